@@ -1,0 +1,76 @@
+#pragma once
+// The seam between the data layer and a database server. A driver opens
+// sessions; a session runs statement texts unchanged, with named parameters.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "variant.h"
+
+namespace platform::data {
+
+// What the server says a result column is, before the connection's mapping
+// rules turn it into a field type.
+enum class SourceType {
+    Decimal,   // NUMBER(precision, scale); precision 0 means "not declared"
+    Text,      // VARCHAR2(size); size 0 when unknown
+    DateTime,  // DATE
+    Unknown,   // an expression the server could not type
+};
+
+struct ColumnDesc {
+    std::string name;  // as the server names it (unquoted names upper-case)
+    SourceType source = SourceType::Unknown;
+    int precision = 0;
+    int scale = 0;
+    int size = 0;
+};
+
+// Parameter values by name. Names compare without regard to letter case.
+struct NameLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+using ParamValues = std::map<std::string, Variant, NameLess>;
+
+// A forward-only result.
+class DriverCursor {
+public:
+    virtual ~DriverCursor() = default;
+    virtual const std::vector<ColumnDesc>& columns() const = 0;
+    // Fills row with one value per column; false at the end.
+    virtual bool next(std::vector<Variant>& row) = 0;
+};
+
+// Raised for everything a server refuses; what() is the server's message.
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class DriverSession {
+public:
+    virtual ~DriverSession() = default;
+    // Runs a statement or an anonymous block that returns no rows.
+    virtual void execute(std::string_view sql, const ParamValues& params) = 0;
+    // Runs a query; the cursor stays valid while the session lives.
+    virtual std::unique_ptr<DriverCursor> open(std::string_view sql, const ParamValues& params) = 0;
+};
+
+// Connection parameters by name ("DATABASE", "USER_NAME", "PASSWORD", ...).
+using ConnectionParams = std::map<std::string, std::string, NameLess>;
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual std::unique_ptr<DriverSession> connect(const ConnectionParams& params) = 0;
+};
+
+// Drivers are found by the connection's driver id ("Ora").
+void registerDriver(const std::string& id, std::shared_ptr<Driver> driver);
+std::shared_ptr<Driver> findDriver(const std::string& id);  // throws DatabaseError when unknown
+
+}  // namespace platform::data

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitizer build and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j "$(nproc)"
+ctest --preset debug -j "$(nproc)" "$@"
