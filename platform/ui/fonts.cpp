@@ -1,0 +1,23 @@
+#include "platform/ui/fonts.h"
+
+#include <QFontDatabase>
+
+namespace platform::ui {
+
+QString mapFontFamily(const QString& family) {
+    if (family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0) return QStringLiteral("Liberation Sans");
+    return family;
+}
+
+QFont layoutFont(const QString& family, int height, bool bold) {
+    // Pixels to points at 96 dpi, rounded half up like the layouts' designer.
+    const int points = height < 0 ? (-height * 72 + 48) / 96 : height;
+    QFont font(mapFontFamily(family));
+    font.setPointSize(points > 0 ? points : 8);
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,66 @@
+#include "platform/ui/guard.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform::ui {
+
+namespace {
+MessageHook& currentHook() {
+    static MessageHook hook;
+    return hook;
+}
+
+void showBox(MessageKind kind, QWidget* parent, const QString& text) {
+    const QString title = applicationTitle();
+    if (const auto& hook = currentHook()) {
+        hook(kind, title, text);
+        return;
+    }
+    QMessageBox box(kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::Critical, title, text,
+                    QMessageBox::Ok, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+}  // namespace
+
+void abortSilently() { throw SilentAbort(); }
+
+MessageHook setMessageHook(MessageHook hook) {
+    MessageHook previous = std::move(currentHook());
+    currentHook() = std::move(hook);
+    return previous;
+}
+
+QString applicationTitle() {
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QCoreApplication::applicationName() : name;
+}
+
+void showWarning(QWidget* parent, const QString& text) { showBox(MessageKind::Warning, parent, text); }
+
+void showError(QWidget* parent, const QString& text) { showBox(MessageKind::Error, parent, text); }
+
+bool guarded(QWidget* parent, const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const SilentAbort&) {
+        return false;
+    } catch (const std::exception& error) {
+        // Showing the box must not throw past the event loop either.
+        try {
+            showError(parent, QString::fromUtf8(error.what()));
+        } catch (...) {
+        }
+        return false;
+    } catch (...) {
+        try {
+            showError(parent, QStringLiteral("Erro inesperado."));
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+}  // namespace platform::ui
