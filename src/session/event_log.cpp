@@ -1,0 +1,170 @@
+#include "src/session/event_log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace session {
+
+namespace {
+
+// Longest full path the log accepts, as on the host's own platform.
+constexpr std::size_t maxPathChars = 259;
+
+[[noreturn]] void raise(int error, const std::string& path)
+{
+    throw InOutError(error, std::string(std::strerror(error)) + ": " + path);
+}
+
+std::size_t countCodePoints(std::string_view utf8)
+{
+    std::size_t n = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+std::string twoDigits(int v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+std::string fileName(const std::string& nome, const std::tm& t)
+{
+    return (nome.empty() ? std::string("Notificacoes_") : nome) + twoDigits(t.tm_year % 100)
+        + twoDigits(t.tm_mon + 1) + twoDigits(t.tm_mday) + ".txt";
+}
+
+std::string timestamp(const std::tm& t)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
+                  t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    return buf;
+}
+
+// Never truncates: an existing file is opened for appending, and only a
+// missing one is created. A file that exists but cannot be read is an error.
+int openForAppend(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    } else if (errno == ENOENT) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    }
+    if (fd < 0)
+        raise(errno, path);
+    return fd;
+}
+
+void writeAll(int fd, const std::string& bytes, const std::string& path)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            raise(error, path);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+std::tm localNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return t;
+}
+
+std::filesystem::path hostExecutableFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return exe.parent_path();
+}
+
+std::string utf8ToLatin1(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = len != 0 && i + len <= utf8.size();
+        for (std::size_t k = 1; ok && k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+            ok = (cc & 0xC0) == 0x80;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms of ASCII would otherwise smuggle control bytes in.
+        if (ok && cp >= 0x80 && cp <= 0xFF) {
+            out += static_cast<char>(cp);
+            i += len;
+        } else {
+            out += '?';
+            i += ok ? len : 1;
+        }
+    }
+    return out;
+}
+
+void saveLog(const std::string& msg, const std::string& nome)
+{
+    saveLog(msg, nome, hostExecutableFolder(), localNow);
+}
+
+void saveLog(const std::string& msg, const std::string& nome,
+             const std::filesystem::path& executableFolder, const LocalClock& clock)
+{
+    if (executableFolder.empty())
+        return;
+    const std::filesystem::path folder = executableFolder / "LogPDV";
+    const std::string path = (folder / fileName(nome, clock())).string();
+
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec))
+        return;
+
+    if (countCodePoints(path) > maxPathChars)
+        raise(ENAMETOOLONG, path);
+
+    const int fd = openForAppend(path);
+    std::string text;
+    if (msg.find("INICIO") != std::string::npos)
+        text = msg + "\r\n";
+    else if (msg.find("FIM") != std::string::npos)
+        text = msg + "\r\n\r\n";
+    else
+        text = timestamp(clock()) + " - " + msg + "\r\n";
+    writeAll(fd, utf8ToLatin1(text), path);
+    if (::close(fd) != 0)
+        raise(errno, path);
+}
+
+}  // namespace session

@@ -1,0 +1,48 @@
+#pragma once
+// Plain-text event log: one message appended to a daily file in the folder
+// "LogPDV" beside the host program's executable.
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace session {
+
+// A file-system error while opening, writing or closing a log file.
+class InOutError : public std::runtime_error {
+public:
+    InOutError(int errorCode, const std::string& message)
+        : std::runtime_error(message), errorCode_(errorCode) {}
+    // The operating system's error number (errno).
+    int errorCode() const { return errorCode_; }
+
+private:
+    int errorCode_;
+};
+
+// Local calendar time, read once per call.
+using LocalClock = std::function<std::tm()>;
+std::tm localNow();
+
+// Folder of the running process's executable (not of this library); empty when unknown.
+std::filesystem::path hostExecutableFolder();
+
+// Appends `msg` to LogPDV/<nome>yymmdd.txt ("Notificacoes_" when `nome` is
+// empty) beside the host executable. Messages containing "INICIO" are
+// written alone, those containing "FIM" alone followed by an empty line,
+// all others after "dd/mm/yyyy hh:mm:ss - ". Text is written in Latin-1 with
+// CR LF line ends. A folder that cannot be created makes the call do
+// nothing; any other file-system failure throws InOutError. An existing log
+// is only ever appended to.
+void saveLog(const std::string& msg, const std::string& nome);
+// The same with the executable's folder and the clock given.
+void saveLog(const std::string& msg, const std::string& nome,
+             const std::filesystem::path& executableFolder, const LocalClock& clock);
+
+// UTF-8 to Latin-1; characters outside Latin-1 and malformed bytes become '?'.
+std::string utf8ToLatin1(std::string_view utf8);
+
+}  // namespace session

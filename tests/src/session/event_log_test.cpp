@@ -1,0 +1,337 @@
+#include "src/session/event_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using session::InOutError;
+using session::saveLog;
+
+namespace {
+
+std::tm at(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+std::string readBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class EventLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/r213_event_log_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        exeDir = tmpl;
+        logDir = exeDir / "LogPDV";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(exeDir, fs::perms::owner_all, ec);
+        fs::permissions(logDir, fs::perms::owner_all, ec);
+        fs::remove_all(exeDir, ec);
+    }
+
+    // Each call of the clock hands out the next time; the last one repeats.
+    session::LocalClock clock(std::deque<std::tm> times)
+    {
+        return [times]() mutable {
+            std::tm t = times.front();
+            if (times.size() > 1)
+                times.pop_front();
+            return t;
+        };
+    }
+
+    void log(const std::string& msg, const std::string& nome, const std::tm& when)
+    {
+        saveLog(msg, nome, exeDir, clock({when}));
+    }
+
+    fs::path exeDir;
+    fs::path logDir;
+};
+
+const std::tm oct9 = at(2024, 10, 9, 14, 5, 7);
+
+TEST_F(EventLog, LinesAndFileNames)
+{
+    struct Case {
+        const char* nome;
+        const char* msg;
+        std::tm when;
+        const char* file;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"", "INICIO do turno", oct9, "Notificacoes_241009.txt", "INICIO do turno\r\n"},
+        {"", "Processo FIM", oct9, "Notificacoes_241009.txt", "Processo FIM\r\n\r\n"},
+        {"", "FIM antes de INICIO", oct9, "Notificacoes_241009.txt", "FIM antes de INICIO\r\n"},
+        {"", "inicio em minúsculas", oct9, "Notificacoes_241009.txt",
+         "09/10/2024 14:05:07 - inicio em min\xFAsculas\r\n"},
+        {"", "fim", oct9, "Notificacoes_241009.txt", "09/10/2024 14:05:07 - fim\r\n"},
+        {"P", "x", oct9, "P241009.txt", "09/10/2024 14:05:07 - x\r\n"},
+        {"PDV_", "Relatório", at(2001, 2, 3, 4, 5, 6), "PDV_010203.txt",
+         "03/02/2001 04:05:06 - Relat\xF3rio\r\n"},
+        {"Ação", "preço € 5", at(2099, 12, 31, 23, 59, 59), "A\xC3\xA7\xC3\xA3o991231.txt",
+         "31/12/2099 23:59:59 - pre\xE7o ? 5\r\n"},
+        {"", "", oct9, "Notificacoes_241009.txt", "09/10/2024 14:05:07 - \r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.msg);
+        fs::remove_all(logDir);
+        log(c.msg, c.nome, c.when);
+        ASSERT_EQ(std::distance(fs::directory_iterator(logDir), fs::directory_iterator()), 1);
+        EXPECT_EQ(readBytes(logDir / c.file), c.bytes);
+    }
+}
+
+TEST_F(EventLog, FirstMessageCreatesTheFileLaterOnesAppend)
+{
+    const std::string day = "INICIO\r\n09/10/2024 15:00:00 - um\r\nFIM\r\n\r\n";
+    log("INICIO", "", oct9);
+    log("um", "", at(2024, 10, 9, 15, 0, 0));
+    log("FIM", "", oct9);
+    EXPECT_EQ(readBytes(logDir / "Notificacoes_241009.txt"), day);
+
+    log("INICIO", "", at(2024, 10, 10, 0, 0, 1));
+    EXPECT_EQ(readBytes(logDir / "Notificacoes_241010.txt"), "INICIO\r\n");
+    EXPECT_EQ(readBytes(logDir / "Notificacoes_241009.txt"), day);
+}
+
+TEST_F(EventLog, ExistingContentIsKeptAndFoldersAreCreated)
+{
+    const fs::path deep = exeDir / "a" / "b";
+    saveLog("x", "", deep, clock({oct9}));
+    EXPECT_EQ(readBytes(deep / "LogPDV" / "Notificacoes_241009.txt"), "09/10/2024 14:05:07 - x\r\n");
+
+    fs::create_directories(logDir);
+    writeBytes(logDir / "P241009.txt", "old line\r\n");
+    log("new", "P", oct9);
+    EXPECT_EQ(readBytes(logDir / "P241009.txt"), "old line\r\n09/10/2024 14:05:07 - new\r\n");
+}
+
+TEST_F(EventLog, FileDateAndTimestampAreReadSeparately)
+{
+    // The call starts a second before midnight and writes just after it.
+    saveLog("virada", "", exeDir, clock({at(2024, 10, 9, 23, 59, 59), at(2024, 10, 10, 0, 0, 0)}));
+    EXPECT_EQ(readBytes(logDir / "Notificacoes_241009.txt"), "10/10/2024 00:00:00 - virada\r\n");
+}
+
+TEST_F(EventLog, FolderThatCannotBeCreatedIsASilentNoOp)
+{
+    const std::string blocker = "a plain file where a folder should be";
+    struct Case {
+        const char* what;
+        fs::path plainFile;
+        fs::path executableFolder;
+    };
+    const Case cases[] = {
+        {"LogPDV is a file", logDir, exeDir},
+        {"the executable's folder lies under a file", exeDir / "bin", exeDir / "bin" / "sub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(c.plainFile, blocker);
+        EXPECT_NO_THROW(saveLog("INICIO", "", c.executableFolder, clock({oct9})));
+        EXPECT_EQ(readBytes(c.plainFile), blocker);
+        fs::remove(c.plainFile);
+    }
+}
+
+TEST_F(EventLog, FileSystemErrorsRaise)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file)> prepare;
+        int error;
+    };
+    const Case cases[] = {
+        {"a folder in the file's place",
+         [](const fs::path& file) { fs::create_directories(file); }, EISDIR},
+        {"a full disk",
+         [](const fs::path& file) { fs::create_symlink("/dev/full", file); }, ENOSPC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(logDir);
+        fs::create_directories(logDir);
+        const fs::path file = logDir / "Notificacoes_241009.txt";
+        c.prepare(file);
+        try {
+            log("msg", "", oct9);
+            ADD_FAILURE() << "no error raised";
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.errorCode(), c.error) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(EventLog, FullPathLongerThan259CharactersRaises)
+{
+    // Deep folders keep each name within the file system's own limit.
+    fs::path exe = exeDir;
+    while ((exe / "LogPDV" / "241009.txt").string().size() < 230)
+        exe /= std::string(40, 'd');
+    const fs::path folder = exe / "LogPDV";
+    const std::size_t fixed = (folder / "241009.txt").string().size();
+    ASSERT_LT(fixed, 259u);
+    // "é" is two bytes but one character.
+    std::string nome;
+    for (std::size_t i = 0; i < 259 - fixed; ++i)
+        nome += "é";
+
+    saveLog("cabe", nome, exe, clock({oct9}));
+    EXPECT_TRUE(fs::exists(folder / (nome + "241009.txt")));
+
+    try {
+        saveLog("não cabe", nome + "x", exe, clock({oct9}));
+        ADD_FAILURE() << "no error raised";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.errorCode(), ENAMETOOLONG);
+    }
+    EXPECT_FALSE(fs::exists(folder / (nome + "x241009.txt")));
+}
+
+// Runs `call` in a child process without root's right to ignore file
+// permissions; returns 0 when it raised InOutError, 1 when it returned,
+// 2 for any other exception, 3 when the rights could not be dropped.
+int runUnprivileged(const std::function<void()>& call)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        try {
+            call();
+        } catch (const InOutError&) {
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(EventLog, PermissionErrorsRaiseAndKeepTheLog)
+{
+    struct Case {
+        const char* what;
+        fs::perms folder;
+        fs::perms file;  // none: no file beforehand
+    };
+    const Case cases[] = {
+        {"a folder without write access", fs::perms::owner_read | fs::perms::owner_exec, fs::perms::none},
+        {"an existing file that cannot be read", fs::perms::owner_all, fs::perms::owner_write},
+        {"an existing file that cannot be written", fs::perms::owner_all, fs::perms::owner_read},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(logDir);
+        fs::create_directories(logDir);
+        const fs::path file = logDir / "Notificacoes_241009.txt";
+        if (c.file != fs::perms::none) {
+            writeBytes(file, "INICIO\r\n");
+            fs::permissions(file, c.file);
+        }
+        fs::permissions(logDir, c.folder);
+        if (root) {
+            // The unprivileged child must own what the test wants it to be refused.
+            ASSERT_EQ(::chown(exeDir.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(logDir.c_str(), 65534, 65534), 0);
+            if (c.file != fs::perms::none) {
+                ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+            }
+        }
+        const int outcome = runUnprivileged([&] { log("mais uma", "", oct9); });
+        if (outcome == 3)
+            GTEST_SKIP() << "running as root and unable to drop to an unprivileged user";
+        EXPECT_EQ(outcome, 0) << "0 = raised, 1 = returned, 2 = other error";
+
+        fs::permissions(logDir, fs::perms::owner_all);
+        if (c.file != fs::perms::none) {
+            fs::permissions(file, fs::perms::owner_all);
+            EXPECT_EQ(readBytes(file), "INICIO\r\n");
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+    }
+}
+
+TEST(EventLogHost, WritesBesideTheRunningExecutable)
+{
+    const fs::path folder = session::hostExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::equivalent(folder / fs::path(program_invocation_name).filename(), "/proc/self/exe"));
+
+    const std::string nome = "r213_test_" + std::to_string(::getpid()) + "_";
+    auto expectedFile = [&] {
+        char ymd[16];
+        const std::tm t = session::localNow();
+        std::strftime(ymd, sizeof ymd, "%y%m%d", &t);
+        return folder / "LogPDV" / (nome + ymd + ".txt");
+    };
+    const fs::path before = expectedFile();
+    saveLog("INICIO", nome);
+    const fs::path after = expectedFile();
+    const fs::path written = fs::exists(before) ? before : after;
+    EXPECT_EQ(readBytes(written), "INICIO\r\n");
+    fs::remove(before);
+    fs::remove(after);
+}
+
+TEST(Latin1, Conversion)
+{
+    struct Case {
+        std::string utf8;
+        std::string latin1;
+    };
+    const Case cases[] = {
+        {"abc", "abc"},
+        {"Relatório Controle Pré Embarque", "Relat\xF3rio Controle Pr\xE9 Embarque"},
+        {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},   // first and last non-ASCII Latin-1 characters
+        {"€ \xF0\x9F\x90\x84", "? ?"},      // outside Latin-1
+        {"a\xC3", "a?"},                    // cut short
+        {"\xC0\x8A", "?"},                  // overlong line feed
+        {"\xFF\xFE", "??"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(session::utf8ToLatin1(c.utf8), c.latin1) << c.utf8;
+}
+
+}  // namespace
