@@ -1,0 +1,170 @@
+// The back-office host: loads the R213 module by path, attaches it to the
+// database and opens the report, as the suite's real host does.
+
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "platform/config/settings.h"
+#include "src/host/r213.h"
+
+namespace {
+
+class Module {
+public:
+    explicit Module(const QString& path) {
+        handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) throw std::runtime_error(std::string("Cannot load the module: ") + dlerror());
+        dbSync = resolve<R213_DBSyncXE>("DBSyncXE");
+        setEmpresa = resolve<R213_SetEmpresa>("SetEmpresa");
+        openReport = resolve<R213_Ex_F_RControlePreEmbarqueV2>("Ex_F_RControlePreEmbarqueV2");
+        libExit = resolve<R213_LibExit>("LibExit");
+    }
+    ~Module() {
+        if (!handle_) return;
+        if (!exited_) libExit();
+        dlclose(handle_);
+    }
+    void exit() {
+        if (!exited_) libExit();
+        exited_ = true;
+    }
+
+    R213_DBSyncXE dbSync;
+    R213_SetEmpresa setEmpresa;
+    R213_Ex_F_RControlePreEmbarqueV2 openReport;
+    R213_LibExit libExit;
+
+private:
+    template <class F>
+    F resolve(const char* name) {
+        void* symbol = dlsym(handle_, name);
+        if (!symbol) throw std::runtime_error(std::string("The module has no export ") + name);
+        return reinterpret_cast<F>(symbol);
+    }
+    void* handle_ = nullptr;
+    bool exited_ = false;
+};
+
+// Errors leave the module's exports as exceptions; the host shows them.
+void call(QWidget* parent, const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(parent, QStringLiteral("Back-office"), QString::fromUtf8(e.what()));
+    }
+}
+
+QByteArray latin1(const QString& s) { return s.toLatin1(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Back-office"));
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Back-office host of the R213 module"));
+    cli.addHelpOption();
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QCommandLineOption libOpt("lib", "Path of the module library.", "path", appDir + "/../lib/libr213.so");
+    QCommandLineOption dbOpt("db", "Embedded database file (SERVER NAME).", "file");
+    QCommandLineOption userOpt("user", "Database user (USER NAME); default from the settings.", "name");
+    QCommandLineOption companyOpt("company", "Default company (DEFAULT COMPANY).", "code", "1");
+    QCommandLineOption companiesOpt("companies", "Companies offered in the company choice.", "codes", "1,5,12");
+    QCommandLineOption settingsOpt("settings", "Settings file with the user's password ([demo] password=...).",
+                                   "file");
+    QCommandLineOption modalOpt("open-modal", "Open the report modally right after start.");
+    cli.addOptions({libOpt, dbOpt, userOpt, companyOpt, companiesOpt, settingsOpt, modalOpt});
+    cli.process(app);
+
+    if (!cli.isSet(dbOpt)) {
+        std::fprintf(stderr, "backoffice: --db FILE is required\n");
+        return 2;
+    }
+    platform::config::Settings settings;
+    try {
+        if (cli.isSet(settingsOpt)) settings = platform::config::Settings::load(cli.value(settingsOpt).toStdString());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "backoffice: %s\n", e.what());
+        return 2;
+    }
+    const QString user = cli.isSet(userOpt) ? cli.value(userOpt)
+                                             : QString::fromStdString(settings.value("demo.user", "R213_DEMO_USER", "EXPEDICAO"));
+    const QString password = QString::fromStdString(settings.value("demo.password", "R213_DEMO_PASSWORD"));
+
+    std::unique_ptr<Module> module;
+    try {
+        module = std::make_unique<Module>(cli.value(libOpt));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "backoffice: %s\n", e.what());
+        return 1;
+    }
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Back-office – Expedição"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* form = new QFormLayout;
+    auto* database = new QLabel(QFileInfo(cli.value(dbOpt)).fileName());
+    auto* userLabel = new QLabel(user);
+    auto* company = new QComboBox;
+    for (const QString& code : cli.value(companiesOpt).split(',', Qt::SkipEmptyParts)) company->addItem(code.trimmed());
+    company->setCurrentText(cli.value(companyOpt));
+    form->addRow(QStringLiteral("Base de dados:"), database);
+    form->addRow(QStringLiteral("Usuário:"), userLabel);
+    form->addRow(QStringLiteral("Empresa:"), company);
+    layout->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    auto* modal = new QPushButton(QStringLiteral("R213 – Pré Embarque (modal)"));
+    auto* modeless = new QPushButton(QStringLiteral("R213 – Pré Embarque (não modal)"));
+    buttons->addWidget(modal);
+    buttons->addWidget(modeless);
+    layout->addLayout(buttons);
+    auto* status = new QLabel;
+    layout->addWidget(status);
+
+    // The connection text is built in memory only; the password never reaches the screen.
+    const QByteArray connectionText = latin1(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=%4\r\n")
+                                                 .arg(cli.value(dbOpt), user, password, cli.value(companyOpt)));
+    bool attached = false;
+    call(&window, [&] {
+        module->dbSync(0, 0, connectionText.constData());
+        attached = true;
+    });
+    status->setText(attached ? QStringLiteral("Conectado.") : QStringLiteral("Sem conexão."));
+    modal->setEnabled(attached);
+    modeless->setEnabled(attached);
+    company->setEnabled(attached);
+
+    QObject::connect(company, &QComboBox::currentTextChanged, &window, [&](const QString& code) {
+        bool ok = false;
+        const double value = code.toDouble(&ok);
+        if (ok) call(&window, [&] { module->setEmpresa(value); });
+    });
+    QObject::connect(modal, &QPushButton::clicked, &window, [&] { call(&window, [&] { module->openReport(0, 1); }); });
+    QObject::connect(modeless, &QPushButton::clicked, &window,
+                     [&] { call(&window, [&] { module->openReport(0, 0); }); });
+
+    window.resize(460, 170);
+    window.show();
+    if (cli.isSet(modalOpt) && attached)
+        QMetaObject::invokeMethod(modal, &QPushButton::click, Qt::QueuedConnection);
+    const int rc = app.exec();
+    module->exit();
+    module.reset();
+    return rc;
+}

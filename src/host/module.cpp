@@ -1,0 +1,102 @@
+#include "module.h"
+
+#include <QApplication>
+#include <memory>
+#include <stdexcept>
+
+#include "server/embedded/driver.h"
+#include "src/mapping/mapping_registry.h"
+#include "src/report/rcontrole_pre_embarque.h"
+#include "src/search/pesquisa_global.h"
+#include "src/session/global_library.h"
+
+namespace host {
+
+search::TF_PesquisaGlobal7* F_PesquisaGlobal7 = nullptr;
+search::TF_PesquisaGlobal7Report* F_PesquisaGlobal7Report = nullptr;
+QPointer<report::TF_RControlePreEmbarqueV2> F_RControlePreEmbarqueV2;
+
+namespace {
+
+struct ModuleState {
+    std::unique_ptr<QApplication> ownApplication;
+    std::unique_ptr<QWidget> owner;
+    std::string startError;
+    std::string shortDateFormat;
+};
+ModuleState* state = nullptr;
+
+// QApplication keeps references to these for its whole life.
+int appArgc = 1;
+char appName[] = "r213";
+char* appArgv[] = {appName, nullptr};
+
+}  // namespace
+
+void startModule() {
+    state = new ModuleState;
+    try {
+        mapping::buildMappingRegistry();
+        // The module shares the host's application object; a host without one gets ours.
+        if (!QApplication::instance()) state->ownApplication = std::make_unique<QApplication>(appArgc, appArgv);
+        else if (!qobject_cast<QApplication*>(QApplication::instance()))
+            throw std::runtime_error("The host's application object has no widgets; the module's screens need them");
+        server::embedded::registerEmbeddedDriver();
+        session::Global_Library = new session::TGlobal_Library();
+        F_PesquisaGlobal7 = new search::TF_PesquisaGlobal7(nullptr);
+        F_PesquisaGlobal7Report = new search::TF_PesquisaGlobal7Report(nullptr);
+        state->shortDateFormat = "dd/mm/yyyy";
+    } catch (const std::exception& e) {
+        state->startError = std::string("The R213 module could not start: ") + e.what();
+    }
+}
+
+void checkStarted() {
+    if (!state) throw std::runtime_error("The R213 module has been unloaded");
+    if (!state->startError.empty()) throw std::runtime_error(state->startError);
+    if (!session::Global_Library) throw std::runtime_error("The R213 module has been released (LibExit)");
+}
+
+QWidget* ownerWindow() {
+    if (!state->owner) {
+        state->owner = std::make_unique<QWidget>();
+        state->owner->setObjectName(QStringLiteral("R213ApplicationWindow"));
+        state->owner->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    return state->owner.get();
+}
+
+const std::string& shortDateFormat() { return state->shortDateFormat; }
+
+void releaseModuleObjects() {
+    auto* dialog = F_PesquisaGlobal7;
+    F_PesquisaGlobal7 = nullptr;
+    delete dialog;
+    auto* reportDialog = F_PesquisaGlobal7Report;
+    F_PesquisaGlobal7Report = nullptr;
+    delete reportDialog;
+    auto* library = session::Global_Library;
+    session::Global_Library = nullptr;
+    delete library;
+}
+
+void endModule() {
+    if (!state) return;
+    // Screens left open (modeless ones) go with their owner window.
+    state->owner.reset();
+    releaseModuleObjects();
+    mapping::freeMappingRegistry();
+    state->ownApplication.reset();
+    delete state;
+    state = nullptr;
+}
+
+namespace {
+// Load and unload of the shared library.
+struct Lifetime {
+    Lifetime() { startModule(); }
+    ~Lifetime() { endModule(); }
+} lifetime;
+}  // namespace
+
+}  // namespace host

@@ -1,0 +1,159 @@
+#include "global_library.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/data/query.h"
+#include "src/session/event_log.h"
+
+namespace session {
+
+using platform::data::Connection;
+using platform::data::Query;
+
+TGlobal_Library* Global_Library = nullptr;
+
+namespace {
+
+const char* const kSetNls = "BEGIN TRIVA.SET_NLS_PARAMETERS; END;";
+const char* const kSetEmpresa = "BEGIN TRIVA.PKG_TRIVA.SET_EMPRESA(:empresa); END;";
+
+// The role and its password are written into the set-role command, so only
+// plain identifier characters may come from the settings.
+void checkRoleText(const std::string& text, const char* what) {
+    bool ok = !text.empty() && std::isalpha(static_cast<unsigned char>(text[0]));
+    for (unsigned char c : text) ok = ok && (std::isalnum(c) || c == '_' || c == '$' || c == '#');
+    if (!ok) throw std::runtime_error(std::string("The ") + what + " setting is missing or holds characters other than letters, digits, _, $ and #");
+}
+
+}  // namespace
+
+double strToFloatDef(const std::string& text, double fallback, char decimalSeparator) {
+    std::string s;
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    size_t end = text.size();
+    while (end > i && text[end - 1] == ' ') --end;
+    bool digits = false, separator = false, exponent = false;
+    for (size_t k = i; k < end; ++k) {
+        const char c = text[k];
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            digits = true;
+            s += c;
+        } else if ((c == '+' || c == '-') && (k == i || std::tolower(static_cast<unsigned char>(text[k - 1])) == 'e')) {
+            s += c;
+        } else if (c == decimalSeparator && !separator && !exponent) {
+            separator = true;
+            s += '.';
+        } else if ((c == 'e' || c == 'E') && digits && !exponent) {
+            exponent = true;
+            s += 'e';
+        } else {
+            return fallback;
+        }
+    }
+    if (!digits) return fallback;
+    char* stop = nullptr;
+    const double value = std::strtod(s.c_str(), &stop);
+    return stop && *stop == '\0' ? value : fallback;
+}
+
+TGlobal_Library::TGlobal_Library(ModuleSettings settings) : settings_(std::move(settings)) {
+    DBXConnection.setName("OracleConnection");
+    DBXConnection.setDriverId("Ora");
+    DBXConnection.setAfterConnect([this](Connection& c) { DBXConnectionAfterConnect(c); });
+
+    SQLconectionThreads.setName("OracleConnection");
+    SQLconectionThreads.setDriverId("Ora");
+    auto& stored = SQLconectionThreads.params();
+    stored.setValue("DriverName", "Oracle");
+    stored.setValue("Database", "");
+    stored.setValue("User_Name", "");
+    stored.setValue("Password", "");
+    stored.setValue("RowsetSize", "20");
+    stored.setValue("BlobSize", "-1");
+    stored.setValue("ErrorResourceFile", "");
+    stored.setValue("Oracle TransIsolation", "ReadCommited");
+    stored.setValue("OS Authentication", "False");
+    stored.setValue("Multiple Transaction", "False");
+    stored.setValue("Trim Char", "False");
+    SQLconectionThreads.setBeforeConnect([this](Connection& c) { SQLconectionThreadsBeforeConnect(c); });
+    FormCreate(this);
+}
+
+TGlobal_Library::~TGlobal_Library() {
+    SQLconectionThreads.close();
+    DBXConnection.close();
+}
+
+void TGlobal_Library::FormCreate(void*) {
+    SQLconectionThreads.close();
+    DBXConnection.close();
+}
+
+void TGlobal_Library::runSessionSetup(Connection& connection) {
+    checkRoleText(settings_.roleName, "role name");
+    checkRoleText(settings_.rolePassword, "role password");
+    Query q(&connection);
+    q.setSql("SET ROLE " + settings_.roleName + " IDENTIFIED BY " + settings_.rolePassword);
+    q.execSQL();
+    q.setSql(kSetNls);
+    q.execSQL();
+    q.setSql(kSetEmpresa);
+    q.paramByName("empresa").setAsFloat(strToFloatDef(connection.params().value("DEFAULT COMPANY"), 0));
+    q.execSQL();
+}
+
+void TGlobal_Library::DBXConnectionAfterConnect(Connection& sender) {
+    if (FePDVOFFLine) return;
+    runSessionSetup(sender);
+}
+
+void TGlobal_Library::SQLconectionThreadsBeforeConnect(Connection& sender) {
+    auto& params = sender.params();
+    if (!FePDVOFFLine) {
+        params = DBXConnection.params();
+    } else {
+        params.setValue("DriverName", "Oracle (Core Lab)");
+        params.setValue("ConnectionName", "Oracle (Core Lab)");
+        params.setValue("LibraryName", "dbexpoda.dll");
+        params.setValue("GetDriverFunc", "getSQLDriverORA");
+        params.setValue("DATABASE", DBXConnection.params().value("Database"));
+        params.setValue("USER_NAME", settings_.pdvUser);
+        params.setValue("PASSWORD", settings_.pdvPassword);
+        params.setValue("DEFAULT COMPANY", DBXConnection.params().value("DEFAULT COMPANY"));
+    }
+    params.setValue("EnableBCD", "False");
+}
+
+void TGlobal_Library::SQLconectionThreadsAfterConnect(Connection& sender) { runSessionSetup(sender); }
+
+void TGlobal_Library::SetEmpresa(double codigo_empresa) { executeSetEmpresa(DBXConnection, codigo_empresa); }
+
+void TGlobal_Library::SaveLog(const std::string& msg, const std::string& Nome) { saveLog(msg, Nome); }
+
+void executeSetEmpresa(Connection& connection, double codigo_empresa) {
+    Query q(&connection);
+    q.setSql(kSetEmpresa);
+    q.paramByName("empresa").setAsFloat(codigo_empresa);
+    q.execSQL();
+}
+
+platform::data::Variant EmpresaAtual() {
+    Query q(&Global_Library->DBXConnection);
+    q.setSql("select TRIVA.PKG_TRIVA.Get_Empresa EMPRESA from dual");
+    q.open();
+    return platform::data::Variant(q.fieldByName("EMPRESA").asInteger());
+}
+
+platform::data::DateTime DataHoraServidor() {
+    Query q(&Global_Library->DBXConnection);
+    q.setSql("SELECT SYSDATE \"Data\" FROM DUAL");
+    q.open();
+    const platform::data::DateTime value = q.fieldByName("Data").asDateTime();
+    q.close();
+    return value;
+}
+
+}  // namespace session
