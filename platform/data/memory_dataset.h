@@ -100,6 +100,11 @@ public:
 
 private:
     void fieldChanging(Field& field) override;
+    int fetchPacketRaw();
+    void compileFilter();
+    void applyFilter();
+    void resolveOrder();
+    int lowerBound(const std::vector<Variant>& keys) const;
     void rebuildView(std::optional<int> keepRow);
     bool rowVisible(int row) const;
     void moveTo(int viewIndex);

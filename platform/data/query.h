@@ -110,7 +110,7 @@ public:
     int fetchRows(int count, std::vector<std::vector<Variant>>& out);
 
 private:
-    void readRow();
+    bool readRow();
 
     Connection* connection_ = nullptr;
     std::vector<std::string> lines_;

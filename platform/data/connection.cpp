@@ -1,0 +1,112 @@
+#include "platform/data/connection.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/data/query.h"
+
+namespace platform::data {
+
+namespace {
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+}  // namespace
+
+bool ParamList::contains(std::string_view name) const {
+    return std::any_of(items_.begin(), items_.end(), [&](const Item& i) { return sameName(i.first, name); });
+}
+
+std::string ParamList::value(std::string_view name) const {
+    for (const Item& i : items_)
+        if (sameName(i.first, name)) return i.second;
+    return {};
+}
+
+void ParamList::setValue(std::string_view name, std::string value) {
+    for (Item& i : items_)
+        if (sameName(i.first, name)) {
+            i.second = std::move(value);
+            return;
+        }
+    items_.emplace_back(std::string(name), std::move(value));
+}
+
+void ParamList::remove(std::string_view name) {
+    std::erase_if(items_, [&](const Item& i) { return sameName(i.first, name); });
+}
+
+std::string ParamList::text() const {
+    std::string out;
+    for (const Item& i : items_) out += i.first + "=" + i.second + "\n";
+    return out;
+}
+
+void ParamList::setText(std::string_view text) {
+    items_.clear();
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty()) {
+            const size_t eq = line.find('=');
+            if (eq == std::string_view::npos)
+                items_.emplace_back(std::string(line), std::string());
+            else
+                items_.emplace_back(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+        }
+        pos = end + 1;
+    }
+}
+
+ConnectionParams ParamList::toDriverParams() const {
+    ConnectionParams out;
+    for (const Item& i : items_) out[i.first] = i.second;
+    return out;
+}
+
+Connection::Connection(std::string driverId) : driverId_(std::move(driverId)), rules_(moduleTypeRules()) {}
+
+Connection::~Connection() {
+    close();
+    const auto attached = queries_;
+    for (Query* q : attached) q->setConnection(nullptr);
+}
+
+void Connection::open() {
+    if (session_) return;
+    if (beforeConnect_) beforeConnect_(*this);
+    session_ = findDriver(driverId_)->connect(params_.toDriverParams());
+    // The set-up runs on the open session; if it fails the session stays open.
+    if (afterConnect_) afterConnect_(*this);
+}
+
+void Connection::close() {
+    if (!session_) return;
+    // Cursors die with the session, so the queries go first.
+    const auto attached = queries_;
+    for (Query* q : attached) q->close();
+    session_.reset();
+}
+
+DriverSession& Connection::session() {
+    open();
+    return *session_;
+}
+
+void Connection::execute(std::string_view sql, const ParamValues& params) { session().execute(sql, params); }
+
+std::unique_ptr<DriverCursor> Connection::openCursor(std::string_view sql, const ParamValues& params) {
+    return session().open(sql, params);
+}
+
+void Connection::attach(Query* query) { queries_.push_back(query); }
+void Connection::detach(Query* query) { std::erase(queries_, query); }
+
+}  // namespace platform::data

@@ -1,0 +1,508 @@
+#include "platform/data/filter.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::data {
+
+namespace {
+
+// --- UTF-8 helpers --------------------------------------------------------
+
+std::u32string decodeUtf8(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (i + len > s.size()) len = 1;
+        char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string encodeUtf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t cp : s) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+// ASCII and the Latin-1 letters (the plant's Portuguese texts).
+char32_t upperChar(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    return c;
+}
+char32_t lowerChar(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    return c;
+}
+
+std::string mapCase(std::string_view s, bool upper) {
+    std::u32string u = decodeUtf8(s);
+    for (char32_t& c : u) c = upper ? upperChar(c) : lowerChar(c);
+    return encodeUtf8(u);
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    std::string t = s;
+    for (char& c : t)
+        if (c == ',') c = '.';
+    char* end = nullptr;
+    out = std::strtod(t.c_str(), &end);
+    return end && *end == '\0' && !std::isspace(static_cast<unsigned char>(t[0]));
+}
+
+// dd/mm/yyyy with an optional hh:nn[:ss].
+bool parseDate(const std::string& s, DateTime& out) {
+    int d, m, y, hh = 0, nn = 0, ss = 0, used = 0;
+    const int got = std::sscanf(s.c_str(), "%d/%d/%d %n", &d, &m, &y, &used);
+    if (got != 3) return false;
+    if (static_cast<size_t>(used) < s.size()) {
+        int used2 = 0;
+        const int t = std::sscanf(s.c_str() + used, "%d:%d%n:%d%n", &hh, &nn, &used2, &ss, &used2);
+        if (t < 2 || static_cast<size_t>(used + used2) != s.size()) return false;
+    }
+    if (m < 1 || m > 12 || d < 1 || d > 31 || hh > 23 || nn > 59 || ss > 59) return false;
+    out = encodeDateTime(y, m, d, hh, nn, ss);
+    return true;
+}
+
+}  // namespace
+
+bool likeMatch(std::string_view value, std::string_view pattern) {
+    const std::u32string v = decodeUtf8(value);
+    const std::u32string p = decodeUtf8(pattern);
+    size_t vi = 0, pi = 0;
+    size_t starP = std::u32string::npos, starV = 0;
+    while (vi < v.size()) {
+        if (pi < p.size() && (p[pi] == U'_' || (p[pi] != U'%' && p[pi] == v[vi]))) {
+            ++vi;
+            ++pi;
+        } else if (pi < p.size() && p[pi] == U'%') {
+            starP = pi++;
+            starV = vi;
+        } else if (starP != std::u32string::npos) {
+            pi = starP + 1;
+            vi = ++starV;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == U'%') ++pi;
+    return pi == p.size();
+}
+
+int compareValues(const Variant& a, const Variant& b) {
+    const bool an = a.isNullOrEmpty(), bn = b.isNullOrEmpty();
+    if (an || bn) return an == bn ? 0 : an ? -1 : 1;
+    auto numeric = [](const Variant& v) {
+        return v.isNumber() || v.type() == VarType::Date || v.type() == VarType::Boolean;
+    };
+    if (numeric(a) && numeric(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const std::string x = a.toString(), y = b.toString();
+    const int c = x.compare(y);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// --- expression tree ------------------------------------------------------
+
+struct FilterExpression::Node {
+    enum class Kind { And, Or, Not, Compare, Like, IsNull, Field, Literal, Upper, Lower } kind;
+    std::string op;  // for Compare
+    bool negate = false;
+    int field = -1;
+    FieldType fieldType = FieldType::Unknown;
+    Variant literal;
+    std::unique_ptr<Node> a, b;
+
+    explicit Node(Kind k) : kind(k) {}
+
+    Variant value(const std::vector<Variant>& row) const {
+        switch (kind) {
+            case Kind::Field: return field < static_cast<int>(row.size()) ? row[field] : Variant::null();
+            case Kind::Literal: return literal;
+            case Kind::Upper:
+            case Kind::Lower: {
+                const Variant v = a->value(row);
+                if (v.isNullOrEmpty()) return Variant::null();
+                return Variant(mapCase(v.toString(), kind == Kind::Upper));
+            }
+            default: return Variant(test(row));
+        }
+    }
+
+    bool test(const std::vector<Variant>& row) const {
+        switch (kind) {
+            case Kind::And: return a->test(row) && b->test(row);
+            case Kind::Or: return a->test(row) || b->test(row);
+            case Kind::Not: return !a->test(row);
+            case Kind::IsNull: return a->value(row).isNullOrEmpty() != negate;
+            case Kind::Like: {
+                const Variant v = a->value(row), p = b->value(row);
+                if (v.isNullOrEmpty() || p.isNullOrEmpty()) return false;
+                return likeMatch(v.toString(), p.toString()) != negate;
+            }
+            case Kind::Compare: {
+                const Variant x = a->value(row), y = b->value(row);
+                if (x.isNullOrEmpty() || y.isNullOrEmpty()) return false;
+                const int c = compareValues(x, y);
+                if (op == "=") return c == 0;
+                if (op == "<>") return c != 0;
+                if (op == "<") return c < 0;
+                if (op == "<=") return c <= 0;
+                if (op == ">") return c > 0;
+                return c >= 0;
+            }
+            default: {
+                const Variant v = value(row);
+                return !v.isNullOrEmpty() && v.toBool();
+            }
+        }
+    }
+};
+
+namespace {
+
+using Node = FilterExpression::Node;
+using NodePtr = std::unique_ptr<Node>;
+
+struct Token {
+    enum class Kind { End, Name, QuotedName, String, Number, Op, LParen, RParen } kind;
+    std::string text;
+    size_t pos;
+};
+
+class Parser {
+public:
+    Parser(std::string_view text, const std::vector<FieldDef>& fields) : text_(text), fields_(fields) { advance(); }
+
+    NodePtr parseAll() {
+        NodePtr n = parseOr();
+        if (tok_.kind != Token::Kind::End) fail("unexpected '" + tok_.text + "'");
+        return n;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw FilterError("Filter expression: " + what + " at position " + std::to_string(tok_.pos + 1));
+    }
+
+    bool isKeyword(const char* kw) const { return tok_.kind == Token::Kind::Name && sameName(tok_.text, kw); }
+
+    void advance() {
+        const size_t n = text_.size();
+        while (pos_ < n && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+        tok_.pos = pos_;
+        tok_.text.clear();
+        if (pos_ >= n) {
+            tok_.kind = Token::Kind::End;
+            return;
+        }
+        const char c = text_[pos_];
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\'') {
+            std::string s;
+            size_t i = pos_ + 1;
+            for (;; ++i) {
+                if (i >= n) fail("unterminated text");
+                if (text_[i] == '\'') {
+                    if (i + 1 < n && text_[i + 1] == '\'') {
+                        s += '\'';
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                s += text_[i];
+            }
+            tok_ = {Token::Kind::String, s, pos_};
+            pos_ = i + 1;
+        } else if (c == '"' || c == '[') {
+            const char close = c == '"' ? '"' : ']';
+            const size_t end = text_.find(close, pos_ + 1);
+            if (end == std::string_view::npos) fail("unterminated name");
+            tok_ = {Token::Kind::QuotedName, std::string(text_.substr(pos_ + 1, end - pos_ - 1)), pos_};
+            pos_ = end + 1;
+        } else if (std::isdigit(u) || (c == '.' && pos_ + 1 < n && std::isdigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
+            size_t i = pos_;
+            while (i < n && (std::isdigit(static_cast<unsigned char>(text_[i])) || text_[i] == '.')) ++i;
+            if (i < n && (text_[i] == 'e' || text_[i] == 'E')) {
+                size_t j = i + 1;
+                if (j < n && (text_[j] == '+' || text_[j] == '-')) ++j;
+                if (j < n && std::isdigit(static_cast<unsigned char>(text_[j]))) {
+                    i = j;
+                    while (i < n && std::isdigit(static_cast<unsigned char>(text_[i]))) ++i;
+                }
+            }
+            if (i < n && (std::isalpha(static_cast<unsigned char>(text_[i])) || text_[i] == '_')) {
+                tok_.pos = pos_;
+                tok_.text = std::string(text_.substr(pos_, i - pos_ + 1));
+                fail("malformed number '" + tok_.text + "'");
+            }
+            tok_ = {Token::Kind::Number, std::string(text_.substr(pos_, i - pos_)), pos_};
+            pos_ = i;
+        } else if (std::isalpha(u) || c == '_' || u >= 0x80) {
+            size_t i = pos_;
+            while (i < n) {
+                const auto d = static_cast<unsigned char>(text_[i]);
+                if (!(std::isalnum(d) || d == '_' || d == '$' || d == '#' || d >= 0x80)) break;
+                ++i;
+            }
+            tok_ = {Token::Kind::Name, std::string(text_.substr(pos_, i - pos_)), pos_};
+            pos_ = i;
+        } else if (c == '(' || c == ')') {
+            tok_ = {c == '(' ? Token::Kind::LParen : Token::Kind::RParen, std::string(1, c), pos_};
+            ++pos_;
+        } else if (c == '=' || c == '<' || c == '>' || c == '!' || c == '-') {
+            std::string op(1, c);
+            if (pos_ + 1 < n && (text_[pos_ + 1] == '=' || (c == '<' && text_[pos_ + 1] == '>'))) op += text_[pos_ + 1];
+            if (op == "!") {
+                tok_.text = op;
+                fail("unexpected '!'");
+            }
+            tok_ = {Token::Kind::Op, op == "!=" ? "<>" : op, pos_};
+            pos_ += op.size();
+        } else {
+            tok_.text = std::string(1, c);
+            fail("unexpected '" + tok_.text + "'");
+        }
+    }
+
+    NodePtr parseOr() {
+        NodePtr left = parseAnd();
+        while (isKeyword("OR")) {
+            advance();
+            auto n = std::make_unique<Node>(Node::Kind::Or);
+            n->a = std::move(left);
+            n->b = parseAnd();
+            left = std::move(n);
+        }
+        return left;
+    }
+
+    NodePtr parseAnd() {
+        NodePtr left = parseNot();
+        while (isKeyword("AND")) {
+            advance();
+            auto n = std::make_unique<Node>(Node::Kind::And);
+            n->a = std::move(left);
+            n->b = parseNot();
+            left = std::move(n);
+        }
+        return left;
+    }
+
+    NodePtr parseNot() {
+        if (isKeyword("NOT")) {
+            advance();
+            auto n = std::make_unique<Node>(Node::Kind::Not);
+            n->a = parseNot();
+            return n;
+        }
+        return parseCondition();
+    }
+
+    NodePtr parseCondition() {
+        if (tok_.kind == Token::Kind::LParen) {
+            // A parenthesis may open a whole condition or just an operand.
+            const size_t savePos = pos_;
+            const Token saveTok = tok_;
+            advance();
+            try {
+                NodePtr inner = parseOr();
+                if (tok_.kind == Token::Kind::RParen && isCondition(*inner)) {
+                    advance();
+                    return inner;
+                }
+            } catch (const FilterError&) {
+            }
+            pos_ = savePos;
+            tok_ = saveTok;
+        }
+        NodePtr left = parseOperand();
+        if (isKeyword("IS")) {
+            advance();
+            auto n = std::make_unique<Node>(Node::Kind::IsNull);
+            if (isKeyword("NOT")) {
+                n->negate = true;
+                advance();
+            }
+            if (!isKeyword("NULL")) fail("NULL expected");
+            advance();
+            n->a = std::move(left);
+            return n;
+        }
+        bool negate = false;
+        if (isKeyword("NOT")) {
+            negate = true;
+            advance();
+            if (!isKeyword("LIKE")) fail("LIKE expected");
+        }
+        if (isKeyword("LIKE")) {
+            advance();
+            auto n = std::make_unique<Node>(Node::Kind::Like);
+            n->negate = negate;
+            n->a = std::move(left);
+            n->b = parseOperand();
+            return n;
+        }
+        if (tok_.kind != Token::Kind::Op || tok_.text == "-") fail("comparison expected");
+        auto n = std::make_unique<Node>(Node::Kind::Compare);
+        n->op = tok_.text;
+        advance();
+        n->a = std::move(left);
+        n->b = parseOperand();
+        coerce(*n->a, *n->b);
+        coerce(*n->b, *n->a);
+        return n;
+    }
+
+    static bool isCondition(const Node& n) {
+        return n.kind == Node::Kind::And || n.kind == Node::Kind::Or || n.kind == Node::Kind::Not ||
+               n.kind == Node::Kind::Compare || n.kind == Node::Kind::Like || n.kind == Node::Kind::IsNull;
+    }
+
+    // A literal compared with a field takes the field's kind of value, so that
+    // CODIGO = '12' compares numbers and DATA >= '01/02/2024' compares dates.
+    void coerce(const Node& fieldSide, Node& literalSide) {
+        if (fieldSide.kind != Node::Kind::Field || literalSide.kind != Node::Kind::Literal) return;
+        const Variant& lit = literalSide.literal;
+        const FieldType t = fieldSide.fieldType;
+        if (isNumericType(t) && lit.type() == VarType::String) {
+            double d;
+            if (!parseNumber(lit.toString(), d))
+                throw FilterError("Filter expression: '" + lit.toString() + "' is not a valid number for field '" +
+                                  fields_[fieldSide.field].name + "'");
+            literalSide.literal = Variant(d);
+        } else if (t == FieldType::SQLTimeStamp && lit.type() == VarType::String) {
+            DateTime d;
+            if (!parseDate(lit.toString(), d))
+                throw FilterError("Filter expression: '" + lit.toString() + "' is not a valid date for field '" +
+                                  fields_[fieldSide.field].name + "'");
+            literalSide.literal = Variant::date(d);
+        } else if ((t == FieldType::String || t == FieldType::WideString) && lit.isNumber()) {
+            literalSide.literal = Variant(lit.toString());
+        }
+    }
+
+    NodePtr parseOperand() {
+        if (tok_.kind == Token::Kind::LParen) {
+            advance();
+            NodePtr inner = parseOperand();
+            if (tok_.kind != Token::Kind::RParen) fail("')' expected");
+            advance();
+            return inner;
+        }
+        if (tok_.kind == Token::Kind::String) {
+            auto n = std::make_unique<Node>(Node::Kind::Literal);
+            n->literal = Variant(tok_.text);
+            advance();
+            return n;
+        }
+        bool minus = false;
+        if (tok_.kind == Token::Kind::Op && tok_.text == "-") {
+            minus = true;
+            advance();
+            if (tok_.kind != Token::Kind::Number) fail("number expected");
+        }
+        if (tok_.kind == Token::Kind::Number) {
+            double d;
+            if (!parseNumber(tok_.text, d)) fail("malformed number '" + tok_.text + "'");
+            auto n = std::make_unique<Node>(Node::Kind::Literal);
+            n->literal = Variant(minus ? -d : d);
+            advance();
+            return n;
+        }
+        if (tok_.kind == Token::Kind::Name && (sameName(tok_.text, "UPPER") || sameName(tok_.text, "LOWER")) &&
+            pos_ < text_.size() && nextIsParen()) {
+            auto n = std::make_unique<Node>(sameName(tok_.text, "UPPER") ? Node::Kind::Upper : Node::Kind::Lower);
+            advance();
+            advance();  // '('
+            n->a = parseOperand();
+            if (tok_.kind != Token::Kind::RParen) fail("')' expected");
+            advance();
+            return n;
+        }
+        if (tok_.kind == Token::Kind::Name || tok_.kind == Token::Kind::QuotedName) {
+            if (tok_.kind == Token::Kind::Name && sameName(tok_.text, "NULL")) {
+                auto n = std::make_unique<Node>(Node::Kind::Literal);
+                n->literal = Variant::null();
+                advance();
+                return n;
+            }
+            for (size_t i = 0; i < fields_.size(); ++i) {
+                if (sameName(fields_[i].name, tok_.text)) {
+                    auto n = std::make_unique<Node>(Node::Kind::Field);
+                    n->field = static_cast<int>(i);
+                    n->fieldType = fields_[i].type;
+                    advance();
+                    return n;
+                }
+            }
+            throw FilterError("Field '" + tok_.text + "' not found");
+        }
+        if (tok_.kind == Token::Kind::End) fail("value expected");
+        fail("unexpected '" + tok_.text + "'");
+    }
+
+    bool nextIsParen() const {
+        size_t i = pos_;
+        while (i < text_.size() && std::isspace(static_cast<unsigned char>(text_[i]))) ++i;
+        return i < text_.size() && text_[i] == '(';
+    }
+
+    std::string_view text_;
+    const std::vector<FieldDef>& fields_;
+    size_t pos_ = 0;
+    Token tok_{Token::Kind::End, {}, 0};
+};
+
+}  // namespace
+
+FilterExpression::FilterExpression(std::unique_ptr<Node> root) : root_(std::move(root)) {}
+FilterExpression::FilterExpression(FilterExpression&&) noexcept = default;
+FilterExpression& FilterExpression::operator=(FilterExpression&&) noexcept = default;
+FilterExpression::~FilterExpression() = default;
+
+FilterExpression FilterExpression::parse(std::string_view text, const std::vector<FieldDef>& fields) {
+    Parser p(text, fields);
+    NodePtr root = p.parseAll();
+    return FilterExpression(std::move(root));
+}
+
+bool FilterExpression::matches(const std::vector<Variant>& row) const { return root_->test(row); }
+
+}  // namespace platform::data
