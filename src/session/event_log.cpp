@@ -15,7 +15,7 @@ namespace {
 // Longest full path the log accepts, as on the host's own platform.
 constexpr std::size_t maxPathChars = 259;
 
-[[noreturn]] void raise(int error, const std::string& path)
+[[noreturn]] void throwIoError(int error, const std::string& path)
 {
     throw InOutError(error, std::string(std::strerror(error)) + ": " + path);
 }
@@ -62,7 +62,7 @@ int openForAppend(const std::string& path)
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     }
     if (fd < 0)
-        raise(errno, path);
+        throwIoError(errno, path);
     return fd;
 }
 
@@ -76,7 +76,7 @@ void writeAll(int fd, const std::string& bytes, const std::string& path)
                 continue;
             const int error = errno;
             ::close(fd);
-            raise(error, path);
+            throwIoError(error, path);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -141,6 +141,8 @@ void saveLog(const std::string& msg, const std::string& nome)
 void saveLog(const std::string& msg, const std::string& nome,
              const std::filesystem::path& executableFolder, const LocalClock& clock)
 {
+    // Without a known folder there is nowhere to create the log: like a folder
+    // that cannot be created, that is not the caller's error.
     if (executableFolder.empty())
         return;
     const std::filesystem::path folder = executableFolder / "LogPDV";
@@ -152,7 +154,7 @@ void saveLog(const std::string& msg, const std::string& nome,
         return;
 
     if (countCodePoints(path) > maxPathChars)
-        raise(ENAMETOOLONG, path);
+        throwIoError(ENAMETOOLONG, path);
 
     const int fd = openForAppend(path);
     std::string text;
@@ -164,7 +166,7 @@ void saveLog(const std::string& msg, const std::string& nome,
         text = timestamp(clock()) + " - " + msg + "\r\n";
     writeAll(fd, utf8ToLatin1(text), path);
     if (::close(fd) != 0)
-        raise(errno, path);
+        throwIoError(errno, path);
 }
 
 }  // namespace session

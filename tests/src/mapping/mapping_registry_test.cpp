@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 using namespace mapping;
 
