@@ -1,0 +1,40 @@
+#pragma once
+// Display formats of data texts: number patterns (",0", "#,##0.000") and
+// date-time patterns ("dd/mm/yyyy", "dd/mm/yyyy hh:mm") rendered with the
+// separators of a settable format-settings object.
+
+#include "platform/data/variant.h"
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+
+namespace platform::reporting {
+
+struct FormatSettings {
+    QChar decimalSeparator = QLatin1Char(',');
+    QChar thousandSeparator = QLatin1Char('.');
+    QChar dateSeparator = QLatin1Char('/');
+    QChar timeSeparator = QLatin1Char(':');
+    // Used for dates shown without a format of their own.
+    QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    QString longTimeFormat = QStringLiteral("hh:nn:ss");
+
+    // Separators of a locale (the computer's regional settings by default).
+    static FormatSettings fromLocale(const QLocale& locale = QLocale::system());
+};
+
+// Number pattern: '0' a required digit, '#' an optional digit, ',' anywhere in
+// the integer part turns on grouping, '.' starts the decimals. Text outside
+// those characters is kept as a literal prefix or suffix.
+QString formatNumber(double value, const QString& pattern, const FormatSettings& settings);
+
+// Date-time pattern: d dd m mm yy yyyy h hh n nn s ss; "m"/"mm" right after an
+// hour means minutes. '/' and ':' print as the date and time separators.
+QString formatDateTime(data::DateTime value, const QString& pattern, const FormatSettings& settings);
+
+// A field value as a data text shows it. Null prints as nothing. With no
+// pattern, numbers print plainly (no grouping) and dates in the short format.
+QString formatValue(const data::Variant& value, const QString& pattern, const FormatSettings& settings);
+
+}  // namespace platform::reporting

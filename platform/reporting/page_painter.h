@@ -1,0 +1,17 @@
+#pragma once
+// The one paint path for every device: screen, printer, PDF and images.
+
+#include "platform/reporting/page_model.h"
+
+#include <QPointF>
+
+class QPainter;
+
+namespace platform::reporting {
+
+// Paints the page with its top left corner at `origin` (device coordinates of
+// the painter) and `scale` device units per millimetre. Fonts are sized from
+// the device's resolution, so the page looks the same on every device.
+void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin = {});
+
+}  // namespace platform::reporting

@@ -1,0 +1,177 @@
+#include "platform/reporting/page_viewer.h"
+
+#include "platform/reporting/archive_device.h"
+#include "platform/reporting/page_painter.h"
+#include "platform/reporting/report.h"
+#include "platform/reporting/units.h"
+
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace platform::reporting {
+
+PageViewer::PageViewer(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setSingleStep(20);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+PageViewer::~PageViewer() = default;
+
+void PageViewer::generate() {
+    if (!report_) return;
+    auto previous = std::move(doc_);
+    doc_.reset();
+    report_->setProgressCallback([this](int pages) { setStatus(tr("Calculating page %1").arg(pages + 1)); });
+    std::shared_ptr<Document> doc;
+    try {
+        doc = report_->generate();
+    } catch (...) {
+        report_->setProgressCallback(nullptr);
+        doc_ = std::move(previous);
+        setStatus(QString());
+        throw;
+    }
+    report_->setProgressCallback(nullptr);
+    setDocument(std::move(doc));
+}
+
+void PageViewer::setDocument(std::shared_ptr<const Document> doc) {
+    doc_ = std::move(doc);
+    cache_ = QPixmap();
+    cachePage_ = 0;
+    page_ = 0;
+    relayout();
+    showPage(1, true);
+}
+
+void PageViewer::openArchive(const QString& path) { setDocument(readArchive(path)); }
+
+void PageViewer::firstPage() { showPage(1, false); }
+void PageViewer::priorPage() { showPage(page_ - 1, false); }
+void PageViewer::nextPage() { showPage(page_ + 1, false); }
+void PageViewer::lastPage() { showPage(pageCount(), false); }
+void PageViewer::gotoPage(int pageNo) { showPage(pageNo, false); }
+
+void PageViewer::showPage(int pageNo, bool force) {
+    const int count = pageCount();
+    const int target = count == 0 ? 0 : std::clamp(pageNo, 1, count);
+    if (target == page_ && !force) return;
+    page_ = target;
+    viewport()->update();
+    setStatus(count == 0 ? QString() : tr("Page %1 of %2").arg(page_).arg(count));
+    if (onPageChange_) onPageChange_();
+}
+
+void PageViewer::setStatus(const QString& text) {
+    if (text == status_) return;
+    status_ = text;
+    if (onStatusChange_) onStatusChange_();
+}
+
+void PageViewer::setZoomMode(ZoomMode mode) {
+    zoomMode_ = mode;
+    relayout();
+}
+
+void PageViewer::setZoomPercentage(int percent) {
+    zoomPercentage_ = std::max(1, percent);
+    zoomMode_ = ZoomMode::Percentage;
+    relayout();
+}
+
+double PageViewer::pixelsPerMm() const {
+    const double w = doc_ ? doc_->widthMm : 297.0;
+    const double h = doc_ ? doc_->heightMm : 210.0;
+    const double availW = std::max(1, viewport()->width() - 2 * kPageGap);
+    const double availH = std::max(1, viewport()->height() - 2 * kPageGap);
+    switch (zoomMode_) {
+        case ZoomMode::PageWidth: return availW / w;
+        case ZoomMode::WholePage: return std::min(availW / w, availH / h);
+        case ZoomMode::Percentage: break;
+    }
+    return zoomPercentage_ / 100.0 * logicalDpiX() / kMmPerInch;
+}
+
+QSize PageViewer::pageSizePx() const {
+    if (!doc_) return {};
+    const double s = pixelsPerMm();
+    return QSize(int(std::lround(doc_->widthMm * s)), int(std::lround(doc_->heightMm * s)));
+}
+
+int PageViewer::horizontalRange() const { return pageSizePx().width() + 2 * kPageGap; }
+int PageViewer::verticalRange() const { return pageSizePx().height() + 2 * kPageGap; }
+int PageViewer::clientHeight() const { return viewport()->height(); }
+int PageViewer::clientWidth() const { return viewport()->width(); }
+
+void PageViewer::relayout() {
+    // Page-width mode must not flip the vertical bar on and off as the width changes.
+    const QSize page = pageSizePx();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, std::max(0, page.width() + 2 * kPageGap - viewport()->width()));
+    h->setPageStep(viewport()->width());
+    v->setRange(0, std::max(0, page.height() + 2 * kPageGap - viewport()->height()));
+    v->setPageStep(viewport()->height());
+    viewport()->update();
+}
+
+QPoint PageViewer::pageOrigin() const {
+    const QSize page = pageSizePx();
+    const int contentW = page.width() + 2 * kPageGap;
+    const int x = contentW < viewport()->width() ? (viewport()->width() - page.width()) / 2
+                                                 : kPageGap - horizontalScrollBar()->value();
+    const int y = kPageGap - verticalScrollBar()->value();
+    return {x, y};
+}
+
+void PageViewer::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void PageViewer::scrollContentsBy(int, int) { viewport()->update(); }
+
+void PageViewer::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    if (!doc_ || page_ < 1 || page_ > pageCount()) return;
+    const QSize size = pageSizePx();
+    if (size.isEmpty()) return;
+    const double scale = pixelsPerMm();
+    const double dpr = viewport()->devicePixelRatioF();
+    if (cache_.isNull() || cachePage_ != page_ || cacheScale_ != scale || cacheDpr_ != dpr) {
+        QPixmap pixmap(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))));
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(palette().color(QPalette::Base));
+        QPainter pagePainter(&pixmap);
+        paintPage(pagePainter, doc_->pages[size_t(page_ - 1)], scale);
+        pagePainter.end();
+        cache_ = pixmap;
+        cachePage_ = page_;
+        cacheScale_ = scale;
+        cacheDpr_ = dpr;
+        ++renders_;
+    }
+    const QPoint origin = pageOrigin();
+    painter.fillRect(QRect(origin + QPoint(3, 3), size), palette().color(QPalette::Shadow));
+    painter.drawPixmap(origin, cache_);
+}
+
+bool PageViewer::print(const PrintDialogFn& dialog) {
+    if (!doc_ && report_) generate();
+    if (!doc_) return false;
+    setStatus(tr("Printing"));
+    const bool printed = printDocumentWithDialog(*doc_, this, dialog);
+    setStatus(tr("Page %1 of %2").arg(page_).arg(pageCount()));
+    return printed;
+}
+
+}  // namespace platform::reporting

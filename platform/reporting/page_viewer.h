@@ -1,0 +1,99 @@
+#pragma once
+// The screen device: shows one page of a document at a time, renders only the
+// page on show (at the screen's device pixel ratio) and keeps it until the
+// page or the zoom changes.
+
+#include "platform/reporting/page_model.h"
+#include "platform/reporting/printer_device.h"
+
+#include <QAbstractScrollArea>
+#include <QPixmap>
+
+#include <functional>
+#include <memory>
+
+namespace platform::reporting {
+
+class Report;
+
+class PageViewer : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    enum class ZoomMode { PageWidth, WholePage, Percentage };
+
+    explicit PageViewer(QWidget* parent = nullptr);
+    ~PageViewer() override;
+
+    // Attaches a report; generate() lays it out into the viewer.
+    void setReport(Report* report) { report_ = report; }
+    Report* report() const { return report_; }
+    void generate();
+
+    void setDocument(std::shared_ptr<const Document> doc);
+    const std::shared_ptr<const Document>& document() const { return doc_; }
+    // Shows a report archive written earlier (throws OutputError when unreadable).
+    void openArchive(const QString& path);
+
+    int pageCount() const { return doc_ ? doc_->pageCount() : 0; }
+    // The page on show, counted from the first page of the whole output (0: none).
+    int absolutePageNo() const { return page_; }
+    void firstPage();
+    void priorPage();
+    void nextPage();
+    void lastPage();
+    // Numbers outside the document go to its first or last page.
+    void gotoPage(int pageNo);
+
+    ZoomMode zoomMode() const { return zoomMode_; }
+    void setZoomMode(ZoomMode mode);
+    int zoomPercentage() const { return zoomPercentage_; }
+    // Switches to percentage mode; 100 shows the page at its real size.
+    void setZoomPercentage(int percent);
+    // Screen pixels (device-independent) per millimetre of paper at the current zoom.
+    double pixelsPerMm() const;
+    // Free space around the page, in pixels.
+    static constexpr int kPageGap = 30;
+
+    QString statusText() const { return status_; }
+    void setOnPageChange(std::function<void()> cb) { onPageChange_ = std::move(cb); }
+    void setOnStatusChange(std::function<void()> cb) { onStatusChange_ = std::move(cb); }
+
+    // Prints what the viewer shows (laying the attached report out first when nothing is shown yet).
+    bool print(const PrintDialogFn& dialog = showPrintDialog);
+
+    // The scroll box as band-free code sees it: the whole height of the
+    // scrolled content and the visible part of it.
+    int verticalRange() const;
+    int horizontalRange() const;
+    int clientHeight() const;
+    int clientWidth() const;
+    // How many times a page has been rendered (pages are rendered lazily).
+    int renderCount() const { return renders_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    QSize pageSizePx() const;
+    QPoint pageOrigin() const;
+    void relayout();
+    void setStatus(const QString& text);
+    void showPage(int pageNo, bool force);
+
+    Report* report_ = nullptr;
+    std::shared_ptr<const Document> doc_;
+    int page_ = 0;
+    ZoomMode zoomMode_ = ZoomMode::PageWidth;
+    int zoomPercentage_ = 100;
+    QString status_;
+    std::function<void()> onPageChange_, onStatusChange_;
+    QPixmap cache_;
+    int cachePage_ = 0;
+    double cacheScale_ = 0;
+    double cacheDpr_ = 0;
+    int renders_ = 0;
+};
+
+}  // namespace platform::reporting

@@ -1,0 +1,29 @@
+#pragma once
+// PDF output through Qt's PDF writer (which embeds font subsets). The file is
+// written to a temporary file and renamed when complete.
+
+#include "platform/reporting/page_model.h"
+
+#include <QPageLayout>
+#include <QString>
+
+#include <stdexcept>
+
+namespace platform::reporting {
+
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Paper of the document with no margins: pages carry their own.
+QPageLayout pageLayoutFor(double widthMm, double heightMm);
+
+// "Report.pdf" in the user's documents folder.
+QString defaultPdfPath();
+
+// Writes every page; throws OutputError when the file cannot be written
+// (whatever was at the path before is then left untouched).
+void writePdf(const Document& doc, const QString& path, const QString& title = QStringLiteral("Report"));
+
+}  // namespace platform::reporting

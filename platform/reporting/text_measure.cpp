@@ -1,0 +1,182 @@
+#include "platform/reporting/text_measure.h"
+
+#include "platform/reporting/units.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <cmath>
+
+namespace platform::reporting {
+
+namespace {
+
+constexpr double kMeasureDpi = 1200.0;
+constexpr double kMmPerMeasureUnit = kMmPerInch / kMeasureDpi;
+constexpr int kWidthCacheLimit = 200000;
+constexpr int kWrapCacheLimit = 50000;
+
+// A paint device whose only purpose is to carry the measuring resolution.
+const QImage& measureDevice() {
+    static const QImage image = [] {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = int(std::lround(kMeasureDpi / 0.0254));
+        img.setDotsPerMeterX(dotsPerMeter);
+        img.setDotsPerMeterY(dotsPerMeter);
+        return img;
+    }();
+    return image;
+}
+
+struct WrapKey {
+    QString text;
+    float width;
+    bool wrap;
+    bool operator==(const WrapKey&) const = default;
+    friend size_t qHash(const WrapKey& k, size_t seed = 0) {
+        return qHash(k.text, seed) ^ qHash(k.width, seed) ^ size_t(k.wrap);
+    }
+};
+
+}  // namespace
+
+QString resolveFamily(const QString& family) {
+    const QString f = family.trimmed().toLower();
+    if (f == QLatin1String("arial") || f == QLatin1String("helvetica") || f == QLatin1String("ms sans serif"))
+        return QStringLiteral("Liberation Sans");
+    if (f == QLatin1String("times new roman") || f == QLatin1String("times")) return QStringLiteral("Liberation Serif");
+    if (f == QLatin1String("courier new") || f == QLatin1String("courier")) return QStringLiteral("Liberation Mono");
+    return family;
+}
+
+QFont makeFont(const FontSpec& spec, double pointSize) {
+    QFont font(resolveFamily(spec.family));
+    font.setPointSizeF(pointSize);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+struct TextMeasurer::Measured {
+    explicit Measured(const FontSpec& spec) : font(makeFont(spec, spec.sizePt)), metrics(font, &measureDevice()) {}
+    QFont font;
+    QFontMetricsF metrics;
+    QHash<QString, float> widths;
+    QHash<WrapKey, std::vector<TextLine>> wraps;
+};
+
+TextMeasurer::TextMeasurer(std::shared_ptr<FontTable> fonts) : fonts_(std::move(fonts)) {
+    for (const auto& f : fonts_->fonts) measured_.push_back(std::make_unique<Measured>(f.spec));
+}
+
+TextMeasurer::~TextMeasurer() = default;
+
+uint16_t TextMeasurer::fontIndex(const FontSpec& spec) {
+    for (size_t i = 0; i < fonts_->fonts.size(); ++i)
+        if (fonts_->fonts[i].spec == spec) return static_cast<uint16_t>(i);
+    auto m = std::make_unique<Measured>(spec);
+    DocumentFont f;
+    f.spec = spec;
+    f.ascentMm = float(m->metrics.ascent() * kMmPerMeasureUnit);
+    f.lineSpacingMm = float(m->metrics.lineSpacing() * kMmPerMeasureUnit);
+    fonts_->fonts.push_back(f);
+    measured_.push_back(std::move(m));
+    return static_cast<uint16_t>(fonts_->fonts.size() - 1);
+}
+
+float TextMeasurer::measureUncached(Measured& m, const QString& text) const {
+    return float(m.metrics.horizontalAdvance(text) * kMmPerMeasureUnit);
+}
+
+float TextMeasurer::widthMm(uint16_t font, const QString& text) {
+    Measured& m = *measured_[font];
+    const auto it = m.widths.constFind(text);
+    if (it != m.widths.constEnd()) return *it;
+    if (m.widths.size() > kWidthCacheLimit) m.widths.clear();
+    const float w = measureUncached(m, text);
+    m.widths.insert(text, w);
+    return w;
+}
+
+void TextMeasurer::wrapParagraph(Measured& m, const QString& paragraph, float maxWidthMm,
+                                 std::vector<TextLine>& out) {
+    const QStringList words = paragraph.split(QLatin1Char(' '));
+    QString line;
+    float lineWidth = 0;
+    auto flush = [&] {
+        out.push_back({line, lineWidth});
+        line.clear();
+        lineWidth = 0;
+    };
+    for (const QString& word : words) {
+        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        const float w = measureUncached(m, candidate);
+        if (w <= maxWidthMm || (line.isEmpty() && word.isEmpty())) {
+            line = candidate;
+            lineWidth = w;
+            continue;
+        }
+        if (!line.isEmpty()) flush();
+        QString rest = word;
+        float restWidth = measureUncached(m, rest);
+        // A word wider than the box breaks between characters; every piece keeps at least one.
+        while (restWidth > maxWidthMm && rest.size() > 1) {
+            qsizetype lo = 1, hi = rest.size() - 1;
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (measureUncached(m, rest.left(mid)) <= maxWidthMm) lo = mid;
+                else hi = mid - 1;
+            }
+            out.push_back({rest.left(lo), measureUncached(m, rest.left(lo))});
+            rest = rest.mid(lo);
+            restWidth = measureUncached(m, rest);
+        }
+        line = rest;
+        lineWidth = restWidth;
+    }
+    // Blanks at a break are not printed.
+    while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+    out.push_back({line, measureUncached(m, line)});
+}
+
+void TextMeasurer::breakLines(uint16_t font, const QString& text, float maxWidthMm, bool wordWrap,
+                              std::vector<TextLine>& out) {
+    Measured& m = *measured_[font];
+    const bool hasBreak = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    if (!hasBreak && !wordWrap) {
+        out.push_back({text, widthMm(font, text)});
+        return;
+    }
+    if (!hasBreak) {
+        const float w = widthMm(font, text);
+        if (w <= maxWidthMm) {
+            out.push_back({text, w});
+            return;
+        }
+    }
+    const WrapKey key{text, maxWidthMm, wordWrap};
+    const auto it = m.wraps.constFind(key);
+    if (it != m.wraps.constEnd()) {
+        out.insert(out.end(), it->begin(), it->end());
+        return;
+    }
+    std::vector<TextLine> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        if (!end && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n')) continue;
+        const QString paragraph = text.mid(start, i - start);
+        if (wordWrap) wrapParagraph(m, paragraph, maxWidthMm, lines);
+        else lines.push_back({paragraph, measureUncached(m, paragraph)});
+        if (!end && text.at(i) == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    if (m.wraps.size() > kWrapCacheLimit) m.wraps.clear();
+    m.wraps.insert(key, lines);
+    out.insert(out.end(), lines.begin(), lines.end());
+}
+
+}  // namespace platform::reporting

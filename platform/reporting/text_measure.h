@@ -1,0 +1,46 @@
+#pragma once
+// Text is measured once, at layout, with font metrics taken at a fixed high
+// resolution and converted to millimetres, so no device changes the layout.
+
+#include "platform/reporting/page_model.h"
+
+#include <QFont>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+namespace platform::reporting {
+
+// Arial and friends come from the metric-compatible Liberation families.
+QString resolveFamily(const QString& family);
+// The QFont for a spec at a point size, unhinted so every device draws the same advances.
+QFont makeFont(const FontSpec& spec, double pointSize);
+
+class TextMeasurer {
+public:
+    explicit TextMeasurer(std::shared_ptr<FontTable> fonts);
+    ~TextMeasurer();
+
+    // Index of the spec in the font table; added (with its metrics) when new.
+    uint16_t fontIndex(const FontSpec& spec);
+    const DocumentFont& font(uint16_t index) const { return fonts_->fonts[index]; }
+
+    float widthMm(uint16_t font, const QString& text);
+
+    // Breaks text into lines: a carriage return or line feed always starts a
+    // new line; with wordWrap, lines break between words to fit maxWidthMm
+    // and a word wider than that breaks between characters.
+    void breakLines(uint16_t font, const QString& text, float maxWidthMm, bool wordWrap,
+                    std::vector<TextLine>& out);
+
+private:
+    struct Measured;
+    float measureUncached(Measured& m, const QString& text) const;
+    void wrapParagraph(Measured& m, const QString& paragraph, float maxWidthMm, std::vector<TextLine>& out);
+
+    std::shared_ptr<FontTable> fonts_;
+    std::vector<std::unique_ptr<Measured>> measured_;
+};
+
+}  // namespace platform::reporting
