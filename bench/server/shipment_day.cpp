@@ -1,0 +1,194 @@
+// Times one shipment day of the pre-shipment report through the driver seam,
+// on a year of plant history and on a month, and prints the medians.
+//
+//   bench_shipment_day [--settings FILE] [--data DIR] [--runs N]
+//
+// The plants are generated once into DIR (default: bench-data in the build
+// tree) and reused; their shipment listings are kept beside them.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/config/settings.h"
+#include "platform/data/driver.h"
+#include "server/demo/database_sink.h"
+#include "server/demo/setup.h"
+#include "server/demo/shipment_statements.h"
+#include "server/demo/traceability.h"
+#include "server/embedded/database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace server::demo;
+using platform::data::ParamValues;
+using platform::data::Variant;
+
+struct Plant {
+    int days;
+    fs::path file;
+    std::vector<Shipment> shipments;
+};
+
+std::vector<Shipment> readListing(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<Shipment> out;
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        Shipment s;
+        std::string date;
+        f >> s.company >> date >> s.destination >> s.orders >> s.boxes;
+        s.date = parseIsoDate(date);
+        out.push_back(s);
+    }
+    return out;
+}
+
+Plant preparePlant(int days, const fs::path& dir, const server::embedded::ServerSetup& setup) {
+    Plant plant{days, dir / ("plant-" + std::to_string(days) + "d.db"), {}};
+    const fs::path listing = plant.file.string() + ".shipments.tsv";
+    if (fs::exists(plant.file) && fs::exists(listing)) {
+        plant.shipments = readListing(listing);
+        return plant;
+    }
+    fs::create_directories(dir);
+    fs::remove(plant.file);
+    PlantOptions options;
+    options.days = days;
+    options.seed = 2024;
+    options.traceability = traceabilityCode;
+    const auto start = std::chrono::steady_clock::now();
+    const PlantSummary summary = writePlantDatabase(plant.file.string(), setup, options);
+    std::fprintf(stderr, "generated %d days (%lld rows) in %.1f s\n", days, static_cast<long long>(summary.rows),
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::ofstream(listing) << shipmentListing(summary.shipments);
+    plant.shipments = summary.shipments;
+    return plant;
+}
+
+// A busy day, but not the busiest: the shipment at the 90th percentile of boxes
+// among the last month's, so both plants are timed on comparable work.
+Shipment pickShipment(const std::vector<Shipment>& all) {
+    std::vector<Shipment> recent;
+    const DateTime last = all.back().date;
+    for (const auto& s : all)
+        if (s.date > last - 36) recent.push_back(s);
+    std::sort(recent.begin(), recent.end(), [](const Shipment& a, const Shipment& b) {
+        return std::tie(a.boxes, a.date, a.company, a.destination) < std::tie(b.boxes, b.date, b.company, b.destination);
+    });
+    return recent[recent.size() * 9 / 10];
+}
+
+struct RunCounts {
+    size_t mainRows = 0, products = 0, registerRows = 0;
+};
+
+RunCounts runShipmentDay(platform::data::DriverSession& session, const Shipment& s) {
+    ParamValues shipment;
+    shipment["codigo_empresa"] = Variant(static_cast<double>(s.company));
+    shipment["data"] = Variant::date(s.date);
+    shipment["sequencial_pedido"] = Variant(0.0);
+    shipment["id_destino_abate"] = Variant(static_cast<double>(s.destination));
+
+    session.execute(statements::Q_InsereOP, shipment);
+    session.execute(statements::Q_InsereRegistroAbate, {});
+
+    RunCounts counts;
+    std::vector<double> products;
+    {
+        auto cursor = session.open(statements::Q_Relatorio, shipment);
+        size_t column = 0;
+        for (; column < cursor->columns().size(); ++column)
+            if (cursor->columns()[column].name == "SEQUENCIAL_PRODUTO") break;
+        if (column == cursor->columns().size()) throw std::runtime_error("the main query has no SEQUENCIAL_PRODUTO column");
+        std::vector<Variant> row;
+        while (cursor->next(row)) {
+            ++counts.mainRows;
+            const double product = row[column].toDouble();
+            // The report reopens the registers at each product group header.
+            if (products.empty() || products.back() != product) products.push_back(product);
+        }
+    }
+    counts.products = products.size();
+    for (double product : products) {
+        ParamValues p;
+        p["SEQUENCIAL_PRODUTO"] = Variant(product);
+        auto cursor = session.open(statements::Q_Registros, p);
+        std::vector<Variant> row;
+        while (cursor->next(row)) ++counts.registerRows;
+    }
+    return counts;
+}
+
+double medianMs(const Plant& plant, const server::embedded::ServerSetup& setup, const std::string& user, const std::string& password,
+                int runs) {
+    const Shipment s = pickShipment(plant.shipments);
+    platform::data::ConnectionParams params;
+    params["DATABASE"] = plant.file.string();
+    params["USER_NAME"] = user;
+    params["PASSWORD"] = password;
+    auto session = platform::data::findDriver("Ora")->connect(params);
+    session->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + setup.rolePassword, {});
+    session->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
+
+    RunCounts counts = runShipmentDay(*session, s);  // warm the page cache and the statement caches
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        counts = runShipmentDay(*session, s);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("%3d days: shipment company %lld, %s, destination %lld (%d orders, %d boxes): %zu main rows, %zu products, %zu register rows; "
+                "median %.1f ms over %d runs (min %.1f, max %.1f)\n",
+                plant.days, static_cast<long long>(s.company), isoDate(s.date).c_str(), static_cast<long long>(s.destination), s.orders, s.boxes,
+                counts.mainRows, counts.products, counts.registerRows, median, runs, times.front(), times.back());
+    if (counts.mainRows == 0) throw std::runtime_error("the shipment gave no rows: the timing means nothing");
+    return median;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string settingsPath;
+    fs::path dataDir = R213_BENCH_DATA_DIR;
+    int runs = 15;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        if (arg == "--settings")
+            settingsPath = argv[i + 1];
+        else if (arg == "--data")
+            dataDir = argv[i + 1];
+        else if (arg == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else {
+            std::cerr << "usage: bench_shipment_day [--settings FILE] [--data DIR] [--runs N]\n";
+            return 2;
+        }
+    }
+    try {
+        const auto settings = settingsPath.empty() ? platform::config::Settings() : platform::config::Settings::load(settingsPath);
+        const auto setup = serverSetup(settings);
+        server::embedded::registerEmbeddedDriver();
+        const Plant year = preparePlant(365, dataDir, setup);
+        const Plant month = preparePlant(30, dataDir, setup);
+        const auto& user = setup.users.front();
+        const double y = medianMs(year, setup, user.name, user.password, runs);
+        const double m = medianMs(month, setup, user.name, user.password, runs);
+        std::printf("ratio 365/30 days: %.2f\n", y / m);
+        std::printf("goal (median <= 250 ms on 365 days, <= 1.5x the 30-day time): %s\n", y <= 250.0 && y <= 1.5 * m ? "met" : "MISSED");
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "bench_shipment_day: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,7 @@
+-- Schema owners. They hold objects only and never log in (schema-only
+-- accounts, Oracle 18c and later), so there is no password to keep.
+CREATE USER triva     NO AUTHENTICATION QUOTA UNLIMITED ON USERS;
+CREATE USER triva_fis NO AUTHENTICATION QUOTA UNLIMITED ON USERS;
+CREATE USER triva_pec NO AUTHENTICATION QUOTA UNLIMITED ON USERS;
+CREATE USER triva_ven NO AUTHENTICATION QUOTA UNLIMITED ON USERS;
+CREATE USER triva_pcp NO AUTHENTICATION QUOTA UNLIMITED ON USERS;

@@ -1,0 +1,76 @@
+// Secrets for a demo database come from the settings; a missing one stops
+// the generator with a message that names the setting and shows no value.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "server/demo/setup.h"
+
+namespace server::demo {
+namespace {
+
+using platform::config::Settings;
+
+class DemoSetup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"R213_ROLE_PASSWORD", "R213_DEMO_USER", "R213_DEMO_PASSWORD"}) unsetenv(v);
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(DemoSetup, TakesRoleAndUserFromTheSettings) {
+    struct Case {
+        const char* ini;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"[database]\nrole_password=R0LE\n[demo]\npassword=pw1\n", "EXPEDICAO", "pw1"},
+        {"[database]\nrole_password=R0LE\n[demo]\nuser=CONFERENTE\npassword=pw2\n", "CONFERENTE", "pw2"},
+        {"[database]\nrole_password=R0LE\n[demo]\nuser=\npassword=pw3\n", "EXPEDICAO", "pw3"},
+    };
+    for (const auto& c : cases) {
+        const auto setup = serverSetup(Settings::parse(c.ini));
+        EXPECT_EQ(setup.rolePassword, "R0LE") << c.ini;
+        ASSERT_EQ(setup.users.size(), 1u);
+        EXPECT_EQ(setup.users[0].name, c.user) << c.ini;
+        EXPECT_EQ(setup.users[0].password, c.password) << c.ini;
+        EXPECT_TRUE(setup.users[0].companies.empty()) << "the demo user sees every company";
+    }
+}
+
+TEST_F(DemoSetup, EnvironmentWinsOverTheFile) {
+    setenv("R213_ROLE_PASSWORD", "FROMENV", 1);
+    setenv("R213_DEMO_USER", "EMBARQUE", 1);
+    setenv("R213_DEMO_PASSWORD", "envpw", 1);
+    const auto setup = serverSetup(Settings::parse("[database]\nrole_password=FILE\n[demo]\nuser=X\npassword=filepw\n"));
+    EXPECT_EQ(setup.rolePassword, "FROMENV");
+    EXPECT_EQ(setup.users.at(0).name, "EMBARQUE");
+    EXPECT_EQ(setup.users.at(0).password, "envpw");
+}
+
+TEST_F(DemoSetup, RefusesAMissingSecretWithoutShowingTheOther) {
+    struct Case {
+        const char* ini;
+        const char* names;
+        const char* secret;  // present in the file, must not leak into the message
+    } cases[] = {
+        {"[demo]\npassword=userSecret9\n", "database.role_password", "userSecret9"},
+        {"[database]\nrole_password=\n[demo]\npassword=userSecret9\n", "database.role_password", "userSecret9"},
+        {"[database]\nrole_password=ROLESECRET7\n", "demo.password", "ROLESECRET7"},
+        {"[database]\nrole_password=ROLESECRET7\n[demo]\npassword=\n", "demo.password", "ROLESECRET7"},
+    };
+    for (const auto& c : cases) {
+        try {
+            serverSetup(Settings::parse(c.ini));
+            ADD_FAILURE() << "accepted: " << c.ini;
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.names), std::string::npos) << message;
+            EXPECT_EQ(message.find(c.secret), std::string::npos) << message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace server::demo
