@@ -63,6 +63,13 @@ void MemoryDataSet::open() {
         throw;
     }
     rebuildView(std::nullopt);
+    // A filter may hide a whole packet; the first visible row may be further on.
+    if (view_.empty() && !allFetched_) {
+        disableControls();
+        fetchMoreForward();
+        enableControls();
+        rebuildView(std::nullopt);
+    }
     notify(DataSetEvent::Opened);
 }
 
@@ -188,6 +195,7 @@ void MemoryDataSet::autoPost() {
 void MemoryDataSet::first() {
     checkActive();
     autoPost();
+    if (view_.empty()) fetchMoreForward();
     current_ = 0;
     bof_ = true;
     eof_ = view_.empty();
