@@ -1,11 +1,17 @@
 #include "rcontrole_pre_embarque.h"
 
 #include <QDateTime>
+#include <QShowEvent>
 
+#include "platform/ui/fonts.h"
 #include "platform/ui/guard.h"
+#include "src/report/report_statements.h"
 #include "src/session/global_library.h"
 
 namespace report {
+
+using platform::data::MemoryDataSet;
+using platform::data::Query;
 
 bool clocksAgree(platform::data::DateTime server, platform::data::DateTime local) {
     return !(server - kClockTolerance > local || server + kClockTolerance < local);
@@ -19,12 +25,90 @@ platform::data::DateTime localNow() {
            t.msec() / 86400000.0;
 }
 
+namespace {
+
+QLabel* captionLabel(QWidget* parent, const QString& text, int rightEdge, int top) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    const int width = 90;
+    label->setGeometry(rightEdge - width, top, width, 13);
+    return label;
+}
+
+void prepare(Query& query, const char* name, const char* text) {
+    query.setName(name);
+    query.setConnection(&session::Global_Library->DBXConnection);
+    query.setSql(text);
+}
+
+}  // namespace
+
 TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner) : TCF_Print_Form7(owner) {
     setObjectName(QStringLiteral("F_RControlePreEmbarqueV2"));
     setWindowTitle(QStringLiteral("R213 - Relatório Controle Pré Embarque"));
     setClientSize(508, 199);
+
+    lbEmpresa = captionLabel(this, QStringLiteral("Empresa"), 95, 70);
+    DBLookupComboBoxEmpresa = new platform::ui::LookupComboBox(this);
+    DBLookupComboBoxEmpresa->setObjectName(QStringLiteral("DBLookupComboBoxEmpresa"));
+    DBLookupComboBoxEmpresa->setKeyFieldName(QStringLiteral("CODIGO_EMPRESA"));
+    DBLookupComboBoxEmpresa->setListFieldName(QStringLiteral("RAZAO_SOCIAL"));
+    DBLookupComboBoxEmpresa->setGeometry(99, 66, 353, 21);
+
+    lbData = captionLabel(this, QStringLiteral("Data Expedição"), 95, 95);
+    cxDateEditData = new platform::ui::DateEdit(this);
+    cxDateEditData->setObjectName(QStringLiteral("cxDateEditData"));
+    cxDateEditData->setGeometry(99, 91, 140, 21);
+
+    lbDestino = captionLabel(this, QStringLiteral("Destino"), 95, 120);
+    DBLookupComboBox1 = new platform::ui::LookupComboBox(this);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setKeyFieldName(QStringLiteral("ID_DESTINO_ABATE"));
+    DBLookupComboBox1->setListFieldName(QStringLiteral("DESCRICAO"));
+    DBLookupComboBox1->setGeometry(99, 116, 353, 21);
+
+    lbPedidoCaption = captionLabel(this, QStringLiteral("Pedido"), 95, 144);
+    EditPedido = new controls::TNumEdit(this);
+    EditPedido->setObjectName(QStringLiteral("EditPedido"));
+    EditPedido->setGeometry(99, 140, 100, 21);
+    EditPedido->setDecimals(0);
+    EditPedido->setShowSeparator(true);
+    // The order shows grouped, without decimals, and empty for zero.
+    EditPedido->OnExit = [this](QObject*) {
+        if (EditPedido->Value() == 0) EditPedido->clear();
+    };
+
+    lbPedido = new QLabel(QStringLiteral("<Todos>"), this);
+    lbPedido->setObjectName(QStringLiteral("lbPedido"));
+    lbPedido->setTextFormat(Qt::PlainText);
+    lbPedido->setGeometry(232, 144, 264, 13);
+    lbPedido->setFont(platform::ui::layoutFont(QStringLiteral("MS Sans Serif"), -11, true));
+    QPalette navy = lbPedido->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    lbPedido->setPalette(navy);
+
+    setTabOrder(DBLookupComboBoxEmpresa, cxDateEditData);
+    setTabOrder(cxDateEditData, DBLookupComboBox1);
+    setTabOrder(DBLookupComboBox1, EditPedido);
+
+    prepare(Q_Empresa, "Q_Empresa", statements::Q_Empresa);
+    cds_Empresa.setName("cds_Empresa");
+    cds_Empresa.setSource(&Q_Empresa);
+    prepare(Q_Destino, "Q_Destino", statements::Q_Destino);
+    cds_Destino.setName("cds_Destino");
+    cds_Destino.setSource(&Q_Destino);
+    prepare(Q_InsereOP, "Q_InsereOP", statements::Q_InsereOP);
+    prepare(Q_InsereRegistroAbate, "Q_InsereRegistroAbate", statements::Q_InsereRegistroAbate);
+    prepare(Q_Relatorio, "Q_Relatorio", statements::Q_Relatorio);
+    prepare(Q_Registros, "Q_Registros", statements::Q_Registros);
+
+    // Both run buttons go to the one run handler, which tells them apart by sender.
+    B_VisualizaOnClick = [this](QObject* s) { B_ImprimeClick(s); };
+    B_ImprimeOnClick = [this](QObject* s) { B_ImprimeClick(s); };
     FormCreate(this);
 }
+
+TF_RControlePreEmbarqueV2::~TF_RControlePreEmbarqueV2() = default;
 
 void TF_RControlePreEmbarqueV2::Mostra(bool Modal) {
     const platform::data::DateTime server = session::DataHoraServidor();
@@ -38,6 +122,54 @@ void TF_RControlePreEmbarqueV2::Mostra(bool Modal) {
         return;
     }
     ShowModal();
+}
+
+void TF_RControlePreEmbarqueV2::showEvent(QShowEvent* event) {
+    TCF_Print_Form7::showEvent(event);
+    if (!event->spontaneous()) platform::ui::guarded(this, [this] { FormShow(this); });
+}
+
+namespace {
+std::vector<platform::ui::LookupRow> lookupRows(MemoryDataSet& data, const char* key, const char* list) {
+    std::vector<platform::ui::LookupRow> rows;
+    const auto& keyField = data.fieldByName(key);
+    const auto& listField = data.fieldByName(list);
+    for (int row = 0; row < data.recordCount(); ++row)
+        rows.push_back({data.valueAt(row, keyField.index()),
+                        QString::fromStdString(data.valueAt(row, listField.index()).toString())});
+    return rows;
+}
+}  // namespace
+
+void TF_RControlePreEmbarqueV2::FormShow(QObject*) {
+    cds_Empresa.close();
+    cds_Empresa.open();
+    cds_Destino.close();
+    cds_Destino.open();
+    DBLookupComboBoxEmpresa->setRows(lookupRows(cds_Empresa, "CODIGO_EMPRESA", "RAZAO_SOCIAL"));
+    DBLookupComboBox1->setRows(lookupRows(cds_Destino, "ID_DESTINO_ABATE", "DESCRICAO"));
+    DBLookupComboBoxEmpresa->setValue(session::EmpresaAtual());
+    cxDateEditData->setDate(platform::ui::DateEdit::fromQDate(QDate::currentDate()));
+}
+
+void TF_RControlePreEmbarqueV2::bindShipment(Query& query) {
+    query.paramByName("codigo_empresa").setAsFloat(DBLookupComboBoxEmpresa->value().toDouble());
+    query.paramByName("data").setAsDate(cxDateEditData->date());
+    query.paramByName("id_destino_abate").setAsFloat(DBLookupComboBox1->value().toDouble());
+    query.paramByName("sequencial_pedido").setAsFloat(static_cast<double>(EditPedido->Value()));
+}
+
+void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject* Sender) {
+    TCF_Print_Form7::B_ImprimeClick(Sender);
+    oldTipo.clear();
+    bindShipment(Q_InsereOP);
+    Q_InsereOP.execSQL();
+    Q_InsereRegistroAbate.execSQL();
+    Q_Relatorio.close();
+    bindShipment(Q_Relatorio);
+    Q_Relatorio.open();
+    const ReportDevice device = Sender == B_Visualiza ? ReportDevice::Screen : ReportDevice::Printer;
+    if (deliverReport) deliverReport(*this, device);
 }
 
 }  // namespace report

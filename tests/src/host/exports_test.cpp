@@ -1,0 +1,158 @@
+// Drives the real libr213 through its four exports, in the host's order,
+// against the embedded server.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+
+#include "src/host/r213.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+class LoadedModule {
+public:
+    LoadedModule() {
+        handle_ = dlopen(R213_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) throw std::runtime_error(dlerror());
+        dbSync = sym<R213_DBSyncXE>("DBSyncXE");
+        setEmpresa = sym<R213_SetEmpresa>("SetEmpresa");
+        openReport = sym<R213_Ex_F_RControlePreEmbarqueV2>("Ex_F_RControlePreEmbarqueV2");
+        libExit = sym<R213_LibExit>("LibExit");
+    }
+    ~LoadedModule() {
+        if (!exited_) libExit();
+        dlclose(handle_);
+    }
+    void exit() {
+        libExit();
+        exited_ = true;
+    }
+    R213_DBSyncXE dbSync;
+    R213_SetEmpresa setEmpresa;
+    R213_Ex_F_RControlePreEmbarqueV2 openReport;
+    R213_LibExit libExit;
+
+private:
+    template <class F>
+    F sym(const char* name) {
+        void* p = dlsym(handle_, name);
+        if (!p) throw std::runtime_error(name);
+        return reinterpret_cast<F>(p);
+    }
+    void* handle_;
+    bool exited_ = false;
+};
+
+std::vector<QWidget*> reportScreens() {
+    std::vector<QWidget*> screens;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("F_RControlePreEmbarqueV2")) screens.push_back(w);
+    return screens;
+}
+
+QString companyShown(QWidget* screen) {
+    auto* picker = screen->findChild<QComboBox*>(QStringLiteral("DBLookupComboBoxEmpresa"));
+    return picker ? picker->currentText() : QStringLiteral("<no picker>");
+}
+
+// Runs `f` (which blocks in a modal loop) and, once the loop runs, reports
+// the active modal window to `inspect` and closes it.
+void whileModal(const std::function<void()>& f, const std::function<void(QWidget*)>& inspect) {
+    bool seen = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        seen = true;
+        inspect(modal);
+        modal->close();
+    });
+    timer.start();
+    f();
+    timer.stop();
+    EXPECT_TRUE(seen) << "no modal window appeared";
+}
+
+class ExportsTest : public ::testing::Test {
+protected:
+    void SetUp() override { db = testsupport::makeSmallPlant(dir); }
+    testsupport::TempDir dir;
+    testsupport::TestDatabase db;
+};
+
+TEST_F(ExportsTest, HostOrderWithLowerCaseNamesAndACompanyChange) {
+    LoadedModule module;
+    std::string text = "server name=" + db.path + "\nuser name=" + db.user + "\npassword=" + db.password +
+                       "\ndefault company=1\n";
+    module.dbSync(0, 0, text.c_str());
+    module.openReport(0, 0);
+    module.setEmpresa(5);
+    module.openReport(0, 0);
+    const auto screens = reportScreens();
+    ASSERT_EQ(screens.size(), 2u) << "each modeless call adds a screen";
+    EXPECT_TRUE(companyShown(screens[0]).contains(QStringLiteral("ALFA")) ||
+                companyShown(screens[1]).contains(QStringLiteral("ALFA")));
+    EXPECT_TRUE(companyShown(screens[0]).contains(QStringLiteral("( 05) BETA")) ||
+                companyShown(screens[1]).contains(QStringLiteral("( 05) BETA")));
+    for (QWidget* s : screens) EXPECT_EQ(s->windowTitle(), QStringLiteral("R213 - Relatório Controle Pré Embarque"));
+    module.exit();
+}
+
+TEST_F(ExportsTest, CompanyFromTheConnectionText) {
+    struct Case {
+        const char* line;
+        QString shown;
+    };
+    // No company and a company that is no number both open with company 0, which no row carries.
+    for (const Case& c : {Case{"", QString()}, Case{"DEFAULT COMPANY=abc\r\n", QString()},
+                          Case{"DEFAULT COMPANY=5\r\n", QStringLiteral("( 05) BETA ALIMENTOS S/A")}}) {
+        SCOPED_TRACE(c.line);
+        LoadedModule module;
+        const std::string text = db.connectionText() + c.line;
+        module.dbSync(0, 0, text.c_str());
+        module.openReport(0, 0);
+        const auto screens = reportScreens();
+        ASSERT_EQ(screens.size(), 1u);
+        EXPECT_EQ(companyShown(screens[0]), c.shown);
+        module.exit();
+    }
+}
+
+TEST_F(ExportsTest, ASpaceBeforeTheEqualsSignSuppliesNoDatabase) {
+    LoadedModule module;
+    const std::string text = "SERVER NAME =" + db.path + "\r\nUSER NAME=" + db.user + "\r\nPASSWORD=" + db.password;
+    EXPECT_THROW(module.dbSync(0, 0, text.c_str()), std::exception);
+}
+
+TEST_F(ExportsTest, ModalScreenShowsAndIsFreedWhenClosed) {
+    LoadedModule module;
+    const std::string text = db.connectionText("1");
+    module.dbSync(0, 0, text.c_str());
+    QString title;
+    whileModal([&] { module.openReport(0, 1); }, [&](QWidget* w) { title = w->windowTitle(); });
+    EXPECT_EQ(title, QStringLiteral("R213 - Relatório Controle Pré Embarque"));
+    QApplication::processEvents();
+    EXPECT_TRUE(reportScreens().empty()) << "a modal screen is freed after it closes";
+}
+
+TEST_F(ExportsTest, ExportsAfterLibExitFailCleanly) {
+    LoadedModule module;
+    module.exit();
+    const std::string text = db.connectionText("1");
+    EXPECT_THROW(module.dbSync(0, 0, text.c_str()), std::exception);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,143 @@
+#include "src/session/global_library.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/data/query.h"
+#include "server/embedded/driver.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using platform::data::Connection;
+using platform::data::Query;
+
+class GlobalLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = testsupport::makeSmallPlant(dir);
+        library = std::make_unique<session::TGlobal_Library>();
+        session::Global_Library = library.get();
+    }
+    void TearDown() override {
+        session::Global_Library = nullptr;
+        library.reset();
+    }
+    Connection& main() { return library->DBXConnection; }
+
+    testsupport::TempDir dir;
+    testsupport::TestDatabase db;
+    std::unique_ptr<session::TGlobal_Library> library;
+};
+
+TEST_F(GlobalLibraryTest, CreationLeavesBothConnectionsClosed) {
+    EXPECT_FALSE(library->DBXConnection.connected());
+    EXPECT_FALSE(library->SQLconectionThreads.connected());
+    EXPECT_FALSE(library->ePDVOFFLine());
+}
+
+TEST_F(GlobalLibraryTest, OpeningSetsTheCompanyOfTheConnectionText) {
+    struct Case {
+        const char* defaultCompany;
+        int expected;
+    };
+    // Absent, a number, a decimal with the locale's comma, and text that is no number.
+    for (const Case& c : {Case{"", 0}, Case{"5", 5}, Case{"12,0", 12}, Case{"abc", 0}, Case{"5.0", 0}}) {
+        SCOPED_TRACE(c.defaultCompany);
+        main().close();
+        db.configure(main(), c.defaultCompany);
+        main().open();
+        EXPECT_EQ(session::EmpresaAtual().toInt32(), c.expected);
+        EXPECT_EQ(session::EmpresaAtual().type(), platform::data::VarType::Int32);
+    }
+}
+
+TEST_F(GlobalLibraryTest, SetEmpresaLastsUntilTheNextOpen) {
+    db.configure(main(), "1");
+    main().open();
+    library->SetEmpresa(5);
+    EXPECT_EQ(session::EmpresaAtual().toInt32(), 5);
+    EXPECT_EQ(main().params().value("DEFAULT COMPANY"), "1");
+    main().close();
+    main().open();
+    EXPECT_EQ(session::EmpresaAtual().toInt32(), 1);
+}
+
+TEST_F(GlobalLibraryTest, AStatementOnAClosedConnectionOpensItWithTheSetUp) {
+    db.configure(main(), "5");
+    EXPECT_EQ(session::EmpresaAtual().toInt32(), 5);
+    EXPECT_TRUE(main().connected());
+}
+
+TEST_F(GlobalLibraryTest, OfflineModeRunsNoSetUpStatement) {
+    library->setePDVOFFLine(true);
+    db.configure(main(), "5");
+    const auto before = server::embedded::statementCount();
+    main().open();
+    EXPECT_EQ(server::embedded::statementCount(), before);
+    EXPECT_TRUE(main().connected());
+}
+
+TEST_F(GlobalLibraryTest, AFailingSetUpStopsThereAndLeavesTheConnectionOpen) {
+    setenv("R213_ROLE_PASSWORD", "WRONGPASSWORD1", 1);
+    session::TGlobal_Library wrong;
+    unsetenv("R213_ROLE_PASSWORD");
+    db.configure(wrong.DBXConnection, "5");
+    const auto before = server::embedded::statementCount();
+    EXPECT_THROW(wrong.DBXConnection.open(), std::exception);
+    EXPECT_TRUE(wrong.DBXConnection.connected());
+    EXPECT_EQ(server::embedded::statementCount(), before + 1) << "only the set-role command ran";
+}
+
+TEST_F(GlobalLibraryTest, SecondConnectionCopiesTheMainParametersWhole) {
+    db.configure(main(), "5");
+    main().params().setValue("Extra", "x");
+    library->SQLconectionThreadsBeforeConnect(library->SQLconectionThreads);
+    auto expected = main().params().items();
+    expected.emplace_back("EnableBCD", "False");
+    EXPECT_EQ(library->SQLconectionThreads.params().items(), expected);
+}
+
+TEST_F(GlobalLibraryTest, OfflineSecondConnectionNamesThePointOfSaleDriverAndAccount) {
+    setenv("R213_PDV_PASSWORD", "pdvsecret123", 1);
+    session::TGlobal_Library offline;
+    unsetenv("R213_PDV_PASSWORD");
+    offline.setePDVOFFLine(true);
+    db.configure(offline.DBXConnection, "5");
+    offline.SQLconectionThreadsBeforeConnect(offline.SQLconectionThreads);
+    const auto& p = offline.SQLconectionThreads.params();
+    EXPECT_EQ(p.value("DriverName"), "Oracle (Core Lab)");
+    EXPECT_EQ(p.value("ConnectionName"), "Oracle (Core Lab)");
+    EXPECT_EQ(p.value("LibraryName"), "dbexpoda.dll");
+    EXPECT_EQ(p.value("GetDriverFunc"), "getSQLDriverORA");
+    EXPECT_EQ(p.value("DATABASE"), db.path);
+    EXPECT_EQ(p.value("USER_NAME"), "TRIVA$PDV");
+    EXPECT_EQ(p.value("PASSWORD"), "pdvsecret123");
+    EXPECT_EQ(p.value("DEFAULT COMPANY"), "5");
+    EXPECT_EQ(p.value("EnableBCD"), "False");
+    EXPECT_EQ(p.value("RowsetSize"), "20") << "stored parameters stay";
+}
+
+TEST_F(GlobalLibraryTest, ServerClockIsADateTimeNearTheLocalClock) {
+    db.configure(main(), "1");
+    const double server = session::DataHoraServidor();
+    const auto now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const double expected = platform::data::encodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                                           local.tm_hour, local.tm_min, local.tm_sec);
+    EXPECT_NEAR(server, expected, 5.0 / 86400);
+}
+
+TEST(StrToFloatDef, ReadsNumbersTheModuleWay) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    for (const Case& c : {Case{"5", 5}, Case{"-3", -3}, Case{"1,5", 1.5}, Case{"", 0}, Case{"1.5", 0}, Case{"x1", 0},
+                          Case{" 7 ", 7}, Case{"1e2", 100}, Case{"-", 0}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(session::strToFloatDef(c.text, 0), c.expected);
+    }
+}
+
+}  // namespace
