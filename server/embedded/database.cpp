@@ -1,0 +1,266 @@
+#include "database.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "catalog.h"
+#include "lexer.h"
+#include "platform/data/driver.h"
+#include "server_store.h"
+#include "sha256.h"
+
+namespace server::embedded {
+
+using platform::data::DatabaseError;
+using platform::data::Variant;
+using platform::data::VarType;
+
+namespace {
+
+void exec(sqlite3* db, const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string m = err ? err : "error";
+        sqlite3_free(err);
+        throw DatabaseError("ORA-00603: server error: " + m);
+    }
+}
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    Stmt(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+            throw DatabaseError(std::string("ORA-00603: server error: ") + sqlite3_errmsg(db));
+    }
+    ~Stmt() { sqlite3_finalize(s); }
+    void text(int i, const std::string& v) { sqlite3_bind_text(s, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT); }
+};
+
+int utf8Length(std::string_view s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+void createServerTables(sqlite3* db, const std::string& rolePassword,
+                        const std::vector<std::pair<std::string, std::string>>& users,
+                        const std::vector<std::vector<int>>& companies) {
+    exec(db, "CREATE TABLE server_role (name TEXT PRIMARY KEY, salt TEXT NOT NULL, hash TEXT NOT NULL)");
+    exec(db, "CREATE TABLE server_user (name TEXT PRIMARY KEY, salt TEXT NOT NULL, hash TEXT NOT NULL, companies TEXT)");
+    {
+        Stmt st(db, "INSERT INTO server_role VALUES ('TRIVA_USER', ?, ?)");
+        const std::string salt = newSalt();
+        st.text(1, salt);
+        st.text(2, passwordHash(salt, rolePassword));
+        if (sqlite3_step(st.s) != SQLITE_DONE) throw DatabaseError(std::string("ORA-00603: ") + sqlite3_errmsg(db));
+    }
+    for (size_t i = 0; i < users.size(); ++i) {
+        Stmt st(db, "INSERT INTO server_user VALUES (?, ?, ?, ?)");
+        const std::string salt = newSalt();
+        std::string list;
+        for (int c : companies[i]) list += (list.empty() ? "" : ",") + std::to_string(c);
+        st.text(1, upperAscii(users[i].first));
+        st.text(2, salt);
+        st.text(3, passwordHash(salt, users[i].second));
+        st.text(4, list);
+        if (sqlite3_step(st.s) != SQLITE_DONE)
+            throw DatabaseError("ORA-01920: user name '" + upperAscii(users[i].first) + "' conflicts with another user");
+    }
+}
+
+std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const std::string& password) {
+    if (name.empty() || password.empty()) return std::nullopt;
+    Stmt st(db, "SELECT salt, hash, companies FROM server_user WHERE name = ?");
+    st.text(1, upperAscii(name));
+    if (sqlite3_step(st.s) != SQLITE_ROW) {
+        passwordHash("x", password);  // same work whether or not the user exists
+        return std::nullopt;
+    }
+    const std::string salt = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+    const std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
+    const auto* list = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 2));
+    if (!sameText(passwordHash(salt, password), hash)) return std::nullopt;
+    StoredUser u;
+    u.name = upperAscii(name);
+    std::stringstream ss(list ? list : "");
+    std::string item;
+    while (std::getline(ss, item, ','))
+        if (!item.empty()) u.companies.push_back(std::stoi(item));
+    return u;
+}
+
+bool checkRolePassword(sqlite3* db, const std::string& password) {
+    Stmt st(db, "SELECT salt, hash FROM server_role WHERE name = 'TRIVA_USER'");
+    if (sqlite3_step(st.s) != SQLITE_ROW) return false;
+    const std::string salt = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+    const std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
+    return sameText(passwordHash(salt, password), hash);
+}
+
+void createDatabase(const std::string& path, const ServerSetup& setup) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) throw DatabaseError("ORA-01119: database file \"" + path + "\" already exists");
+    if (setup.rolePassword.empty()) throw DatabaseError("ORA-00988: missing or invalid password for role TRIVA_USER");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) != SQLITE_OK) {
+        std::string m = db ? sqlite3_errmsg(db) : "cannot open";
+        sqlite3_close(db);
+        throw DatabaseError("ORA-01119: cannot create database file \"" + path + "\": " + m);
+    }
+    try {
+        exec(db, "PRAGMA journal_mode = WAL");
+        exec(db, "BEGIN");
+        for (const auto& s : Catalog::instance().fileStatements()) exec(db, s);
+        std::vector<std::pair<std::string, std::string>> users;
+        std::vector<std::vector<int>> companies;
+        for (const auto& u : setup.users) {
+            if (u.name.empty() || u.password.empty()) throw DatabaseError("ORA-00988: missing or invalid password for a user");
+            users.emplace_back(u.name, u.password);
+            companies.push_back(u.companies);
+        }
+        createServerTables(db, setup.rolePassword, users, companies);
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+    } catch (...) {
+        sqlite3_close(db);
+        std::filesystem::remove(path, ec);  // no half-made database left behind
+        std::filesystem::remove(path + "-wal", ec);
+        std::filesystem::remove(path + "-shm", ec);
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- writer
+
+struct DatabaseWriter::Impl {
+    sqlite3* db = nullptr;
+    bool open = false;  // transaction in progress
+};
+
+struct DatabaseWriter::Inserter::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    const TableDef* table = nullptr;
+    std::vector<const ColumnDef*> columns;
+    ~Impl() { sqlite3_finalize(stmt); }
+};
+
+DatabaseWriter::DatabaseWriter(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw DatabaseError("ORA-12154: no database file \"" + path + "\"");
+    if (sqlite3_open_v2(path.c_str(), &impl_->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::string m = sqlite3_errmsg(impl_->db);
+        sqlite3_close(impl_->db);
+        throw DatabaseError("ORA-00603: server error: " + m);
+    }
+    sqlite3_busy_timeout(impl_->db, 10000);
+    exec(impl_->db, "PRAGMA synchronous = NORMAL");
+    exec(impl_->db, "BEGIN IMMEDIATE");
+    impl_->open = true;
+}
+
+DatabaseWriter::~DatabaseWriter() {
+    if (impl_ && impl_->db) {
+        if (impl_->open) sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(impl_->db);
+    }
+}
+
+DatabaseWriter::Inserter::Inserter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+DatabaseWriter::Inserter::~Inserter() = default;
+DatabaseWriter::Inserter::Inserter(Inserter&&) noexcept = default;
+DatabaseWriter::Inserter& DatabaseWriter::Inserter::operator=(Inserter&&) noexcept = default;
+
+DatabaseWriter::Inserter DatabaseWriter::prepare(std::string_view table, std::vector<std::string> columns) {
+    if (!impl_->open) throw DatabaseError("ORA-00603: the writer has already committed");
+    const size_t dot = table.find('.');
+    const std::string schema = dot == std::string_view::npos ? std::string() : upperAscii(table.substr(0, dot));
+    const std::string name = upperAscii(dot == std::string_view::npos ? table : table.substr(dot + 1));
+    const TableDef* t = Catalog::instance().find(schema, name);
+    if (!t || t->temporary) throw DatabaseError("ORA-00942: table or view does not exist: " + std::string(table));
+    auto impl = std::make_unique<Inserter::Impl>();
+    impl->db = impl_->db;
+    impl->table = t;
+    std::string sql = "INSERT INTO " + t->sqlName + " (";
+    std::string marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnDef* c = t->column(upperAscii(columns[i]));
+        if (!c) throw DatabaseError("ORA-00904: \"" + upperAscii(columns[i]) + "\": invalid identifier in " + std::string(table));
+        impl->columns.push_back(c);
+        sql += (i ? ", " : "") + c->sqlName;
+        marks += i ? ", ?" : "?";
+    }
+    sql += ") VALUES (" + marks + ")";
+    if (sqlite3_prepare_v2(impl_->db, sql.c_str(), -1, &impl->stmt, nullptr) != SQLITE_OK)
+        throw DatabaseError(std::string("ORA-00603: server error: ") + sqlite3_errmsg(impl_->db));
+    return Inserter(std::move(impl));
+}
+
+void DatabaseWriter::Inserter::row(const std::vector<Variant>& values) {
+    Impl& m = *impl_;
+    if (values.size() != m.columns.size())
+        throw DatabaseError(values.size() > m.columns.size() ? "ORA-00913: too many values" : "ORA-00947: not enough values");
+    sqlite3_reset(m.stmt);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Variant& v = values[i];
+        const ColumnDef& c = *m.columns[i];
+        const int at = int(i) + 1;
+        const std::string where = m.table->schema + "." + m.table->name + "." + c.name;
+        if (v.isNullOrEmpty()) {
+            sqlite3_bind_null(m.stmt, at);
+            continue;
+        }
+        switch (c.type.kind) {
+            case SqlType::Date: {
+                if (v.type() != VarType::Date) throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE for " + where);
+                const double d = v.toDateTime();
+                if (d == std::floor(d)) sqlite3_bind_int64(m.stmt, at, static_cast<sqlite3_int64>(d));
+                else sqlite3_bind_double(m.stmt, at, d);
+                break;
+            }
+            case SqlType::Number: {
+                if (!v.isNumber() && v.type() != VarType::Boolean)
+                    throw DatabaseError("ORA-01722: invalid number for " + where);
+                const double f = std::pow(10.0, c.type.scale);
+                const double d = std::round(v.toDouble() * f) / f;  // NUMBER(p,s) keeps s decimals
+                if (c.type.precision && std::fabs(d) >= std::pow(10.0, c.type.precision - c.type.scale))
+                    throw DatabaseError("ORA-01438: value larger than specified precision allowed for " + where);
+                if (d == std::floor(d) && std::fabs(d) < 9e15) sqlite3_bind_int64(m.stmt, at, static_cast<sqlite3_int64>(d));
+                else sqlite3_bind_double(m.stmt, at, d);
+                break;
+            }
+            default: {
+                if (v.type() != VarType::String) throw DatabaseError("ORA-00932: inconsistent datatypes: expected CHAR for " + where);
+                const std::string s = v.toString();
+                if (utf8Length(s) > c.type.size)
+                    throw DatabaseError("ORA-12899: value too large for column " + where + " (actual: " +
+                                        std::to_string(utf8Length(s)) + ", maximum: " + std::to_string(c.type.size) + ")");
+                sqlite3_bind_text(m.stmt, at, s.c_str(), int(s.size()), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+    }
+    const int rc = sqlite3_step(m.stmt);
+    if (rc != SQLITE_DONE) {
+        const std::string msg = sqlite3_errmsg(m.db);
+        sqlite3_reset(m.stmt);
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) throw DatabaseError("ORA-00001: unique constraint violated (" + msg + ")");
+        throw DatabaseError("ORA-00603: server error: " + msg);
+    }
+}
+
+void DatabaseWriter::commit() {
+    if (!impl_->open) return;
+    exec(impl_->db, "COMMIT");
+    impl_->open = false;
+    // Statistics let the planner pick the selective index for each join.
+    exec(impl_->db, "ANALYZE");
+}
+
+}  // namespace server::embedded

@@ -1,0 +1,295 @@
+#include "embedded_driver.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "catalog.h"
+#include "functions.h"
+#include "oracle_format.h"
+#include "platform/data/driver.h"
+#include "server_store.h"
+#include "sha256.h"
+#include "translator.h"
+
+namespace server::embedded {
+
+using namespace platform::data;
+
+namespace {
+
+std::atomic<int64_t> gStatements{0};
+
+[[noreturn]] void raise(sqlite3* db, int rc) {
+    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (msg.rfind("ORA-", 0) == 0) throw DatabaseError(msg);
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) throw DatabaseError("ORA-00001: unique constraint violated (" + msg + ")");
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw DatabaseError("ORA-00054: resource busy (" + msg + ")");
+    throw DatabaseError("ORA-00603: server error: " + msg);
+}
+
+struct Connection {
+    sqlite3* db = nullptr;
+    SessionState state;
+    std::map<std::string, std::shared_ptr<const Translation>> cache;
+    std::map<const Translation*, std::vector<sqlite3_stmt*>> idle;
+
+    ~Connection() {
+        for (auto& [t, list] : idle)
+            for (auto* s : list) sqlite3_finalize(s);
+        sqlite3_close_v2(db);
+    }
+
+    void exec(const std::string& sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string m = err ? err : "error";
+            sqlite3_free(err);
+            throw DatabaseError(m.rfind("ORA-", 0) == 0 ? m : "ORA-00603: server error: " + m);
+        }
+    }
+
+    std::shared_ptr<const Translation> translation(std::string_view sql) {
+        auto it = cache.find(std::string(sql));
+        if (it != cache.end()) return it->second;
+        auto tr = translate(sql, Catalog::instance());
+        if (cache.size() >= 512) cache.clear();  // texts built from typed search words keep coming
+        cache.emplace(std::string(sql), tr);
+        return tr;
+    }
+
+    sqlite3_stmt* statement(const Translation& tr) {
+        auto& list = idle[&tr];
+        if (!list.empty()) {
+            sqlite3_stmt* s = list.back();
+            list.pop_back();
+            return s;
+        }
+        sqlite3_stmt* s = nullptr;
+        const int rc = sqlite3_prepare_v3(db, tr.sql.c_str(), int(tr.sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (rc != SQLITE_OK) raise(db, rc);
+        return s;
+    }
+
+    void release(const Translation& tr, sqlite3_stmt* s) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        auto& list = idle[&tr];
+        if (list.size() < 2) list.push_back(s);
+        else sqlite3_finalize(s);
+    }
+
+    void bind(sqlite3_stmt* s, const Translation& tr, const ParamValues& params) {
+        for (size_t i = 0; i < tr.params.size(); ++i) {
+            auto it = params.find(tr.params[i]);
+            if (it == params.end()) throw DatabaseError("ORA-01008: not all variables bound (:" + tr.params[i] + ")");
+            const Variant& v = it->second;
+            const int at = int(i) + 1;
+            switch (v.type()) {
+                case VarType::Empty:
+                case VarType::Null: sqlite3_bind_null(s, at); break;
+                case VarType::Boolean: sqlite3_bind_int(s, at, v.toBool() ? 1 : 0); break;
+                case VarType::Int32:
+                case VarType::Int64: sqlite3_bind_int64(s, at, v.toInt64()); break;
+                case VarType::Double:
+                case VarType::Date: {
+                    // Whole values bind as integers: 5.0 matches NUMBER 5 and a date its stored day.
+                    const double d = v.type() == VarType::Date ? v.toDateTime() : v.toDouble();
+                    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
+                        sqlite3_bind_int64(s, at, static_cast<sqlite3_int64>(d));
+                    else
+                        sqlite3_bind_double(s, at, d);
+                    break;
+                }
+                case VarType::String: {
+                    const std::string t = v.toString();
+                    if (t.empty()) sqlite3_bind_null(s, at);  // Oracle's empty string is null
+                    else sqlite3_bind_text(s, at, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+            }
+        }
+    }
+};
+
+Variant readValue(sqlite3_stmt* s, int i, const SqlType& type) {
+    const int t = sqlite3_column_type(s, i);
+    if (t == SQLITE_NULL) return Variant::null();
+    auto number = [&]() -> Variant {
+        if (t == SQLITE_INTEGER) return Variant(static_cast<int64_t>(sqlite3_column_int64(s, i)));
+        const double d = sqlite3_column_double(s, i);
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return Variant(static_cast<int64_t>(d));
+        return Variant(d);
+    };
+    auto text = [&]() {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return Variant(std::string(p, size_t(sqlite3_column_bytes(s, i))));
+    };
+    switch (type.kind) {
+        case SqlType::Date: return Variant::date(sqlite3_column_double(s, i));
+        case SqlType::Number: return t == SQLITE_TEXT ? text() : number();
+        case SqlType::Text:
+        case SqlType::Null:
+            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(numberText(sqlite3_column_double(s, i), '.'));
+            return text();
+        default: return (t == SQLITE_INTEGER || t == SQLITE_FLOAT) ? number() : text();
+    }
+}
+
+class Cursor : public DriverCursor {
+public:
+    Cursor(std::shared_ptr<Connection> conn, std::shared_ptr<const Translation> tr, sqlite3_stmt* s)
+        : conn_(std::move(conn)), tr_(std::move(tr)), stmt_(s) {
+        columns_ = tr_->columns;
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (tr_->types[i].sizeFromDateFormat)
+                columns_[i].size = int(formatDate(encodeDate(2024, 12, 31), conn_->state.dateFormat).size());
+        step();  // errors surface at open
+    }
+    ~Cursor() override { conn_->release(*tr_, stmt_); }
+
+    const std::vector<ColumnDesc>& columns() const override { return columns_; }
+
+    bool next(std::vector<Variant>& row) override {
+        if (!hasRow_) return false;
+        row.clear();
+        for (size_t i = 0; i < columns_.size(); ++i) row.push_back(readValue(stmt_, int(i), tr_->types[i]));
+        step();
+        return true;
+    }
+
+private:
+    void step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            hasRow_ = true;
+        } else if (rc == SQLITE_DONE) {
+            hasRow_ = false;
+        } else {
+            hasRow_ = false;
+            raise(conn_->db, rc);
+        }
+    }
+
+    std::shared_ptr<Connection> conn_;
+    std::shared_ptr<const Translation> tr_;
+    sqlite3_stmt* stmt_;
+    std::vector<ColumnDesc> columns_;
+    bool hasRow_ = false;
+};
+
+class Session : public DriverSession {
+public:
+    explicit Session(std::shared_ptr<Connection> c) : conn_(std::move(c)) {}
+
+    void execute(std::string_view sql, const ParamValues& params) override {
+        ++gStatements;
+        std::string role, password;
+        if (parseSetRole(sql, role, password)) return setRole(role, password);
+        auto tr = prepared(sql);
+        if (tr->kind != Translation::Kind::Block) return run(*tr, params);
+        // A failing block leaves nothing of what it did, as on the real server.
+        conn_->exec("SAVEPOINT block");
+        try {
+            for (const auto& step : tr->steps) run(*step, params);
+        } catch (...) {
+            conn_->exec("ROLLBACK TO block");
+            conn_->exec("RELEASE block");
+            throw;
+        }
+        conn_->exec("RELEASE block");
+    }
+
+    std::unique_ptr<DriverCursor> open(std::string_view sql, const ParamValues& params) override {
+        ++gStatements;
+        std::string role, password;
+        if (parseSetRole(sql, role, password)) throw DatabaseError("ORA-24374: SET ROLE returns no rows");
+        auto tr = prepared(sql);
+        if (tr->kind != Translation::Kind::Query) throw DatabaseError("ORA-24374: the statement returns no rows");
+        sqlite3_stmt* s = conn_->statement(*tr);
+        try {
+            conn_->bind(s, *tr, params);
+        } catch (...) {
+            conn_->release(*tr, s);
+            throw;
+        }
+        return std::make_unique<Cursor>(conn_, tr, s);
+    }
+
+private:
+    std::shared_ptr<const Translation> prepared(std::string_view sql) {
+        auto tr = conn_->translation(sql);
+        if (tr->needsRole && !conn_->state.roleEnabled) throw DatabaseError("ORA-00942: table or view does not exist");
+        return tr;
+    }
+
+    void run(const Translation& tr, const ParamValues& params) {
+        if (tr.kind == Translation::Kind::Commit) return;  // every statement commits on its own
+        sqlite3_stmt* s = conn_->statement(tr);
+        try {
+            conn_->bind(s, tr, params);
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) raise(conn_->db, rc);
+        } catch (...) {
+            conn_->release(tr, s);
+            throw;
+        }
+        conn_->release(tr, s);
+    }
+
+    void setRole(const std::string& role, const std::string& password) {
+        if (role != "TRIVA_USER") throw DatabaseError("ORA-01924: role '" + role + "' not granted or does not exist");
+        if (!checkRolePassword(conn_->db, password))
+            throw DatabaseError("ORA-01979: missing or invalid password for role 'TRIVA_USER'");
+        conn_->state.roleEnabled = true;
+    }
+
+    std::shared_ptr<Connection> conn_;
+};
+
+class EmbeddedDriver : public Driver {
+public:
+    std::unique_ptr<DriverSession> connect(const ConnectionParams& params) override {
+        auto get = [&](const char* k) {
+            auto it = params.find(k);
+            return it == params.end() ? std::string() : it->second;
+        };
+        const std::string path = get("DATABASE");
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+            throw DatabaseError("ORA-12154: TNS:could not resolve the connect identifier specified (no database file \"" +
+                                path + "\")");
+        auto conn = std::make_shared<Connection>();
+        const int rc = sqlite3_open_v2(path.c_str(), &conn->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) raise(conn->db, rc);
+        sqlite3_busy_timeout(conn->db, 10000);
+        const auto user = checkLogin(conn->db, get("USER_NAME"), get("PASSWORD"));
+        if (!user) throw DatabaseError("ORA-01017: invalid username/password; logon denied");
+        conn->state.user = user->name;
+        conn->state.companies = user->companies;
+        registerFunctions(conn->db, &conn->state);
+        conn->exec("PRAGMA case_sensitive_like = ON");
+        conn->exec("PRAGMA temp_store = MEMORY");
+        for (const auto& s : Catalog::instance().sessionStatements()) conn->exec(s);
+        return std::make_unique<Session>(std::move(conn));
+    }
+};
+
+}  // namespace
+
+void registerEmbeddedDriver() {
+    static std::once_flag once;
+    std::call_once(once, [] { registerDriver("Ora", std::make_shared<EmbeddedDriver>()); });
+}
+
+int64_t statementCount() { return gStatements.load(); }
+
+}  // namespace server::embedded

@@ -1,0 +1,35 @@
+#pragma once
+// The session's server objects as SQLite functions on its connection: the
+// NLS settings, the company, the user's rights, the conversions the
+// translator calls (ora_*).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace server::embedded {
+
+struct SessionState {
+    std::string user;            // upper-case, as USER returns it
+    std::vector<int> companies;  // empty: every company
+    bool roleEnabled = false;
+    std::optional<double> company;   // PKG_TRIVA.SET_EMPRESA
+    // Oracle's defaults until TRIVA.SET_NLS_PARAMETERS runs.
+    std::string dateFormat = "DD-MON-RR";
+    char decimalChar = '.';
+    char groupChar = ',';
+};
+
+void registerFunctions(sqlite3* db, SessionState* state);
+
+// The traceability code of a day's slaughter: inspection number (4 digits),
+// company (2 digits), day of the year (3 digits), two-digit year, e.g.
+// "1234-05-065-24" for SIF 1234, company 5, 5 March 2024.
+std::string traceabilityCode(long long company, long long sif, double date);
+
+// Local date and time now, to the second, as days since 1899-12-30.
+double localNow();
+
+}  // namespace server::embedded

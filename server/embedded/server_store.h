@@ -1,0 +1,25 @@
+#pragma once
+// The server's own tables in the database file (role and users, hashed
+// passwords). They are outside the catalogue, so no statement can reach them.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace server::embedded {
+
+struct StoredUser {
+    std::string name;  // upper-case
+    std::vector<int> companies;
+};
+
+void createServerTables(sqlite3* db, const std::string& rolePassword,
+                        const std::vector<std::pair<std::string, std::string>>& users,
+                        const std::vector<std::vector<int>>& companies);
+// The user when name and password match; nothing otherwise.
+std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const std::string& password);
+bool checkRolePassword(sqlite3* db, const std::string& password);
+
+}  // namespace server::embedded

@@ -1,0 +1,1712 @@
+#include "translator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "lexer.h"
+#include "oracle_format.h"
+
+namespace server::embedded {
+
+using platform::data::ColumnDesc;
+using platform::data::DatabaseError;
+using platform::data::SourceType;
+
+namespace {
+
+// ---------------------------------------------------------------- syntax tree
+
+struct Name {
+    std::string text;
+    bool quoted = false;
+    size_t tok = 0;
+    std::string canon() const { return quoted ? text : upperAscii(text); }
+};
+
+struct Expr;
+struct Query;
+using ExprP = std::unique_ptr<Expr>;
+
+struct OrderItem {
+    ExprP e;
+    bool desc = false;
+    int nulls = 0;  // 0 default, 1 first, 2 last
+};
+
+struct Expr {
+    enum Kind { Num, Str, Null, Bind, Ref, Unary, Binary, Concat, Func, Case, Exists, InList, InQuery,
+                Between, IsNull, Like, ScalarSub };
+    Kind k = Null;
+    std::string text;         // number, string, bind name, operator
+    std::vector<Name> parts;  // Ref, Func
+    std::vector<ExprP> args;
+    std::unique_ptr<Query> sub;
+    bool negated = false;
+    bool distinct = false;
+    bool star = false;        // COUNT(*)
+    bool hasOperand = false;  // CASE x WHEN ...
+    bool hasElse = false;
+    bool hasParens = false;   // Func written with ()
+    bool window = false;
+    std::vector<ExprP> partition;
+    std::vector<OrderItem> order;
+    size_t first = 0, last = 0;  // token range
+};
+
+struct SelectItem {
+    ExprP e;
+    bool star = false;
+    std::vector<Name> starQual;
+    std::optional<Name> alias;
+    size_t first = 0, last = 0;
+};
+
+struct FromItem {
+    std::vector<Name> table;
+    std::unique_ptr<Query> sub;
+    std::optional<Name> alias;
+    std::string join;  // "" comma, "JOIN", "LEFT JOIN", "CROSS JOIN"
+    ExprP on;
+    size_t tok = 0;
+};
+
+struct Core {
+    bool distinct = false;
+    std::vector<SelectItem> items;
+    std::vector<FromItem> from;
+    ExprP where;
+    std::vector<ExprP> group;
+    ExprP having;
+    size_t tok = 0;
+};
+
+struct Query {
+    std::vector<Core> cores;
+    std::vector<std::string> ops;
+    std::vector<OrderItem> order;
+};
+
+struct Stmt {
+    enum Kind { Select, Insert, Delete, Update, Call, Commit, Nothing };
+    Kind k = Nothing;
+    std::unique_ptr<Query> q;
+    std::vector<Name> target;
+    std::optional<Name> alias;
+    std::vector<Name> cols;
+    std::vector<ExprP> values;
+    ExprP where;
+    std::vector<Name> callName;
+    std::vector<ExprP> args;
+    size_t tok = 0;
+};
+
+const std::set<std::string> kReserved = {
+    "SELECT", "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "ON", "JOIN",
+    "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "CONNECT", "START", "AND", "OR", "NOT", "WHEN", "THEN",
+    "ELSE", "END", "AS", "IS", "IN", "LIKE", "BETWEEN", "BY", "WITH", "FOR", "INTO", "VALUES", "SET",
+    "CASE", "DISTINCT", "ALL", "EXISTS", "NULL", "PRIOR", "ESCAPE", "OVER", "PARTITION", "ASC", "DESC",
+    "NULLS", "OUTER", "NATURAL", "USING", "MODEL", "PIVOT", "UNPIVOT", "FETCH", "OFFSET", "LIMIT", "RETURNING"};
+
+// ---------------------------------------------------------------- parser
+
+class Parser {
+public:
+    explicit Parser(const std::vector<Token>& toks) : t_(toks) {}
+
+    const std::vector<Token>& tokens() const { return t_; }
+
+    std::vector<Stmt> program() {
+        std::vector<Stmt> out;
+        if (isWord("BEGIN")) {
+            ++p_;
+            while (!isWord("END")) {
+                if (at(TokenKind::End)) fail("END of the block is missing");
+                if (acceptSym(";")) continue;
+                out.push_back(blockStatement());
+                if (!isWord("END")) expectSym(";");
+            }
+            ++p_;
+            acceptSym(";");
+            if (!at(TokenKind::End)) unsupported();
+            return out;
+        }
+        out.push_back(statement(false));
+        acceptSym(";");
+        if (!at(TokenKind::End)) unsupported();
+        return out;
+    }
+
+    [[noreturn]] void fail(const std::string& what, size_t at) const {
+        throw DatabaseError("ORA-00900: " + what + " at " + where(t_[at]));
+    }
+    [[noreturn]] void fail(const std::string& what) const { fail(what, p_); }
+    [[noreturn]] void unsupported() const { unsupported(p_); }
+    [[noreturn]] void unsupported(size_t at) const {
+        const Token& k = t_[at];
+        if (k.kind == TokenKind::End) fail("unexpected end of statement", at);
+        std::string shown = k.kind == TokenKind::String ? "'" + k.text + "'" : k.kind == TokenKind::Quoted ? "\"" + k.text + "\"" : k.kind == TokenKind::Bind ? ":" + k.text : k.text;
+        fail("unsupported construct '" + shown + "'", at);
+    }
+
+private:
+    Stmt blockStatement() {
+        Stmt s;
+        s.tok = p_;
+        if (isWord("SELECT") || isSym("(")) fail("SELECT without INTO is not allowed in a block");
+        if (isWord("NULL")) {
+            ++p_;
+            return s;
+        }
+        if (isWord("DELETE") || isWord("INSERT") || isWord("UPDATE") || isWord("COMMIT")) return statement(true);
+        if (isWord("DECLARE") || isWord("BEGIN") || isWord("IF") || isWord("FOR") || isWord("LOOP") ||
+            isWord("WHILE") || isWord("EXECUTE") || isWord("RAISE") || isWord("RETURN"))
+            unsupported();
+        if (!at(TokenKind::Word) && !at(TokenKind::Quoted)) unsupported();
+        s.k = Stmt::Call;
+        s.callName.push_back(name());
+        while (acceptSym(".")) s.callName.push_back(name());
+        if (isSym(":=")) unsupported();
+        if (acceptSym("(")) {
+            if (!acceptSym(")")) {
+                for (;;) {
+                    s.args.push_back(expr());
+                    if (acceptSym(")")) break;
+                    expectSym(",");
+                }
+            }
+        }
+        return s;
+    }
+
+    Stmt statement(bool inBlock) {
+        Stmt s;
+        s.tok = p_;
+        if (isWord("SELECT") || isSym("(")) {
+            if (inBlock) fail("SELECT without INTO is not allowed in a block");
+            s.k = Stmt::Select;
+            s.q = query();
+            return s;
+        }
+        if (acceptWord("COMMIT")) {
+            acceptWord("WORK");
+            s.k = Stmt::Commit;
+            return s;
+        }
+        if (acceptWord("DELETE")) {
+            s.k = Stmt::Delete;
+            acceptWord("FROM");
+            s.target = qualified();
+            if (at(TokenKind::Word) && !isWord("WHERE") && !reserved()) s.alias = name();
+            if (acceptWord("WHERE")) s.where = expr();
+            return s;
+        }
+        if (acceptWord("INSERT")) {
+            s.k = Stmt::Insert;
+            expectWord("INTO");
+            s.target = qualified();
+            if (at(TokenKind::Word) && !reserved()) s.alias = name();
+            if (acceptSym("(")) {
+                for (;;) {
+                    s.cols.push_back(name());
+                    if (acceptSym(")")) break;
+                    expectSym(",");
+                }
+            }
+            if (acceptWord("VALUES")) {
+                expectSym("(");
+                for (;;) {
+                    s.values.push_back(expr());
+                    if (acceptSym(")")) break;
+                    expectSym(",");
+                }
+            } else {
+                s.q = query();
+            }
+            return s;
+        }
+        if (acceptWord("UPDATE")) {
+            s.k = Stmt::Update;
+            s.target = qualified();
+            if (at(TokenKind::Word) && !isWord("SET") && !reserved()) s.alias = name();
+            expectWord("SET");
+            for (;;) {
+                s.cols.push_back(name());
+                expectSym("=");
+                s.values.push_back(expr());
+                if (!acceptSym(",")) break;
+            }
+            if (acceptWord("WHERE")) s.where = expr();
+            return s;
+        }
+        unsupported();
+    }
+
+    std::unique_ptr<Query> query() {
+        auto q = std::make_unique<Query>();
+        if (isWord("WITH")) unsupported();
+        q->cores.push_back(core());
+        for (;;) {
+            if (acceptWord("UNION")) {
+                q->ops.push_back(acceptWord("ALL") ? "UNION ALL" : "UNION");
+            } else if (acceptWord("MINUS")) {
+                q->ops.push_back("EXCEPT");
+            } else if (acceptWord("INTERSECT")) {
+                q->ops.push_back("INTERSECT");
+            } else {
+                break;
+            }
+            q->cores.push_back(core());
+        }
+        if (acceptWord("ORDER")) {
+            expectWord("BY");
+            q->order = orderList();
+        }
+        if (isWord("FOR") || isWord("FETCH") || isWord("OFFSET")) unsupported();
+        return q;
+    }
+
+    std::vector<OrderItem> orderList() {
+        std::vector<OrderItem> out;
+        for (;;) {
+            OrderItem o;
+            o.e = expr();
+            if (acceptWord("DESC")) o.desc = true;
+            else acceptWord("ASC");
+            if (acceptWord("NULLS")) {
+                if (acceptWord("FIRST")) o.nulls = 1;
+                else {
+                    expectWord("LAST");
+                    o.nulls = 2;
+                }
+            }
+            out.push_back(std::move(o));
+            if (!acceptSym(",")) break;
+        }
+        return out;
+    }
+
+    Core core() {
+        Core c;
+        if (acceptSym("(")) unsupported(p_ - 1);  // parenthesised set branches
+        c.tok = p_;
+        expectWord("SELECT");
+        if (acceptWord("DISTINCT") || acceptWord("UNIQUE")) c.distinct = true;
+        else acceptWord("ALL");
+        for (;;) {
+            c.items.push_back(selectItem());
+            if (!acceptSym(",")) break;
+        }
+        if (isWord("INTO")) unsupported();
+        if (!acceptWord("FROM")) fail("ORA-00923: FROM keyword not found where expected");
+        c.from.push_back(fromItem());
+        for (;;) {
+            if (acceptSym(",")) {
+                c.from.push_back(fromItem());
+                continue;
+            }
+            std::string join;
+            const size_t at0 = p_;
+            if (acceptWord("INNER")) {
+                expectWord("JOIN");
+                join = "JOIN";
+            } else if (acceptWord("LEFT")) {
+                acceptWord("OUTER");
+                expectWord("JOIN");
+                join = "LEFT JOIN";
+            } else if (acceptWord("CROSS")) {
+                expectWord("JOIN");
+                join = "CROSS JOIN";
+            } else if (acceptWord("JOIN")) {
+                join = "JOIN";
+            } else if (isWord("RIGHT") || isWord("FULL") || isWord("NATURAL")) {
+                unsupported();
+            } else {
+                break;
+            }
+            FromItem f = fromItem();
+            f.join = join;
+            f.tok = at0;
+            if (join != "CROSS JOIN") {
+                if (isWord("USING")) unsupported();
+                expectWord("ON");
+                f.on = expr();
+            }
+            c.from.push_back(std::move(f));
+        }
+        if (acceptWord("WHERE")) c.where = expr();
+        if (isWord("CONNECT") || isWord("START")) unsupported();
+        if (acceptWord("GROUP")) {
+            expectWord("BY");
+            if (isWord("ROLLUP") || isWord("CUBE") || isWord("GROUPING")) unsupported();
+            for (;;) {
+                c.group.push_back(expr());
+                if (!acceptSym(",")) break;
+            }
+        }
+        if (acceptWord("HAVING")) c.having = expr();
+        return c;
+    }
+
+    SelectItem selectItem() {
+        SelectItem it;
+        it.first = p_;
+        if (acceptSym("*")) {
+            it.star = true;
+            it.last = p_ - 1;
+            return it;
+        }
+        // name.* or schema.name.*
+        if (at(TokenKind::Word) || at(TokenKind::Quoted)) {
+            size_t save = p_;
+            std::vector<Name> q;
+            q.push_back(name());
+            bool isStar = false;
+            while (acceptSym(".")) {
+                if (acceptSym("*")) {
+                    isStar = true;
+                    break;
+                }
+                if (!at(TokenKind::Word) && !at(TokenKind::Quoted)) break;
+                q.push_back(name());
+            }
+            if (isStar) {
+                it.star = true;
+                it.starQual = q;
+                it.last = p_ - 1;
+                return it;
+            }
+            p_ = save;
+        }
+        it.e = expr();
+        it.last = p_ - 1;
+        if (acceptWord("AS")) {
+            it.alias = aliasName();
+        } else if (at(TokenKind::Quoted) || (at(TokenKind::Word) && !reserved())) {
+            it.alias = aliasName();
+        }
+        return it;
+    }
+
+    Name aliasName() {
+        if (!at(TokenKind::Word) && !at(TokenKind::Quoted)) fail("alias expected");
+        return name();
+    }
+
+    FromItem fromItem() {
+        FromItem f;
+        f.tok = p_;
+        if (acceptSym("(")) {
+            if (!isWord("SELECT") && !isWord("WITH")) unsupported();
+            f.sub = query();
+            expectSym(")");
+        } else {
+            if (isWord("TABLE") || isWord("LATERAL")) unsupported();
+            f.table = qualified();
+            if (isSym("@")) unsupported();
+        }
+        if (acceptWord("AS")) unsupported(p_ - 1);  // Oracle takes no AS before a table alias
+        if (at(TokenKind::Quoted) || (at(TokenKind::Word) && !reserved())) f.alias = name();
+        return f;
+    }
+
+    std::vector<Name> qualified() {
+        std::vector<Name> n;
+        n.push_back(name());
+        while (acceptSym(".")) n.push_back(name());
+        if (n.size() > 2) fail("table name with more than two parts", n[0].tok);
+        return n;
+    }
+
+    // ---------------------------------------------------------------- expressions
+
+    ExprP expr() { return orExpr(); }
+
+    ExprP mk(Expr::Kind k, size_t first) {
+        auto e = std::make_unique<Expr>();
+        e->k = k;
+        e->first = first;
+        return e;
+    }
+    ExprP binary(std::string op, ExprP a, ExprP b) {
+        auto e = mk(Expr::Binary, a->first);
+        e->text = std::move(op);
+        e->last = b->last;
+        e->args.push_back(std::move(a));
+        e->args.push_back(std::move(b));
+        return e;
+    }
+
+    ExprP orExpr() {
+        ExprP a = andExpr();
+        while (acceptWord("OR")) a = binary("OR", std::move(a), andExpr());
+        return a;
+    }
+    ExprP andExpr() {
+        ExprP a = notExpr();
+        while (acceptWord("AND")) a = binary("AND", std::move(a), notExpr());
+        return a;
+    }
+    ExprP notExpr() {
+        if (isWord("NOT")) {
+            const size_t first = p_++;
+            auto e = mk(Expr::Unary, first);
+            e->text = "NOT";
+            e->args.push_back(notExpr());
+            e->last = e->args[0]->last;
+            return e;
+        }
+        return comparison();
+    }
+    ExprP comparison() {
+        ExprP a = additive();
+        static const char* ops[] = {"=", "<>", "!=", "^=", "<", "<=", ">", ">="};
+        for (const char* op : ops)
+            if (isSym(op)) {
+                ++p_;
+                if (isWord("ANY") || isWord("SOME") || isWord("ALL")) unsupported();
+                std::string o = op;
+                if (o == "!=" || o == "^=") o = "<>";
+                return binary(o, std::move(a), additive());
+            }
+        bool negated = false;
+        const size_t save = p_;
+        if (acceptWord("NOT")) negated = true;
+        if (acceptWord("LIKE")) {
+            auto e = mk(Expr::Like, a->first);
+            e->negated = negated;
+            e->args.push_back(std::move(a));
+            e->args.push_back(additive());
+            if (acceptWord("ESCAPE")) e->args.push_back(additive());
+            e->last = p_ - 1;
+            return e;
+        }
+        if (acceptWord("IN")) {
+            expectSym("(");
+            if (isWord("SELECT")) {
+                auto e = mk(Expr::InQuery, a->first);
+                e->negated = negated;
+                e->args.push_back(std::move(a));
+                e->sub = query();
+                expectSym(")");
+                e->last = p_ - 1;
+                return e;
+            }
+            auto e = mk(Expr::InList, a->first);
+            e->negated = negated;
+            e->args.push_back(std::move(a));
+            for (;;) {
+                e->args.push_back(expr());
+                if (acceptSym(")")) break;
+                expectSym(",");
+            }
+            e->last = p_ - 1;
+            return e;
+        }
+        if (acceptWord("BETWEEN")) {
+            auto e = mk(Expr::Between, a->first);
+            e->negated = negated;
+            e->args.push_back(std::move(a));
+            e->args.push_back(additive());
+            expectWord("AND");
+            e->args.push_back(additive());
+            e->last = p_ - 1;
+            return e;
+        }
+        if (negated) p_ = save;
+        if (acceptWord("IS")) {
+            auto e = mk(Expr::IsNull, a->first);
+            e->negated = acceptWord("NOT");
+            expectWord("NULL");
+            e->args.push_back(std::move(a));
+            e->last = p_ - 1;
+            return e;
+        }
+        return a;
+    }
+    ExprP additive() {
+        ExprP a = multiplicative();
+        for (;;) {
+            if (isSym("||")) {
+                ++p_;
+                ExprP b = multiplicative();
+                if (a->k != Expr::Concat) {
+                    auto c = mk(Expr::Concat, a->first);
+                    c->args.push_back(std::move(a));
+                    a = std::move(c);
+                }
+                a->last = b->last;
+                a->args.push_back(std::move(b));
+            } else if (isSym("+") || isSym("-")) {
+                std::string op = t_[p_++].text;
+                a = binary(op, std::move(a), multiplicative());
+            } else {
+                return a;
+            }
+        }
+    }
+    ExprP multiplicative() {
+        ExprP a = unary();
+        while (isSym("*") || isSym("/")) {
+            std::string op = t_[p_++].text;
+            a = binary(op, std::move(a), unary());
+        }
+        return a;
+    }
+    ExprP unary() {
+        if (isSym("-") || isSym("+")) {
+            const size_t first = p_;
+            std::string op = t_[p_++].text;
+            auto e = mk(Expr::Unary, first);
+            e->text = op;
+            e->args.push_back(unary());
+            e->last = e->args[0]->last;
+            return e;
+        }
+        return primary();
+    }
+
+    ExprP primary() {
+        const size_t first = p_;
+        const Token& k = t_[p_];
+        if (k.kind == TokenKind::Number) {
+            auto e = mk(Expr::Num, first);
+            e->text = k.text;
+            e->last = p_++;
+            return e;
+        }
+        if (k.kind == TokenKind::String) {
+            auto e = mk(Expr::Str, first);
+            e->text = k.text;
+            e->last = p_++;
+            return e;
+        }
+        if (k.kind == TokenKind::Bind) {
+            auto e = mk(Expr::Bind, first);
+            e->text = upperAscii(k.text);
+            e->last = p_++;
+            return e;
+        }
+        if (acceptSym("(")) {
+            if (isWord("SELECT")) {
+                auto e = mk(Expr::ScalarSub, first);
+                e->sub = query();
+                expectSym(")");
+                e->last = p_ - 1;
+                return e;
+            }
+            ExprP inner = expr();
+            if (isSym(",")) unsupported();  // row values
+            expectSym(")");
+            inner->first = first;
+            inner->last = p_ - 1;
+            return inner;
+        }
+        if (acceptWord("NULL")) {
+            auto e = mk(Expr::Null, first);
+            e->last = first;
+            return e;
+        }
+        if (acceptWord("CASE")) {
+            auto e = mk(Expr::Case, first);
+            if (!isWord("WHEN")) {
+                e->hasOperand = true;
+                e->args.push_back(expr());
+            }
+            if (!isWord("WHEN")) fail("WHEN expected");
+            while (acceptWord("WHEN")) {
+                e->args.push_back(expr());
+                expectWord("THEN");
+                e->args.push_back(expr());
+            }
+            if (acceptWord("ELSE")) {
+                e->hasElse = true;
+                e->args.push_back(expr());
+            }
+            expectWord("END");
+            e->last = p_ - 1;
+            return e;
+        }
+        if (acceptWord("EXISTS")) {
+            auto e = mk(Expr::Exists, first);
+            expectSym("(");
+            e->sub = query();
+            expectSym(")");
+            e->last = p_ - 1;
+            return e;
+        }
+        if (k.kind == TokenKind::Word && (upperAscii(k.text) == "PRIOR" || upperAscii(k.text) == "DATE" ||
+                                          upperAscii(k.text) == "TIMESTAMP" || upperAscii(k.text) == "INTERVAL"))
+            unsupported();
+        if (k.kind == TokenKind::Word && reserved()) unsupported();
+        if (k.kind != TokenKind::Word && k.kind != TokenKind::Quoted) unsupported();
+        std::vector<Name> parts;
+        parts.push_back(name());
+        while (isSym(".") && (t_[p_ + 1].kind == TokenKind::Word || t_[p_ + 1].kind == TokenKind::Quoted)) {
+            ++p_;
+            parts.push_back(name());
+        }
+        if (isSym("(")) {
+            // the outer join operator (+)
+            if (t_[p_ + 1].kind == TokenKind::Symbol && t_[p_ + 1].text == "+" && t_[p_ + 2].text == ")")
+                fail("unsupported construct 'outer join operator (+)'", p_);
+            ++p_;
+            auto e = mk(Expr::Func, first);
+            e->parts = std::move(parts);
+            e->hasParens = true;
+            if (acceptSym("*")) {
+                e->star = true;
+            } else if (!isSym(")")) {
+                if (acceptWord("DISTINCT")) e->distinct = true;
+                else acceptWord("ALL");
+                for (;;) {
+                    e->args.push_back(expr());
+                    if (!acceptSym(",")) break;
+                }
+            }
+            expectSym(")");
+            if (isWord("WITHIN") || isWord("KEEP")) unsupported();
+            if (acceptWord("OVER")) {
+                e->window = true;
+                expectSym("(");
+                if (acceptWord("PARTITION")) {
+                    expectWord("BY");
+                    for (;;) {
+                        e->partition.push_back(expr());
+                        if (!acceptSym(",")) break;
+                    }
+                }
+                if (acceptWord("ORDER")) {
+                    expectWord("BY");
+                    e->order = orderList();
+                }
+                if (isWord("ROWS") || isWord("RANGE")) unsupported();
+                expectSym(")");
+            }
+            e->last = p_ - 1;
+            return e;
+        }
+        auto e = mk(Expr::Ref, first);
+        e->parts = std::move(parts);
+        e->last = p_ - 1;
+        return e;
+    }
+
+    // ---------------------------------------------------------------- tokens
+
+    bool at(TokenKind k) const { return t_[p_].kind == k; }
+    bool isSym(const char* s) const { return at(TokenKind::Symbol) && t_[p_].text == s; }
+    bool isWord(const char* w) const { return at(TokenKind::Word) && upperAscii(t_[p_].text) == w; }
+    bool reserved() const { return at(TokenKind::Word) && kReserved.count(upperAscii(t_[p_].text)); }
+    bool acceptSym(const char* s) {
+        if (!isSym(s)) return false;
+        ++p_;
+        return true;
+    }
+    bool acceptWord(const char* w) {
+        if (!isWord(w)) return false;
+        ++p_;
+        return true;
+    }
+    void expectSym(const char* s) {
+        if (!acceptSym(s)) {
+            if (at(TokenKind::End)) fail(std::string("'") + s + "' expected before the end of the statement");
+            unsupported();
+        }
+    }
+    void expectWord(const char* w) {
+        if (!acceptWord(w)) {
+            if (at(TokenKind::End)) fail(std::string(w) + " expected before the end of the statement");
+            unsupported();
+        }
+    }
+    Name name() {
+        if (!at(TokenKind::Word) && !at(TokenKind::Quoted)) unsupported();
+        Name n;
+        n.text = t_[p_].text;
+        n.quoted = at(TokenKind::Quoted);
+        n.tok = p_++;
+        return n;
+    }
+
+    const std::vector<Token>& t_;
+    size_t p_ = 0;
+};
+
+// ---------------------------------------------------------------- compiler
+
+struct Col {
+    std::string name;
+    std::string sql;
+    SqlType type;
+};
+
+struct Source {
+    std::string match;   // alias, or the bare table name when not aliased
+    bool aliased = false;
+    std::string schema;  // tables only
+    std::string table;
+    bool isTable = false;
+    std::string qualifier;  // SQLite name to qualify its columns
+    std::vector<Col> cols;
+};
+
+struct Scope {
+    std::vector<Source> sources;
+    Scope* outer = nullptr;
+};
+
+struct CE {
+    std::string sql;
+    SqlType type;
+};
+
+struct GroupCtx {
+    Scope* scope = nullptr;
+    std::set<std::string> keys;
+    bool active = false;
+    bool sawAggregate = false;
+    int aggDepth = 0;
+    std::vector<std::pair<std::string, size_t>> pending;  // ungrouped columns
+};
+
+struct Output {
+    std::string sql;
+    std::vector<std::string> names;
+    std::vector<SqlType> types;
+};
+
+SqlType numberType(int p = 0, int s = 0) {
+    SqlType t;
+    t.kind = SqlType::Number;
+    t.precision = p;
+    t.scale = s;
+    return t;
+}
+SqlType textType(int size) {
+    SqlType t;
+    t.kind = SqlType::Text;
+    t.size = size;
+    return t;
+}
+SqlType dateType() {
+    SqlType t;
+    t.kind = SqlType::Date;
+    return t;
+}
+
+int utf8Length(std::string_view s) {
+    int n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+const char* kindName(SqlType::Kind k) {
+    switch (k) {
+        case SqlType::Number: return "NUMBER";
+        case SqlType::Text: return "CHAR";
+        case SqlType::Date: return "DATE";
+        default: return "UNKNOWN";
+    }
+}
+
+std::string sqlString(std::string_view s) {
+    std::string out = "'";
+    for (char c : s) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+class Compiler {
+public:
+    Compiler(const Catalog& cat, const Parser& parser) : cat_(cat), parser_(parser), t_(parser.tokens()) {}
+
+    std::vector<std::string> params;
+    bool needsRole = false;
+
+    Output query(const Query& q, Scope* outer) {
+        if (q.cores.size() == 1) return core(q.cores[0], outer, &q.order);
+        Output out;
+        std::vector<Output> branches;
+        for (const auto& c : q.cores) branches.push_back(core(c, outer, nullptr));
+        out.names = branches[0].names;
+        out.types = branches[0].types;
+        for (size_t b = 0; b < branches.size(); ++b) {
+            if (branches[b].types.size() != out.types.size())
+                parser_.fail("ORA-01789: query block has incorrect number of result columns", q.cores[b].tok);
+            if (b) out.sql += " " + q.ops[b - 1] + " ";
+            out.sql += branches[b].sql;
+            for (size_t i = 0; i < out.types.size() && b; ++i) {
+                SqlType& t = out.types[i];
+                const SqlType& o = branches[b].types[i];
+                if (t.kind == SqlType::Null || t.kind == SqlType::Unknown) {
+                    if (o.kind != SqlType::Null) t = o;
+                    continue;
+                }
+                if (o.kind == SqlType::Null || o.kind == SqlType::Unknown) continue;
+                if (o.kind != t.kind)
+                    parser_.fail("ORA-01790: expression must have same datatype as corresponding expression",
+                                 q.cores[b].items.size() > i ? q.cores[b].items[i].first : q.cores[b].tok);
+                if (t.kind == SqlType::Text) {
+                    t.size = (t.size && o.size) ? std::max(t.size, o.size) : 0;
+                    t.sizeFromDateFormat = t.sizeFromDateFormat && o.sizeFromDateFormat;
+                }
+                if (t.kind == SqlType::Number && (t.precision != o.precision || t.scale != o.scale))
+                    t.precision = t.scale = 0;
+            }
+        }
+        if (!q.order.empty()) {
+            out.sql += " ORDER BY ";
+            for (size_t i = 0; i < q.order.size(); ++i) {
+                const OrderItem& o = q.order[i];
+                size_t pos = position(*o.e, out.names);
+                if (!pos)
+                    parser_.fail("ORA-01785: ORDER BY item must be the number of a SELECT-list expression", o.e->first);
+                out.sql += (i ? ", " : "") + std::to_string(pos) + orderSuffix(o);
+            }
+        }
+        return out;
+    }
+
+    // Statement-level entry points.
+    std::shared_ptr<Translation> select(const Query& q) {
+        auto tr = std::make_shared<Translation>();
+        Output o = query(q, nullptr);
+        tr->kind = Translation::Kind::Query;
+        tr->sql = o.sql;
+        tr->types = o.types;
+        for (size_t i = 0; i < o.names.size(); ++i) tr->columns.push_back(describe(o.names[i], o.types[i]));
+        return tr;
+    }
+
+    std::string dml(const Stmt& s) {
+        const TableDef* t = table(s.target);
+        Scope scope;
+        Source src = tableSource(*t, s.alias, t->sqlName, s.target);
+        scope.sources.push_back(src);
+        if (s.k == Stmt::Delete) {
+            std::string sql = "DELETE FROM " + t->sqlName;
+            if (s.where) sql += " WHERE " + where(*s.where, scope);
+            return sql;
+        }
+        if (s.k == Stmt::Update) {
+            std::string sql = "UPDATE " + t->sqlName + " SET ";
+            for (size_t i = 0; i < s.cols.size(); ++i) {
+                const ColumnDef* c = t->column(s.cols[i].canon());
+                if (!c) parser_.fail("ORA-00904: \"" + s.cols[i].canon() + "\": invalid identifier", s.cols[i].tok);
+                sql += (i ? ", " : "") + c->sqlName + " = " + convert(expr(*s.values[i], scope), c->type.kind, s.values[i]->first).sql;
+            }
+            if (s.where) sql += " WHERE " + where(*s.where, scope);
+            return sql;
+        }
+        // INSERT
+        std::vector<const ColumnDef*> cols;
+        if (s.cols.empty()) {
+            for (const auto& c : t->columns) cols.push_back(&c);
+        } else {
+            for (const auto& n : s.cols) {
+                const ColumnDef* c = t->column(n.canon());
+                if (!c) parser_.fail("ORA-00904: \"" + n.canon() + "\": invalid identifier", n.tok);
+                cols.push_back(c);
+            }
+        }
+        std::string sql = "INSERT INTO " + t->sqlName + " (";
+        for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i]->sqlName;
+        sql += ") ";
+        Scope empty;
+        if (!s.values.empty()) {
+            if (s.values.size() != cols.size())
+                parser_.fail(s.values.size() > cols.size() ? "ORA-00913: too many values" : "ORA-00947: not enough values", s.tok);
+            sql += "VALUES (";
+            for (size_t i = 0; i < cols.size(); ++i)
+                sql += (i ? ", " : "") + convert(expr(*s.values[i], empty), cols[i]->type.kind, s.values[i]->first).sql;
+            return sql + ")";
+        }
+        Output o = query(*s.q, nullptr);
+        if (o.types.size() != cols.size())
+            parser_.fail(o.types.size() > cols.size() ? "ORA-00913: too many values" : "ORA-00947: not enough values", s.tok);
+        bool wrap = false;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (needsConversion(o.types[i].kind, cols[i]->type.kind)) wrap = true;
+        if (!wrap) return sql + o.sql;
+        std::string outer = "SELECT ";
+        for (size_t i = 0; i < cols.size(); ++i) {
+            CE c{"s.c" + std::to_string(i + 1), o.types[i]};
+            outer += (i ? ", " : "") + convert(c, cols[i]->type.kind, s.tok).sql;
+        }
+        return sql + outer + " FROM (" + o.sql + ") AS s";
+    }
+
+    std::string call(const Stmt& s) {
+        std::string name;
+        for (const auto& n : s.callName) name += (name.empty() ? "" : ".") + n.canon();
+        Scope empty;
+        if (name == "TRIVA.SET_NLS_PARAMETERS") {
+            if (!s.args.empty()) parser_.fail("PLS-00306: wrong number or types of arguments in call to 'SET_NLS_PARAMETERS'", s.tok);
+            return "SELECT ora_set_nls()";
+        }
+        if (name == "TRIVA.PKG_TRIVA.SET_EMPRESA") {
+            if (s.args.size() != 1) parser_.fail("PLS-00306: wrong number or types of arguments in call to 'SET_EMPRESA'", s.tok);
+            return "SELECT ora_set_empresa(" + convert(expr(*s.args[0], empty), SqlType::Number, s.args[0]->first).sql + ")";
+        }
+        parser_.fail("PLS-00201: identifier '" + name + "' must be declared", s.tok);
+    }
+
+private:
+    static ColumnDesc describe(const std::string& name, const SqlType& t) {
+        ColumnDesc d;
+        d.name = name;
+        switch (t.kind) {
+            case SqlType::Number:
+                d.source = SourceType::Decimal;
+                d.precision = t.precision;
+                d.scale = t.scale;
+                break;
+            case SqlType::Text:
+            case SqlType::Null:
+                d.source = SourceType::Text;
+                d.size = t.size;
+                break;
+            case SqlType::Date: d.source = SourceType::DateTime; break;
+            default: d.source = SourceType::Unknown; break;
+        }
+        return d;
+    }
+
+    static std::string orderSuffix(const OrderItem& o) {
+        std::string s = o.desc ? " DESC" : "";
+        const int nulls = o.nulls ? o.nulls : (o.desc ? 1 : 2);  // Oracle sorts nulls as the largest value
+        return s + (nulls == 1 ? " NULLS FIRST" : " NULLS LAST");
+    }
+
+    // 1-based select-list position an ORDER BY item names, 0 when it names none.
+    size_t position(const Expr& e, const std::vector<std::string>& names) {
+        if (e.k == Expr::Num) {
+            const double v = std::stod(e.text);
+            if (v != std::floor(v) || v < 1 || v > double(names.size()))
+                parser_.fail("ORA-01785: ORDER BY item must be the number of a SELECT-list expression", e.first);
+            return size_t(v);
+        }
+        if (e.k == Expr::Ref && e.parts.size() == 1) {
+            size_t found = 0;
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == e.parts[0].canon()) {
+                    if (found) parser_.fail("ORA-00960: ambiguous column naming in select list", e.first);
+                    found = i + 1;
+                }
+            return found;
+        }
+        return 0;
+    }
+
+    const TableDef* table(const std::vector<Name>& n) {
+        const std::string schema = n.size() == 2 ? n[0].canon() : std::string();
+        const std::string name = n.back().canon();
+        const TableDef* t = cat_.find(schema, name);
+        if (!t) parser_.fail("ORA-00942: table or view does not exist", n[0].tok);
+        needsRole = true;
+        return t;
+    }
+
+    Source tableSource(const TableDef& t, const std::optional<Name>& alias, const std::string& qualifier,
+                       const std::vector<Name>&) {
+        Source s;
+        s.isTable = true;
+        s.schema = t.schema;
+        s.table = t.name;
+        s.aliased = alias.has_value();
+        s.match = alias ? alias->canon() : t.name;
+        s.qualifier = qualifier;
+        for (const auto& c : t.columns) s.cols.push_back({c.name, qualifier + "." + c.sqlName, c.type});
+        return s;
+    }
+
+    Output core(const Core& c, Scope* outer, const std::vector<OrderItem>* order) {
+        Scope scope;
+        scope.outer = outer;
+        std::string from;
+        for (size_t i = 0; i < c.from.size(); ++i) {
+            const FromItem& f = c.from[i];
+            const std::string alias = "t" + std::to_string(++aliasCounter_);
+            std::string text;
+            if (f.sub) {
+                Output o = query(*f.sub, outer);  // no correlation into the FROM list
+                Source s;
+                s.aliased = f.alias.has_value();
+                s.match = f.alias ? f.alias->canon() : std::string();
+                s.qualifier = alias;
+                for (size_t k = 0; k < o.names.size(); ++k)
+                    s.cols.push_back({o.names[k], alias + ".c" + std::to_string(k + 1), o.types[k]});
+                scope.sources.push_back(std::move(s));
+                text = "(" + o.sql + ") AS " + alias;
+            } else if (f.table.size() == 1 && f.table[0].canon() == "DUAL") {
+                Source s;
+                s.match = f.alias ? f.alias->canon() : "DUAL";
+                s.aliased = f.alias.has_value();
+                s.qualifier = alias;
+                s.cols.push_back({"DUMMY", alias + ".dummy", textType(1)});
+                scope.sources.push_back(std::move(s));
+                text = "(SELECT 'X' AS dummy) AS " + alias;
+            } else {
+                const TableDef* t = table(f.table);
+                scope.sources.push_back(tableSource(*t, f.alias, alias, f.table));
+                text = (t->temporary ? "temp." : "main.") + t->sqlName + " AS " + alias;
+            }
+            if (i == 0) from = text;
+            else if (f.join.empty()) from += ", " + text;
+            else {
+                from += " " + f.join + " " + text;
+                if (f.on) from += " ON " + where(*f.on, scope);
+            }
+        }
+
+        GroupCtx group;
+        group.scope = &scope;
+        GroupCtx* savedGroup = group_;
+        group_ = &group;
+        std::string whereSql, groupSql, havingSql;
+        if (c.where) whereSql = where(*c.where, scope);
+        for (size_t i = 0; i < c.group.size(); ++i) {
+            CE g = expr(*c.group[i], scope);
+            group.keys.insert(g.sql);
+            groupSql += (i ? ", " : "") + g.sql;
+        }
+        group.pending.clear();
+        group.active = true;
+
+        Output out;
+        std::string items;
+        auto add = [&](const std::string& name, const CE& ce) {
+            out.names.push_back(name);
+            out.types.push_back(ce.type);
+            items += (items.empty() ? "" : ", ") + ce.sql + " AS c" + std::to_string(out.names.size());
+        };
+        for (const auto& it : c.items) {
+            if (it.star) {
+                bool any = false;
+                for (const auto& s : scope.sources) {
+                    if (!it.starQual.empty() && !sourceMatches(s, it.starQual)) continue;
+                    any = true;
+                    for (const auto& col : s.cols) {
+                        if (!group.keys.count(col.sql)) noteColumn(col.sql, scope, it.first);
+                        add(col.name, {col.sql, col.type});
+                    }
+                }
+                if (!any) parser_.fail("ORA-00904: invalid identifier", it.first);
+                continue;
+            }
+            CE ce = expr(*it.e, scope);
+            std::string name;
+            if (it.alias) name = it.alias->canon();
+            else if (it.e->k == Expr::Ref && lastRefName_) name = *lastRefName_;
+            else name = expressionName(it.first, it.last);
+            add(name, ce);
+        }
+        if (c.having) havingSql = where(*c.having, scope);
+
+        std::string orderSql;
+        if (order) {
+            for (size_t i = 0; i < order->size(); ++i) {
+                const OrderItem& o = (*order)[i];
+                size_t pos = position(*o.e, out.names);
+                std::string term = pos ? std::to_string(pos) : expr(*o.e, scope).sql;
+                orderSql += (i ? ", " : "") + term + orderSuffix(o);
+            }
+        }
+        if ((!c.group.empty() || group.sawAggregate) && !group.pending.empty())
+            parser_.fail(c.group.empty() ? "ORA-00937: not a single-group group function"
+                                         : "ORA-00979: not a GROUP BY expression",
+                         group.pending.front().second);
+        group_ = savedGroup;
+
+        out.sql = std::string("SELECT ") + (c.distinct ? "DISTINCT " : "") + items + " FROM " + from;
+        if (!whereSql.empty()) out.sql += " WHERE " + whereSql;
+        if (!groupSql.empty()) out.sql += " GROUP BY " + groupSql;
+        if (!havingSql.empty()) out.sql += " HAVING " + havingSql;
+        if (!orderSql.empty()) out.sql += " ORDER BY " + orderSql;
+        return out;
+    }
+
+    bool sourceMatches(const Source& s, const std::vector<Name>& q) const {
+        if (q.size() == 1) return s.match == q[0].canon();
+        if (q.size() == 2) return s.isTable && !s.aliased && s.schema == q[0].canon() && s.table == q[1].canon();
+        return false;
+    }
+
+    // Oracle names an unaliased expression after its text, upper-cased, without blanks.
+    std::string expressionName(size_t first, size_t last) const {
+        std::string s;
+        for (size_t i = first; i <= last && i < t_.size(); ++i) {
+            const Token& k = t_[i];
+            switch (k.kind) {
+                case TokenKind::Word: s += upperAscii(k.text); break;
+                case TokenKind::Quoted: s += k.text; break;
+                case TokenKind::String: s += sqlString(k.text); break;
+                case TokenKind::Bind: s += ":" + upperAscii(k.text); break;
+                default: s += k.text; break;
+            }
+        }
+        return s.substr(0, 30);
+    }
+
+    // A WHERE or ON condition: ROWNUM = 0 is the one ROWNUM form accepted.
+    std::string where(const Expr& e, Scope& scope) {
+        if (e.k == Expr::Binary && e.text == "AND") return "(" + where(*e.args[0], scope) + " AND " + where(*e.args[1], scope) + ")";
+        if (e.k == Expr::Binary && e.text == "=") {
+            const Expr* a = e.args[0].get();
+            const Expr* b = e.args[1].get();
+            if (isRownum(*b)) std::swap(a, b);
+            if (isRownum(*a) && b->k == Expr::Num && std::stod(b->text) == 0) return "0";
+        }
+        return expr(e, scope).sql;
+    }
+
+    static bool isRownum(const Expr& e) {
+        return e.k == Expr::Ref && e.parts.size() == 1 && !e.parts[0].quoted && upperAscii(e.parts[0].text) == "ROWNUM";
+    }
+
+    void noteColumn(const std::string& sql, Scope& scope, size_t tok) {
+        if (group_ && group_->active && group_->aggDepth == 0 && group_->scope == &scope)
+            group_->pending.emplace_back(sql, tok);
+    }
+
+public:
+    CE expr(const Expr& e, Scope& scope) {
+        const size_t mark = group_ ? group_->pending.size() : 0;
+        CE r = exprInner(e, scope);
+        if (group_ && group_->active && group_->keys.count(r.sql)) group_->pending.resize(mark);
+        return r;
+    }
+
+private:
+    static bool needsConversion(SqlType::Kind from, SqlType::Kind to) {
+        if (to == SqlType::Unknown || to == SqlType::Null || from == SqlType::Null) return false;
+        return from != to;
+    }
+
+    CE convert(CE c, SqlType::Kind to, size_t tok) {
+        const SqlType::Kind from = c.type.kind;
+        if (!needsConversion(from, to)) return c;
+        switch (to) {
+            case SqlType::Number:
+                if (from == SqlType::Text) return {"ora_to_number(" + c.sql + ")", numberType()};
+                if (from == SqlType::Unknown) return {"ora_as_number(" + c.sql + ")", numberType()};
+                break;
+            case SqlType::Date:
+                if (from == SqlType::Text) return {"ora_to_date(" + c.sql + ")", dateType()};
+                if (from == SqlType::Unknown) return {"ora_as_date(" + c.sql + ")", dateType()};
+                break;
+            case SqlType::Text: return toText(c);
+            default: break;
+        }
+        parser_.fail(std::string("ORA-00932: inconsistent datatypes: expected ") + kindName(to) + " got " + kindName(from), tok);
+    }
+
+    CE toText(const CE& c) {
+        switch (c.type.kind) {
+            case SqlType::Number: return {"ora_num_text(" + c.sql + ")", textType(40)};
+            case SqlType::Date: {
+                SqlType t = textType(0);
+                t.sizeFromDateFormat = true;
+                return {"ora_date_text(" + c.sql + ")", t};
+            }
+            case SqlType::Unknown: return {"ora_any_text(" + c.sql + ")", textType(0)};
+            default: return c;
+        }
+    }
+
+    // Brings the two sides of a comparison to one type, as Oracle's implicit conversion does.
+    void unify(CE& a, CE& b, size_t tok) {
+        const auto ka = a.type.kind, kb = b.type.kind;
+        if (ka == kb || ka == SqlType::Null || kb == SqlType::Null) return;
+        if (ka == SqlType::Unknown) {
+            if (kb != SqlType::Text) a = convert(a, kb, tok);
+            return;
+        }
+        if (kb == SqlType::Unknown) {
+            if (ka != SqlType::Text) b = convert(b, ka, tok);
+            return;
+        }
+        if (ka == SqlType::Text) a = convert(a, kb, tok);
+        else if (kb == SqlType::Text) b = convert(b, ka, tok);
+        else parser_.fail(std::string("ORA-00932: inconsistent datatypes: expected ") + kindName(ka) + " got " + kindName(kb), tok);
+    }
+
+    std::optional<std::string> lastRefName_;  // output name of the column reference just compiled
+
+    CE exprInner(const Expr& e, Scope& scope) {
+        lastRefName_.reset();
+        switch (e.k) {
+            case Expr::Num: {
+                std::string n = e.text;
+                if (n.front() == '.') n = "0" + n;
+                if (n.back() == '.') n += "0";
+                return {n, numberType()};
+            }
+            case Expr::Str:
+                if (e.text.empty()) return {"NULL", SqlType{SqlType::Null}};  // Oracle's empty string is null
+                return {sqlString(e.text), textType(utf8Length(e.text))};
+            case Expr::Null: return {"NULL", SqlType{SqlType::Null}};
+            case Expr::Bind: return {"?" + std::to_string(param(e.text)), SqlType{}};
+            case Expr::Ref: return ref(e, scope);
+            case Expr::Unary: {
+                CE a = expr(*e.args[0], scope);
+                if (e.text == "NOT") return {"(NOT " + a.sql + ")", numberType()};
+                a = convert(a, SqlType::Number, e.first);
+                return {"(" + e.text + a.sql + ")", numberType()};
+            }
+            case Expr::Binary: return binary(e, scope);
+            case Expr::Concat: {
+                std::string sql = "ora_cat(";
+                int size = 0;
+                bool known = true;
+                for (size_t i = 0; i < e.args.size(); ++i) {
+                    CE a = toText(expr(*e.args[i], scope));
+                    sql += (i ? ", " : "") + a.sql;
+                    if (a.type.kind == SqlType::Null) continue;
+                    if (!a.type.size) known = false;
+                    size += a.type.size;
+                }
+                return {sql + ")", textType(known ? size : 0)};
+            }
+            case Expr::Func: return func(e, scope);
+            case Expr::Case: return caseExpr(e, scope);
+            case Expr::Exists: {
+                Output o = query(*e.sub, &scope);
+                return {"EXISTS (" + o.sql + ")", numberType()};
+            }
+            case Expr::InQuery: {
+                CE a = expr(*e.args[0], scope);
+                Output o = query(*e.sub, &scope);
+                if (o.types.size() != 1) parser_.fail("ORA-00913: too many values", e.first);
+                return {"(" + a.sql + (e.negated ? " NOT IN (" : " IN (") + o.sql + "))", numberType()};
+            }
+            case Expr::InList: {
+                CE a = expr(*e.args[0], scope);
+                std::string list;
+                for (size_t i = 1; i < e.args.size(); ++i) {
+                    CE x = expr(*e.args[i], scope);
+                    CE l = a;
+                    unify(l, x, e.args[i]->first);
+                    if (l.sql != a.sql) a = l;
+                    list += (i > 1 ? ", " : "") + x.sql;
+                }
+                return {"(" + a.sql + (e.negated ? " NOT IN (" : " IN (") + list + "))", numberType()};
+            }
+            case Expr::Between: {
+                CE a = expr(*e.args[0], scope);
+                CE lo = expr(*e.args[1], scope);
+                CE hi = expr(*e.args[2], scope);
+                CE a2 = a;
+                unify(a, lo, e.first);
+                unify(a2, hi, e.first);
+                return {"(" + a.sql + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo.sql + " AND " + hi.sql + ")", numberType()};
+            }
+            case Expr::IsNull: {
+                CE a = expr(*e.args[0], scope);
+                return {"(" + a.sql + (e.negated ? " IS NOT NULL)" : " IS NULL)"), numberType()};
+            }
+            case Expr::Like: {
+                CE a = toText(expr(*e.args[0], scope));
+                CE b = toText(expr(*e.args[1], scope));
+                std::string sql = "(" + a.sql + (e.negated ? " NOT LIKE " : " LIKE ") + b.sql;
+                if (e.args.size() > 2) sql += " ESCAPE " + toText(expr(*e.args[2], scope)).sql;
+                return {sql + ")", numberType()};
+            }
+            case Expr::ScalarSub: {
+                Output o = query(*e.sub, &scope);
+                if (o.types.size() != 1) parser_.fail("ORA-00913: too many values", e.first);
+                return {"(" + o.sql + ")", o.types[0]};
+            }
+        }
+        parser_.unsupported(e.first);
+    }
+
+    int param(const std::string& name) {
+        for (size_t i = 0; i < params.size(); ++i)
+            if (params[i] == name) return int(i) + 1;
+        params.push_back(name);
+        return int(params.size());
+    }
+
+    CE binary(const Expr& e, Scope& scope) {
+        const std::string& op = e.text;
+        if (op == "AND" || op == "OR") {
+            CE a = expr(*e.args[0], scope);
+            CE b = expr(*e.args[1], scope);
+            return {"(" + a.sql + " " + op + " " + b.sql + ")", numberType()};
+        }
+        CE a = expr(*e.args[0], scope);
+        CE b = expr(*e.args[1], scope);
+        if (op == "=" || op == "<>" || op == "<" || op == "<=" || op == ">" || op == ">=") {
+            unify(a, b, e.args[1]->first);
+            return {"(" + a.sql + " " + op + " " + b.sql + ")", numberType()};
+        }
+        const auto ka = a.type.kind, kb = b.type.kind;
+        if (op == "+" || op == "-") {
+            if (ka == SqlType::Date && kb == SqlType::Date && op == "-") return {"(" + a.sql + " - " + b.sql + ")", numberType()};
+            if (ka == SqlType::Date) {
+                b = convert(b, SqlType::Number, e.args[1]->first);
+                return {"(" + a.sql + " " + op + " " + b.sql + ")", dateType()};
+            }
+            if (kb == SqlType::Date && op == "+") {
+                a = convert(a, SqlType::Number, e.args[0]->first);
+                return {"(" + a.sql + " + " + b.sql + ")", dateType()};
+            }
+        }
+        if (ka == SqlType::Date || kb == SqlType::Date)
+            parser_.fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE", e.first);
+        a = convert(a, SqlType::Number, e.args[0]->first);
+        b = convert(b, SqlType::Number, e.args[1]->first);
+        if (op == "/") return {"ora_div(" + a.sql + ", " + b.sql + ")", numberType()};
+        return {"(" + a.sql + " " + op + " " + b.sql + ")", numberType()};
+    }
+
+    CE caseExpr(const Expr& e, Scope& scope) {
+        std::string sql = "CASE";
+        size_t i = 0;
+        std::optional<CE> operand;
+        if (e.hasOperand) operand = expr(*e.args[i++], scope);
+        const size_t pairsEnd = e.args.size() - (e.hasElse ? 1 : 0);
+        SqlType type{SqlType::Null};
+        std::vector<CE> results;
+        std::vector<std::string> conds;
+        for (; i < pairsEnd; i += 2) {
+            CE w = expr(*e.args[i], scope);
+            if (operand) {
+                CE o = *operand;
+                unify(o, w, e.args[i]->first);
+                conds.push_back(o.sql + " = " + w.sql);
+            } else {
+                conds.push_back(w.sql);
+            }
+            results.push_back(expr(*e.args[i + 1], scope));
+        }
+        if (e.hasElse) results.push_back(expr(*e.args.back(), scope));
+        for (const auto& r : results)
+            if (type.kind == SqlType::Null && r.type.kind != SqlType::Null) type = r.type;
+        for (size_t k = 0; k < conds.size(); ++k)
+            sql += " WHEN " + conds[k] + " THEN " + convert(results[k], type.kind, e.first).sql;
+        if (e.hasElse) sql += " ELSE " + convert(results.back(), type.kind, e.first).sql;
+        if (type.kind == SqlType::Text) {
+            int size = 0;
+            for (const auto& r : results) {
+                if (r.type.kind == SqlType::Null) continue;
+                if (!r.type.size) { size = 0; break; }
+                size = std::max(size, r.type.size);
+            }
+            type.size = size;
+        }
+        return {sql + " END", type};
+    }
+
+    CE ref(const Expr& e, Scope& scope) {
+        const auto& p = e.parts;
+        if (p.size() == 1 && !p[0].quoted) {
+            const std::string w = upperAscii(p[0].text);
+            if (w == "USER") return {"ora_user()", textType(30)};
+            if (w == "SYSDATE") return {"ora_sysdate()", dateType()};
+            if (w == "ROWNUM") parser_.fail("unsupported construct 'ROWNUM' (only ROWNUM = 0 in a WHERE clause is supported)", e.first);
+        }
+        for (Scope* s = &scope; s; s = s->outer) {
+            const Col* found = nullptr;
+            const std::string colName = p.back().canon();
+            bool sourceSeen = false;
+            for (const auto& src : s->sources) {
+                if (p.size() == 2 && src.match != p[0].canon()) continue;
+                if (p.size() == 3 && !sourceMatches(src, {p[0], p[1]})) continue;
+                if (p.size() > 3) continue;
+                if (p.size() >= 2) sourceSeen = true;
+                for (const auto& c : src.cols) {
+                    if (c.name != colName) continue;
+                    if (found) parser_.fail("ORA-00918: column ambiguously defined", e.first);
+                    found = &c;
+                }
+                if (!found && p.size() >= 2 && src.isTable && colName == "ROWID") {
+                    rowidHolder_ = Col{"ROWID", "CAST(" + src.qualifier + ".rowid AS TEXT)", textType(18)};
+                    found = &rowidHolder_;
+                }
+            }
+            if (found) {
+                noteColumn(found->sql, *s, e.first);  // outer-query columns are not this query's grouping
+                CE r{found->sql, found->type};
+                lastRefName_ = found->name;
+                return r;
+            }
+            if (sourceSeen)
+                parser_.fail("ORA-00904: \"" + p[0].canon() + "\".\"" + colName + "\": invalid identifier", e.first);
+        }
+        // A function called without parentheses.
+        if (auto f = serverFunction(e, scope)) return *f;
+        std::string shown;
+        for (const auto& n : p) shown += (shown.empty() ? "\"" : ".\"") + n.canon() + "\"";
+        parser_.fail("ORA-00904: " + shown + ": invalid identifier", e.first);
+    }
+    Col rowidHolder_;
+
+    std::string fullName(const std::vector<Name>& parts) const {
+        std::string s;
+        for (const auto& n : parts) s += (s.empty() ? "" : ".") + n.canon();
+        return s;
+    }
+
+    void arity(const Expr& e, size_t lo, size_t hi) {
+        if (e.args.size() < lo || e.args.size() > hi || (e.star && fullName(e.parts) != "COUNT"))
+            parser_.fail("ORA-00909: invalid number of arguments", e.first);
+    }
+
+    std::optional<CE> serverFunction(const Expr& e, Scope& scope) {
+        const std::string n = fullName(e.parts);
+        if (n == "TRIVA.PKG_TRIVA.GET_EMPRESA") {
+            arity(e, 0, 0);
+            return CE{"ora_get_empresa()", numberType()};
+        }
+        if (n == "TRIVA.PERMISSAO_EMPRESA") {
+            arity(e, 1, 1);
+            return CE{"ora_permissao_empresa(" + convert(expr(*e.args[0], scope), SqlType::Number, e.first).sql + ")", numberType()};
+        }
+        if (n == "TRIVA_PCP.PKG_PARAMETROS.FORMATA_COD_RASTREABILIDADE") {
+            arity(e, 3, 3);
+            return CE{"ora_cod_rastreabilidade(" + convert(expr(*e.args[0], scope), SqlType::Number, e.first).sql + ", " +
+                          convert(expr(*e.args[1], scope), SqlType::Number, e.first).sql + ", " +
+                          convert(expr(*e.args[2], scope), SqlType::Date, e.first).sql + ")",
+                      textType(4000)};
+        }
+        return std::nullopt;
+    }
+
+    CE func(const Expr& e, Scope& scope) {
+        if (auto f = serverFunction(e, scope)) {
+            if (e.window) parser_.unsupported(e.first);
+            return *f;
+        }
+        const std::string n = fullName(e.parts);
+        static const std::set<std::string> aggregates = {"COUNT", "SUM", "AVG", "MIN", "MAX"};
+        static const std::set<std::string> ranking = {"ROW_NUMBER", "RANK", "DENSE_RANK"};
+        if (aggregates.count(n) || ranking.count(n)) {
+            if (ranking.count(n) && (!e.window || !e.args.empty()))
+                parser_.fail("ORA-30484: missing window specification for this function", e.first);
+            CE r;
+            if (!ranking.count(n)) {
+                arity(e, e.star ? 0 : 1, e.star ? 0 : 1);
+                if (group_) {
+                    group_->sawAggregate = group_->sawAggregate || !e.window;
+                    if (!e.window) ++group_->aggDepth;
+                }
+                CE a = e.star ? CE{"*", numberType()} : expr(*e.args[0], scope);
+                if (group_ && !e.window) --group_->aggDepth;
+                if (n == "SUM" || n == "AVG") a = convert(a, SqlType::Number, e.first);
+                const std::string fn = lowerAscii(n);
+                r.sql = fn + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")";
+                r.type = (n == "MIN" || n == "MAX") ? a.type : numberType();
+                if (n == "MIN" || n == "MAX") r.type.precision = a.type.precision;
+            } else {
+                r.sql = lowerAscii(n) + "()";
+                r.type = numberType();
+            }
+            if (e.window) {
+                std::string over;
+                for (size_t i = 0; i < e.partition.size(); ++i)
+                    over += (i ? ", " : "PARTITION BY ") + expr(*e.partition[i], scope).sql;
+                for (size_t i = 0; i < e.order.size(); ++i)
+                    over += (i ? ", " : (over.empty() ? "ORDER BY " : " ORDER BY ")) + expr(*e.order[i].e, scope).sql + orderSuffix(e.order[i]);
+                r.sql += " OVER (" + over + ")";
+            }
+            return r;
+        }
+        if (e.window || e.star || e.distinct) parser_.unsupported(e.first);
+        std::vector<CE> a;
+        for (const auto& x : e.args) a.push_back(expr(*x, scope));
+        auto arg = [&](size_t i, SqlType::Kind k) { return convert(a[i], k, e.args[i]->first).sql; };
+        if (n == "NVL") {
+            arity(e, 2, 2);
+            SqlType t = a[0].type.kind == SqlType::Null ? a[1].type : a[0].type;
+            return {"coalesce(" + a[0].sql + ", " + convert(a[1], t.kind, e.first).sql + ")", t};
+        }
+        if (n == "COALESCE") {
+            if (a.empty()) arity(e, 1, 1);
+            SqlType t{SqlType::Null};
+            for (const auto& x : a)
+                if (t.kind == SqlType::Null) t = x.type;
+            std::string sql = "coalesce(";
+            for (size_t i = 0; i < a.size(); ++i) sql += (i ? ", " : "") + convert(a[i], t.kind, e.first).sql;
+            return {sql + (a.size() == 1 ? ", NULL)" : ")"), t};
+        }
+        if (n == "DECODE") {
+            if (a.size() < 3) arity(e, 3, 3);
+            // Compared in the type of the first search value; two nulls are equal.
+            CE subject = a[0];
+            const SqlType::Kind searchKind = a[1].type.kind;
+            if (searchKind != SqlType::Null && searchKind != SqlType::Unknown && subject.type.kind != searchKind)
+                subject = convert(subject, searchKind, e.first);
+            std::vector<size_t> results;
+            for (size_t i = 2; i < a.size(); i += 2) results.push_back(i);
+            if (a.size() % 2 == 0) results.push_back(a.size() - 1);  // the default
+            SqlType t{SqlType::Null};
+            for (size_t r : results)
+                if (t.kind == SqlType::Null) t = a[r].type;
+            std::string sql = "CASE";
+            size_t i = 1;
+            for (; i + 1 < a.size(); i += 2) {
+                CE s = convert(a[i], subject.type.kind, e.args[i]->first);
+                sql += " WHEN " + subject.sql + " IS " + s.sql + " THEN " + convert(a[i + 1], t.kind, e.first).sql;
+            }
+            if (i < a.size()) sql += " ELSE " + convert(a[i], t.kind, e.first).sql;
+            if (t.kind == SqlType::Text) {
+                int size = 0;
+                for (size_t r : results) {
+                    if (a[r].type.kind == SqlType::Null) continue;
+                    if (!a[r].type.size) {
+                        size = 0;
+                        break;
+                    }
+                    size = std::max(size, a[r].type.size);
+                }
+                t.size = size;
+            }
+            return {sql + " END", t};
+        }
+        if (n == "TO_CHAR") {
+            arity(e, 1, 2);
+            if (a.size() == 1) return toText(a[0]);
+            const bool literalFormat = e.args[1]->k == Expr::Str;
+            switch (a[0].type.kind) {
+                case SqlType::Date:
+                    return {"ora_date_fmt(" + a[0].sql + ", " + arg(1, SqlType::Text) + ")",
+                            textType(literalFormat ? utf8Length(e.args[1]->text) : 0)};
+                case SqlType::Text:
+                    a[0] = convert(a[0], SqlType::Number, e.first);
+                    [[fallthrough]];
+                case SqlType::Number:
+                case SqlType::Null:
+                    if (literalFormat) formatNumber(0, e.args[1]->text, ',', '.');  // refuses a bad format now
+                    return {"ora_num_fmt(" + a[0].sql + ", " + arg(1, SqlType::Text) + ")",
+                            textType(literalFormat ? formattedNumberWidth(e.args[1]->text) : 0)};
+                default:
+                    return {"ora_any_fmt(" + a[0].sql + ", " + arg(1, SqlType::Text) + ")", textType(0)};
+            }
+        }
+        if (n == "TO_NUMBER") {
+            arity(e, 1, 1);
+            return {a[0].type.kind == SqlType::Number ? a[0].sql : "ora_to_number(" + a[0].sql + ")", numberType()};
+        }
+        if (n == "TO_DATE") {
+            arity(e, 1, 2);
+            if (a.size() == 1) return {"ora_to_date(" + arg(0, SqlType::Text) + ")", dateType()};
+            return {"ora_to_date(" + arg(0, SqlType::Text) + ", " + arg(1, SqlType::Text) + ")", dateType()};
+        }
+        if (n == "UPPER" || n == "LOWER") {
+            arity(e, 1, 1);
+            CE x = toText(a[0]);
+            return {(n == "UPPER" ? "ora_upper(" : "ora_lower(") + x.sql + ")", x.type.kind == SqlType::Null ? x.type : textType(x.type.size)};
+        }
+        if (n == "CHR") {
+            arity(e, 1, 1);
+            return {"ora_chr(" + arg(0, SqlType::Number) + ")", textType(1)};
+        }
+        if (n == "SUBSTR") {
+            arity(e, 2, 3);
+            CE x = toText(a[0]);
+            std::string sql = "ora_substr(" + x.sql + ", " + arg(1, SqlType::Number);
+            if (a.size() == 3) sql += ", " + arg(2, SqlType::Number);
+            return {sql + ")", textType(x.type.size)};
+        }
+        if (n == "LENGTH") {
+            arity(e, 1, 1);
+            return {"length(" + toText(a[0]).sql + ")", numberType()};
+        }
+        if (n == "TRIM" || n == "LTRIM" || n == "RTRIM") {
+            arity(e, 1, 1);
+            CE x = toText(a[0]);
+            return {"nullif(" + lowerAscii(n) + "(" + x.sql + ", ' '), '')", textType(x.type.size)};
+        }
+        if (n == "ABS") {
+            arity(e, 1, 1);
+            return {"abs(" + arg(0, SqlType::Number) + ")", numberType()};
+        }
+        if (n == "ROUND" || n == "TRUNC") {
+            arity(e, 1, 2);
+            if (a[0].type.kind == SqlType::Date) {
+                if (n == "ROUND" || a.size() == 2) parser_.unsupported(e.first);
+                return {"ora_trunc_date(" + a[0].sql + ")", dateType()};
+            }
+            return {"ora_" + lowerAscii(n) + "(" + arg(0, SqlType::Number) + ", " + (a.size() == 2 ? arg(1, SqlType::Number) : "0") + ")",
+                    numberType()};
+        }
+        parser_.fail("unsupported construct: function '" + n + "'", e.first);
+    }
+
+    const Catalog& cat_;
+    const Parser& parser_;
+    const std::vector<Token>& t_;
+    GroupCtx* group_ = nullptr;
+    int aliasCounter_ = 0;
+};
+
+}  // namespace
+
+bool parseSetRole(std::string_view sql, std::string& role, std::string& password) {
+    const auto toks = tokenize(sql);
+    auto word = [&](size_t i, const char* w) { return toks[i].kind == TokenKind::Word && upperAscii(toks[i].text) == w; };
+    if (!(toks.size() > 2 && word(0, "SET") && word(1, "ROLE"))) return false;
+    // Never quote the statement in an error: it holds a password.
+    if (toks.size() < 6 || (toks[2].kind != TokenKind::Word && toks[2].kind != TokenKind::Quoted) || !word(3, "IDENTIFIED") ||
+        !word(4, "BY") || (toks[5].kind != TokenKind::Word && toks[5].kind != TokenKind::Quoted))
+        throw DatabaseError("ORA-00900: invalid SET ROLE statement");
+    size_t end = 6;
+    if (toks[end].kind == TokenKind::Symbol && toks[end].text == ";") ++end;
+    if (toks[end].kind != TokenKind::End) throw DatabaseError("ORA-00933: SQL command not properly ended (SET ROLE)");
+    role = toks[2].kind == TokenKind::Quoted ? toks[2].text : upperAscii(toks[2].text);
+    password = toks[5].text;
+    return true;
+}
+
+std::shared_ptr<const Translation> translate(std::string_view sql, const Catalog& catalog) {
+    const auto toks = tokenize(sql);
+    Parser parser(toks);
+    if (toks.front().kind == TokenKind::End) throw DatabaseError("ORA-00900: empty statement");
+    const bool block = toks.front().kind == TokenKind::Word && upperAscii(toks.front().text) == "BEGIN";
+    std::vector<Stmt> stmts = parser.program();
+    auto compileOne = [&](const Stmt& s) -> std::shared_ptr<Translation> {
+        Compiler c(catalog, parser);
+        std::shared_ptr<Translation> tr;
+        switch (s.k) {
+            case Stmt::Select: tr = c.select(*s.q); break;
+            case Stmt::Commit:
+                tr = std::make_shared<Translation>();
+                tr->kind = Translation::Kind::Commit;
+                return tr;
+            case Stmt::Nothing:
+                tr = std::make_shared<Translation>();
+                tr->kind = Translation::Kind::Commit;  // nothing to run
+                return tr;
+            case Stmt::Call:
+                tr = std::make_shared<Translation>();
+                tr->sql = c.call(s);
+                break;
+            default:
+                tr = std::make_shared<Translation>();
+                tr->sql = c.dml(s);
+                break;
+        }
+        tr->params = c.params;
+        tr->needsRole = c.needsRole;
+        return tr;
+    };
+    if (!block) return compileOne(stmts.front());
+    auto tr = std::make_shared<Translation>();
+    tr->kind = Translation::Kind::Block;
+    for (const auto& s : stmts) {
+        auto step = compileOne(s);
+        tr->needsRole = tr->needsRole || step->needsRole;
+        tr->steps.push_back(step);
+    }
+    return tr;
+}
+
+}  // namespace server::embedded

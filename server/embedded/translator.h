@@ -1,0 +1,35 @@
+#pragma once
+// Translates one statement of the Oracle dialect into SQLite SQL plus calls of
+// the session functions registered on the connection (functions.h). Works on
+// tokens and a small syntax tree typed from the catalogue; anything outside
+// the supported subset is refused with an error naming it and its position.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog.h"
+#include "platform/data/driver.h"
+
+namespace server::embedded {
+
+struct Translation {
+    enum class Kind { Query, Statement, Block, Commit };
+    Kind kind = Kind::Statement;
+    std::string sql;                  // SQLite text (Query, Statement)
+    std::vector<std::string> params;  // ?1, ?2, ... by upper-case name
+    std::vector<platform::data::ColumnDesc> columns;  // Query
+    std::vector<SqlType> types;                       // Query, one per column
+    bool needsRole = false;           // reads or writes a plant table
+    std::vector<std::shared_ptr<const Translation>> steps;  // Block
+};
+
+// Throws platform::data::DatabaseError. Not for SET ROLE (see isSetRole).
+std::shared_ptr<const Translation> translate(std::string_view sql, const Catalog& catalog);
+
+// SET ROLE <role> IDENTIFIED BY <password>: true and the parts when the text is one.
+// Throws on a malformed SET ROLE.
+bool parseSetRole(std::string_view sql, std::string& role, std::string& password);
+
+}  // namespace server::embedded
