@@ -1,0 +1,411 @@
+#include "src/controls/numedit.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "platform/ui/beep.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/locale_settings.h"
+
+namespace controls {
+
+namespace {
+
+constexpr ushort kCopy = 3, kBackspace = 8, kPaste = 22, kCut = 24;
+// The edit's own space between its contents rectangle and the text.
+constexpr int kHorizontalMargin = 2;
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The characters a key event types, as a plain edit would receive them:
+// control characters for Backspace, Enter, Escape and Ctrl+letter, the text
+// otherwise. Keys that type nothing (arrows, Delete, Home, ...) give none.
+QString typedCharacters(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Backspace: return QString(QChar(kBackspace));
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return QString(QChar(13));
+        case Qt::Key_Escape: return QString(QChar(27));
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return {};
+        default: break;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods & (Qt::AltModifier | Qt::MetaModifier)) return {};
+    if (mods & Qt::ControlModifier) {
+        if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+            return QString(QChar(static_cast<ushort>(event->key() - Qt::Key_A + 1)));
+        return {};
+    }
+    const QString text = event->text();
+    for (QChar c : text)
+        if (c.unicode() == 127 || (c.unicode() < 32 && c.unicode() != kBackspace)) return {};
+    return text;
+}
+
+}  // namespace
+
+TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent) {
+    QLineEdit::setAlignment(FAlignment | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textChanged, this, [this] { fire(OnChange); });
+}
+
+TNumEdit::~TNumEdit() = default;
+
+QChar TNumEdit::DecimalSeparator() const { return platform::ui::LocaleSettings::current().decimalSeparator; }
+
+int TNumEdit::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
+
+int TNumEdit::SelLength() const { return hasSelectedText() ? selectionLength() : 0; }
+
+void TNumEdit::fire(const TNotifyEvent& handler) {
+    if (handler) platform::ui::guarded(this, [&] { handler(this); });
+}
+
+// ---- properties ----
+
+void TNumEdit::setAlignment(Qt::Alignment value) {
+    Qt::Alignment h = value & Qt::AlignHorizontal_Mask;
+    if (h != Qt::AlignLeft && h != Qt::AlignHCenter) h = Qt::AlignRight;
+    if (h == FAlignment) return;
+    FAlignment = h;
+    QLineEdit::setAlignment(h | Qt::AlignVCenter);
+    if (hasFocus()) selectAll();
+    update();
+}
+
+void TNumEdit::setDecimals(int value) {
+    FDecimals = static_cast<quint8>(std::clamp(value, 0, 255));
+    setText(FixedText(Value()));
+    if (hasFocus()) selectAll();
+    update();
+}
+
+void TNumEdit::setShowSeparator(bool value) {
+    if (value == FShowSeparator) return;
+    FShowSeparator = value;
+    update();
+}
+
+void TNumEdit::setValue(long double value) {
+    setText(FixedText(value));
+    if (hasFocus()) selectAll();
+    update();
+}
+
+// ---- text forms ----
+
+long double TNumEdit::TextToValue(const QString& text) const {
+    if (!objectName().isEmpty() && text == objectName()) return 0;
+    const QChar sep = DecimalSeparator();
+    std::string clean = "0";
+    bool hasSeparator = false;
+    for (QChar c : text) {
+        if (isAsciiDigit(c)) {
+            clean += static_cast<char>(c.unicode());
+        } else if (c == sep && !hasSeparator) {
+            clean += '.';
+            hasSeparator = true;
+        }
+    }
+    long double value = 0;
+    const auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+    if (result.ec == std::errc::result_out_of_range) value = HUGE_VALL;
+    if (clean != "0" && !text.isEmpty() && text.front() == QLatin1Char('-')) value = -value;
+    return value;
+}
+
+QString TNumEdit::FixedText(long double value) const {
+    if (!std::isfinite(value)) value = 0;
+    // Twenty significant digits first, then rounding half away from zero at
+    // the decimals, on the decimal digits rather than on the binary value.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.19Le", std::fabs(value));
+    std::string digits;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') digits += *p;
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    // value = digits * 10^(exponent - 19); we want round(value * 10^decimals).
+    const int shift = exponent - 19 + FDecimals;
+    std::string scaled;
+    if (shift >= 0) {
+        scaled = digits + std::string(static_cast<size_t>(shift), '0');
+    } else if (-shift <= static_cast<int>(digits.size())) {
+        const size_t keep = digits.size() - static_cast<size_t>(-shift);
+        scaled = digits.substr(0, keep);
+        if (digits[keep] >= '5') {
+            int i = static_cast<int>(scaled.size()) - 1;
+            for (; i >= 0 && scaled[static_cast<size_t>(i)] == '9'; --i) scaled[static_cast<size_t>(i)] = '0';
+            if (i >= 0)
+                ++scaled[static_cast<size_t>(i)];
+            else
+                scaled.insert(scaled.begin(), '1');
+        }
+    }
+    const size_t firstNonZero = scaled.find_first_not_of('0');
+    scaled = firstNonZero == std::string::npos ? std::string() : scaled.substr(firstNonZero);
+    const bool negative = value < 0 && !scaled.empty();
+    if (scaled.size() < static_cast<size_t>(FDecimals) + 1)
+        scaled.insert(0, static_cast<size_t>(FDecimals) + 1 - scaled.size(), '0');
+    const size_t intLength = scaled.size() - FDecimals;
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += QString::fromLatin1(scaled.data(), static_cast<qsizetype>(intLength));
+    if (FDecimals > 0) {
+        out += DecimalSeparator();
+        out += QString::fromLatin1(scaled.data() + intLength, FDecimals);
+    }
+    return out;
+}
+
+QString TNumEdit::GroupedText(long double value) const {
+    QString fixed = FixedText(value);
+    const QChar group = platform::ui::LocaleSettings::current().thousandSeparator;
+    const int start = fixed.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int end = fixed.indexOf(DecimalSeparator());
+    if (end < 0 || FDecimals == 0) end = fixed.length();
+    for (int i = end - 3; i > start; i -= 3) fixed.insert(i, group);
+    return fixed;
+}
+
+QString TNumEdit::DisplayText() const { return FShowSeparator ? GroupedText(Value()) : FixedText(Value()); }
+
+// ---- keyboard ----
+
+void TNumEdit::keyPressEvent(QKeyEvent* event) {
+    int key = event->key();
+    if (OnKeyDown && !platform::ui::guarded(this, [&] { OnKeyDown(this, key, event->modifiers()); })) {
+        event->accept();
+        return;
+    }
+    const QString typed = typedCharacters(event);
+    if (typed.isEmpty()) {
+        // Not a character: navigation and editing keys belong to the edit.
+        if (key != 0)
+            QLineEdit::keyPressEvent(event);
+        else
+            event->accept();
+        return;
+    }
+    event->accept();
+    for (QChar c : typed) KeyPress(c, event);
+}
+
+void TNumEdit::KeyPress(QChar& Key, QKeyEvent* event) {
+    if (OnKeyPress && !platform::ui::guarded(this, [&] { OnKeyPress(this, Key); })) return;
+    if (Key.isNull()) return;
+    FilterKey(Key);
+    if (Key.isNull()) return;
+    if (Key == QLatin1Char('-')) ToggleSign(Key);
+    if (Key.isNull()) return;
+    if (Key == DecimalSeparator()) PlaceSeparator(Key);
+    if (Key.isNull()) return;
+    LimitFraction(Key);
+    if (Key.isNull()) return;
+    insertTyped(Key);
+}
+
+void TNumEdit::FilterKey(QChar& Key) {
+    const QChar sep = DecimalSeparator();
+    if (Key == QLatin1Char(',') || Key == QLatin1Char('.')) Key = sep;
+    const ushort code = Key.unicode();
+    bool allowed = code == kCopy || code == kBackspace || code == kPaste || code == kCut ||
+                   Key == QLatin1Char(',') || Key == QLatin1Char('-') || Key == QLatin1Char('.') || isAsciiDigit(Key);
+    // Nothing may be typed in front of the minus sign.
+    if (allowed && Value() < 0 && SelStart() == 0 && SelLength() == 0 && Key != QLatin1Char('-')) allowed = false;
+    if (allowed && Key == sep && FDecimals == 0) allowed = false;
+    if (!allowed) {
+        platform::ui::beep();
+        Key = QChar();
+    }
+}
+
+void TNumEdit::ToggleSign(QChar& Key) {
+    // Over a whole selection the minus is typed as it is.
+    if (WholeTextSelected()) return;
+    const int caret = SelStart();
+    const long double value = Value();
+    QString t = text();
+    const int oldLength = static_cast<int>(t.length());
+    if (value > 0)
+        t.prepend(QLatin1Char('-'));
+    else if (value < 0)
+        t.remove(0, 1);
+    if (t != text()) setText(t);
+    setCursorPosition(std::max(0, caret + static_cast<int>(t.length()) - oldLength));
+    Key = QChar();
+}
+
+void TNumEdit::PlaceSeparator(QChar& Key) {
+    const QString t = text();
+    const QChar sep = DecimalSeparator();
+    if (WholeTextSelected()) return;
+    const int existing = t.indexOf(sep);
+    if (existing >= 0) {
+        setCursorPosition(existing + 1);
+        Key = QChar();
+        return;
+    }
+    const int caret = SelStart();
+    if (caret + FDecimals < t.length()) {
+        // At most Decimals digits may follow the new separator.
+        setText(t.left(caret + FDecimals));
+        setCursorPosition(caret);
+    }
+}
+
+void TNumEdit::LimitFraction(QChar& Key) {
+    const QString t = text();
+    const int sep = t.indexOf(DecimalSeparator());
+    if (sep < 0) return;
+    const int caret = SelStart();
+    if (caret > sep && t.length() - (sep + 1) >= FDecimals && SelLength() == 0 && Key.unicode() != kBackspace) {
+        if (caret < t.length()) {
+            // The typed digit takes the place of the last one.
+            setText(t.left(t.length() - 1));
+            setCursorPosition(caret);
+        } else {
+            platform::ui::beep();
+            Key = QChar();
+        }
+    }
+}
+
+void TNumEdit::insertTyped(QChar Key) {
+    switch (Key.unicode()) {
+        case kCopy: copy(); return;
+        case kPaste:
+            if (!isReadOnly()) paste();
+            return;
+        case kCut:
+            if (!isReadOnly()) cut();
+            return;
+        case kBackspace:
+            if (!isReadOnly()) backspace();
+            return;
+        default: break;
+    }
+    if (isReadOnly()) return;
+    // The text never scrolls: a character that would not fit is refused.
+    QString after = text();
+    after.replace(SelStart(), SelLength(), Key);
+    const int room = textArea().width() - 2 * kHorizontalMargin - 1;
+    if (fontMetrics().horizontalAdvance(after) > room) {
+        platform::ui::beep();
+        return;
+    }
+    insert(QString(Key));
+}
+
+// ---- focus and mouse ----
+
+void TNumEdit::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    if (FRefocusing || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        // Same field as before, seen again: no entry of its own.
+        QLineEdit::focusInEvent(event);
+        if (FRefocusing) selectAll();
+        return;
+    }
+    setText(FixedText(Value()));
+    FEntered = true;
+    FSelectOnMousePress = reason == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(event);
+    fire(OnEnter);
+    selectAll();
+}
+
+void TNumEdit::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    if (FSelectOnMousePress && event->button() == Qt::LeftButton) selectAll();
+    FSelectOnMousePress = false;
+}
+
+void TNumEdit::focusOutEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    FSelectOnMousePress = false;
+    // Window switches, popups and hiding are not the user leaving the field.
+    if (FRefocusing || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !isVisible() ||
+        !FEntered) {
+        QLineEdit::focusOutEvent(event);
+        update();
+        return;
+    }
+    if (ValidateRange()) {
+        FEntered = false;
+        update();
+        QLineEdit::focusOutEvent(event);
+        fire(OnExit);
+        return;
+    }
+    if (OnOutOfRange)
+        fire(OnOutOfRange);
+    else
+        platform::ui::beep();
+    selectAll();
+    FRefocusing = true;
+    setFocus(Qt::OtherFocusReason);
+    FRefocusing = false;
+}
+
+bool TNumEdit::ValidateRange() {
+    if (FMaxValue == 0 && FMinValue == 0) return true;
+    const long double value = Value();
+    return FMinValue <= value && value <= FMaxValue;
+}
+
+// ---- drawing ----
+
+QRect TNumEdit::textArea() const {
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+}
+
+QRect TNumEdit::DisplayTextRect() const {
+    const QRect area = textArea();
+    const QFontMetrics fm = fontMetrics();
+    const int width = fm.horizontalAdvance(DisplayText());
+    const int height = fm.height();
+    const int right = area.x() + area.width();  // exclusive edge
+    int x;
+    if (FAlignment == Qt::AlignLeft)
+        x = area.x() + kHorizontalMargin;
+    else if (FAlignment == Qt::AlignHCenter)
+        x = (area.x() + right - width) / 2;
+    else
+        x = right - width - kHorizontalMargin - 1;
+    // Vertically where the edit puts its own text, so nothing jumps on focus.
+    const int y = area.y() + (area.height() - height + 1) / 2;
+    return QRect(x, y, width, height);
+}
+
+void TNumEdit::paintEvent(QPaintEvent* event) {
+    if (hasFocus()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    const QRect area = textArea();
+    painter.setClipRect(area);
+    painter.fillRect(area, palette().brush(QPalette::Base));
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const QRect where = DisplayTextRect();
+    painter.drawText(QPoint(where.x(), where.y() + fontMetrics().ascent()), DisplayText());
+}
+
+}  // namespace controls

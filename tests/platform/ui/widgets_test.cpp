@@ -1,0 +1,157 @@
+#include <QApplication>
+#include <QFontDatabase>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/data/variant.h"
+#include "platform/ui/beep.h"
+#include "platform/ui/date_edit.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/lookup_combobox.h"
+
+namespace ui = platform::ui;
+using platform::data::Variant;
+
+namespace {
+
+class WidgetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::setBeepHook([this] { ++beeps; });
+        auto* layout = new QVBoxLayout(&window);
+        date = new ui::DateEdit(&window);
+        picker = new ui::LookupComboBox(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(date);
+        layout->addWidget(picker);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override { ui::setBeepHook({}); }
+
+    void typeDate(const char* digits) {
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        date->setCursorPosition(0);
+        QTest::keyClicks(date, QString::fromLatin1(digits));
+    }
+
+    int beeps = 0;
+    QWidget window;
+    ui::DateEdit* date = nullptr;
+    ui::LookupComboBox* picker = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(WidgetsTest, DateEditTypingAndNoDate) {
+    EXPECT_EQ(date->date(), -700000);  // starts empty
+
+    typeDate("15032024");
+    EXPECT_EQ(date->text().toStdString(), "15/03/2024");
+    EXPECT_EQ(date->date(), platform::data::encodeDate(2024, 3, 15));
+    other->setFocus();
+
+    // Emptying the field gives the no-date value.
+    typeDate("");
+    other->setFocus();
+    EXPECT_EQ(date->date(), -700000);
+    EXPECT_EQ(beeps, 0);
+
+    // The time of day is not kept.
+    date->setDate(platform::data::encodeDateTime(2026, 12, 15, 18, 30, 0));
+    EXPECT_EQ(date->date(), platform::data::encodeDate(2026, 12, 15));
+    EXPECT_EQ(date->text().toStdString(), "15/12/2026");
+
+    // An impossible or unfinished date goes back to the last good one on leaving.
+    for (const char* bad : {"31022024", "1503"}) {
+        beeps = 0;
+        typeDate(bad);
+        EXPECT_EQ(date->date(), platform::data::encodeDate(2026, 12, 15)) << bad;
+        other->setFocus();
+        EXPECT_EQ(beeps, 1) << bad;
+        EXPECT_EQ(date->text().toStdString(), "15/12/2026") << bad;
+    }
+
+    date->setDate(ui::DateEdit::kNoDate);
+    EXPECT_TRUE(date->isEmptyDate());
+    EXPECT_EQ(date->text().remove(QLatin1Char('/')).trimmed().toStdString(), "");
+}
+
+TEST_F(WidgetsTest, LookupValueIsNullUntilChosenAndZeroIsAKey) {
+    picker->setKeyFieldName(QStringLiteral("CODIGO_EMPRESA"));
+    picker->setListFieldName(QStringLiteral("RAZAO_SOCIAL"));
+    picker->setRows({{Variant(1.0), QStringLiteral("Frigorífico Um")},
+                     {Variant(int32_t(0)), QStringLiteral("Matriz")},
+                     {Variant(int64_t(7)), QStringLiteral("Filial Sete")}});
+
+    // Never chosen: Null, which does not convert to a number (and is not 0).
+    EXPECT_TRUE(picker->value().isNull());
+    EXPECT_EQ(picker->currentIndex(), -1);
+    try {
+        (void)picker->value().toDouble();
+        ADD_FAILURE() << "Null converted to a number";
+    } catch (const platform::data::ConversionError& e) {
+        EXPECT_STREQ(e.what(), "Could not convert variant of type (Null) into type (Double)");
+    }
+
+    const struct {
+        Variant value;
+        const char* shown;
+    } cases[] = {
+        {Variant(int32_t(0)), "Matriz"},          // 0 is a key like any other
+        {Variant(int32_t(1)), "Frigorífico Um"},  // numbers match whatever their width
+        {Variant(7.0), "Filial Sete"},
+        {Variant(int32_t(99)), ""},               // not among the rows: kept, no text
+        {Variant("1"), ""},                       // text never matches a number
+        {Variant::null(), ""},
+    };
+    for (const auto& c : cases) {
+        picker->setValue(c.value);
+        EXPECT_TRUE(picker->value() == c.value) << c.shown;
+        EXPECT_EQ(picker->currentText().toStdString(), c.shown);
+    }
+
+    // A value set before its row arrives shows once the rows contain it.
+    picker->setValue(Variant(int32_t(99)));
+    picker->setRows({{Variant(int32_t(99)), QStringLiteral("Nova")}});
+    EXPECT_EQ(picker->currentText().toStdString(), "Nova");
+
+    // Choosing a row with the keyboard sets its key.
+    picker->setRows({{Variant(int32_t(10)), QStringLiteral("Alfa")}, {Variant(int32_t(20)), QStringLiteral("Beta")}});
+    picker->setValue(Variant::null());
+    int changes = 0;
+    QObject::connect(picker, &ui::LookupComboBox::valueChanged, [&] { ++changes; });
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_B);
+    EXPECT_EQ(picker->value().toDouble(), 20);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(Fonts, LayoutFontsMapToInstalledFamilies) {
+    const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const struct {
+        const char* family;
+        int height;
+        QString expectedFamily;
+        int expectedPoints;
+    } cases[] = {
+        {"MS Sans Serif", -11, sans, 8},
+        {"MS Sans Serif", -13, sans, 10},
+        {"Arial", -11, QStringLiteral("Liberation Sans"), 8},
+        {"Courier New", 9, QStringLiteral("Courier New"), 9},
+    };
+    for (const auto& c : cases) {
+        const QFont f = ui::layoutFont(QString::fromLatin1(c.family), c.height, true);
+        EXPECT_EQ(f.family(), c.expectedFamily) << c.family;
+        EXPECT_EQ(f.pointSize(), c.expectedPoints) << c.family << c.height;
+        EXPECT_TRUE(f.bold());
+    }
+}
+
+}  // namespace

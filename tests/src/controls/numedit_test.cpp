@@ -1,0 +1,339 @@
+#include "src/controls/numedit.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/beep.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/locale_settings.h"
+
+using controls::TNumEdit;
+using platform::ui::LocaleSettings;
+
+namespace {
+
+// A shown window holding the edit and a second field to move the focus to,
+// with Brazilian separators and counted beeps.
+class NumEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedLocale = LocaleSettings::current();
+        LocaleSettings::setCurrent({QLatin1Char(','), QLatin1Char('.')});
+        platform::ui::setBeepHook([this] { ++beeps; });
+        platform::ui::setMessageHook([this](platform::ui::MessageKind, const QString&, const QString& text) {
+            messages << text;
+        });
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        edit = new TNumEdit(window.get());
+        other = new QLineEdit(window.get());
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        edit->setFixedSize(160, 26);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        other->setFocus();
+    }
+    void TearDown() override {
+        window.reset();
+        platform::ui::setBeepHook({});
+        platform::ui::setMessageHook({});
+        LocaleSettings::setCurrent(savedLocale);
+    }
+
+    void focusEdit() {
+        edit->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(edit->hasFocus());
+    }
+
+    // Plain characters are clicked as typed; \b is Backspace, \r Enter, \x1b Escape.
+    void type(const std::string& keys) {
+        for (char c : keys) {
+            if (c == '\b')
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            else if (c == '\r')
+                QTest::keyClick(edit, Qt::Key_Return);
+            else if (c == '\x1b')
+                QTest::keyClick(edit, Qt::Key_Escape);
+            else
+                QTest::keyClick(edit, c);
+        }
+    }
+
+    LocaleSettings savedLocale;
+    int beeps = 0;
+    QStringList messages;
+    std::unique_ptr<QWidget> window;
+    TNumEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+struct KeyCase {
+    const char* name;
+    int decimals;
+    const char* text;
+    int caret;         // -1: the whole text selected
+    std::string keys;
+    const char* expectedText;
+    int expectedCaret;
+    int expectedBeeps;
+};
+
+class NumEditKeys : public NumEditTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(NumEditKeys, TypingFollowsTheNumberRules) {
+    const KeyCase& c = GetParam();
+    edit->setDecimals(c.decimals);
+    focusEdit();
+    edit->setText(QString::fromUtf8(c.text));
+    if (c.caret < 0)
+        edit->selectAll();
+    else
+        edit->setCursorPosition(c.caret);
+    type(c.keys);
+    EXPECT_EQ(edit->text().toStdString(), c.expectedText);
+    EXPECT_EQ(edit->cursorPosition(), c.expectedCaret);
+    EXPECT_EQ(beeps, c.expectedBeeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, NumEditKeys,
+    ::testing::Values(
+        KeyCase{"DotTypesTheLocaleSeparator", 2, "12", 2, ".", "12,", 3, 0},
+        KeyCase{"SecondSeparatorJumpsBehindTheFirst", 2, "1,5", 0, ",", "1,5", 2, 0},
+        KeyCase{"SeparatorCutsToDecimalsFirst", 2, "12345", 1, ",", "1,23", 2, 0},
+        KeyCase{"SeparatorOverWholeSelectionReplacesIt", 2, "1,5", -1, ".", ",", 1, 0},
+        KeyCase{"FullFractionAtEndRefusesDigit", 2, "12,34", 5, "5", "12,34", 5, 1},
+        KeyCase{"FullFractionInsideDropsLastDigit", 2, "12,34", 4, "9", "12,39", 5, 0},
+        KeyCase{"BackspaceInsideFullFraction", 2, "12,34", 4, "\b", "12,4", 3, 0},
+        KeyCase{"SeparatorRefusedWithoutDecimals", 0, "12", 2, ".,", "12", 2, 2},
+        KeyCase{"MinusMakesNegativeKeepingCaretByDigit", 2, "15", 1, "-", "-15", 2, 0},
+        KeyCase{"MinusMakesPositiveKeepingCaretByDigit", 2, "-15", 2, "-", "15", 1, 0},
+        KeyCase{"MinusTwiceGivesBackTheNumber", 2, "15", 2, "--", "15", 2, 0},
+        KeyCase{"MinusOnZeroChangesNothing", 2, "0", 1, "-", "0", 1, 0},
+        KeyCase{"MinusOverWholeSelectionIsTyped", 2, "15", -1, "-", "-", 1, 0},
+        KeyCase{"NothingInFrontOfTheMinus", 2, "-15", 0, "7", "-15", 0, 1},
+        KeyCase{"LettersEnterEscapeRefused", 2, "15", 2, "a\r\x1bZ ", "15", 2, 5},
+        KeyCase{"DigitsAndSeparatorTyped", 2, "", 0, "12.5", "12,5", 4, 0}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NumEditTest, CharacterThatWouldNotFitIsRefused) {
+    edit->setFixedSize(40, 26);
+    edit->setDecimals(0);
+    focusEdit();
+    edit->setText(QString());
+    type(std::string(20, '8'));
+    EXPECT_GE(beeps, 1);
+    EXPECT_LT(edit->text().length(), 20);
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+}
+
+TEST_F(NumEditTest, TextToValue) {
+    edit->setObjectName(QStringLiteral("NumEdit1"));
+    const struct {
+        const char* text;
+        long double value;
+    } cases[] = {
+        {"1.234,5", 1234.5L}, {"12-3", 123}, {"-", 0}, {"", 0}, {"-1,5", -1.5L},
+        {"1,2,3", 1.23L},     {"abc", 0},    {"NumEdit1", 0},   {" 7 ", 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(edit->TextToValue(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST_F(NumEditTest, DisplayAndFixedForms) {
+    const struct {
+        long double value;
+        int decimals;
+        bool grouped;
+        const char* display;
+    } cases[] = {
+        {1234.5L, 2, true, "1.234,50"},   {1234.5L, 2, false, "1234,50"},
+        {-1234567.891L, 2, true, "-1.234.567,89"}, {0.125L, 2, true, "0,13"},
+        {0.5L, 0, true, "1"},             {-0.001L, 2, true, "0,00"},
+        {123456, 0, true, "123.456"},     {100, 0, true, "100"},
+        {999.999L, 2, true, "1.000,00"},  {7, 3, false, "7,000"},
+    };
+    for (const auto& c : cases) {
+        edit->setDecimals(c.decimals);
+        edit->setShowSeparator(c.grouped);
+        edit->setValue(c.value);
+        EXPECT_EQ(edit->DisplayText().toStdString(), c.display) << static_cast<double>(c.value);
+    }
+}
+
+TEST_F(NumEditTest, LoweringDecimalsRoundsTheText) {
+    edit->setDecimals(3);
+    edit->setValue(1.236L);
+    EXPECT_EQ(edit->text().toStdString(), "1,236");
+    edit->setDecimals(2);
+    EXPECT_EQ(edit->text().toStdString(), "1,24");
+}
+
+TEST_F(NumEditTest, FocusEnterNormalisesAndSelectsAll) {
+    edit->setText(QStringLiteral("1234,5"));
+    int entries = 0;
+    edit->OnEnter = [&](QObject* sender) {
+        EXPECT_EQ(sender, edit);
+        ++entries;
+    };
+    focusEdit();
+    EXPECT_EQ(edit->text().toStdString(), "1234,50");
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(NumEditTest, ClickSelectsAllOnlyWhenItBringsTheFocus) {
+    edit->setValue(1234.5L);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(10, edit->height() / 2));
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText().toStdString(), "1234,50");
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 6, edit->height() / 2));
+    EXPECT_FALSE(edit->hasSelectedText());
+}
+
+struct RangeCase {
+    const char* name;
+    double minValue, maxValue;
+    const char* text;
+    bool withHandler;
+    bool accepted;
+};
+
+class NumEditRange : public NumEditTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(NumEditRange, LeavingChecksTheRange) {
+    const RangeCase& c = GetParam();
+    edit->setMinValue(c.minValue);
+    edit->setMaxValue(c.maxValue);
+    int outOfRange = 0, exits = 0, otherEntries = 0;
+    if (c.withHandler) edit->OnOutOfRange = [&](QObject* sender) {
+        EXPECT_EQ(sender, edit);
+        ++outOfRange;
+    };
+    edit->OnExit = [&](QObject*) { ++exits; };
+    focusEdit();
+    int entries = 0;
+    edit->OnEnter = [&](QObject*) { ++entries; };
+    edit->setText(QString::fromUtf8(c.text));
+    edit->setCursorPosition(1);
+    struct FocusSpy : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::FocusIn) ++*count;
+            return false;
+        }
+    } spy;
+    spy.count = &otherEntries;
+    other->installEventFilter(&spy);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    other->removeEventFilter(&spy);
+
+    if (c.accepted) {
+        EXPECT_TRUE(other->hasFocus());
+        EXPECT_EQ(exits, 1);
+        EXPECT_EQ(beeps, 0);
+        EXPECT_EQ(otherEntries, 1);
+    } else {
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(exits, 0);
+        EXPECT_EQ(otherEntries, 0);
+        EXPECT_EQ(entries, 0);  // never left, so not entered again
+        EXPECT_EQ(edit->selectedText().toStdString(), c.text);
+        EXPECT_EQ(outOfRange, c.withHandler ? 1 : 0);
+        EXPECT_EQ(beeps, c.withHandler ? 0 : 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exit, NumEditRange,
+    ::testing::Values(RangeCase{"AboveMaxBeeps", 1, 10, "11", false, false},
+                      RangeCase{"BelowMinCallsHandler", 1, 10, "0,5", true, false},
+                      RangeCase{"InsideIsAccepted", 1, 10, "10", true, true},
+                      RangeCase{"BothBoundsZeroAcceptsAnything", 0, 0, "-99999", false, true}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NumEditTest, ErrorInExitHandlerIsShownAndTheFieldStaysUsable) {
+    edit->OnExit = [](QObject*) { throw std::runtime_error("'99999999999' is not a valid integer value"); };
+    focusEdit();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front().toStdString(), "'99999999999' is not a valid integer value");
+    focusEdit();
+    type("5");
+    EXPECT_EQ(edit->text().toStdString(), "5");
+}
+
+// The unfocused control draws the grouped number itself, where the rules put it.
+TEST_F(NumEditTest, UnfocusedDrawsGroupedNumber) {
+    edit->setValue(1234.5L);
+    ASSERT_FALSE(edit->hasFocus());
+    const QRect area = edit->DisplayTextRect();
+    const QRect inner = edit->contentsRect().adjusted(3, 3, -3, -3);
+    // Right aligned: the text ends next to the right edge of the contents.
+    EXPECT_GT(area.right(), inner.right() - 8);
+    EXPECT_GE(area.left(), inner.left());
+
+    const auto renderEdit = [&] {
+        QImage image(edit->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        edit->render(&image);
+        return image;
+    };
+    const QImage drawn = renderEdit();
+
+    // Reference: the expected text drawn with the edit's font and colours at that place.
+    QImage expected = drawn.copy();
+    {
+        QPainter p(&expected);
+        p.fillRect(area.adjusted(-1, 0, 1, 0), edit->palette().base());
+        p.setFont(edit->font());
+        p.setPen(edit->palette().color(QPalette::Text));
+        p.drawText(QPoint(area.x(), area.y() + edit->fontMetrics().ascent()), QStringLiteral("1.234,50"));
+    }
+    EXPECT_EQ(drawn, expected);
+
+    // Ink really is there, and it is not the plain editing text.
+    QImage blank = drawn.copy();
+    {
+        QPainter p(&blank);
+        p.fillRect(area.adjusted(-1, 0, 1, 0), edit->palette().base());
+    }
+    EXPECT_NE(drawn, blank);
+    edit->setShowSeparator(false);
+    EXPECT_NE(renderEdit(), drawn);
+}
+
+TEST_F(NumEditTest, AlignmentPlacesTheDrawnText) {
+    edit->setValue(5);
+    const QRect contents = edit->contentsRect();
+    edit->setAlignment(Qt::AlignLeft);
+    const QRect left = edit->DisplayTextRect();
+    edit->setAlignment(Qt::AlignHCenter);
+    const QRect centre = edit->DisplayTextRect();
+    edit->setAlignment(Qt::AlignRight);
+    const QRect right = edit->DisplayTextRect();
+    EXPECT_LT(left.left() - contents.left(), 8);
+    EXPECT_LT(contents.right() - right.right(), 8);
+    EXPECT_LE(std::abs((centre.left() - contents.left()) - (contents.right() - centre.right())), 2);
+}
+
+TEST_F(NumEditTest, InitialState) {
+    TNumEdit fresh;
+    EXPECT_EQ(fresh.Decimals(), 2);
+    EXPECT_EQ(fresh.Alignment(), Qt::AlignRight);
+    EXPECT_TRUE(fresh.ShowSeparator());
+    EXPECT_TRUE(fresh.text().isEmpty());
+    EXPECT_EQ(fresh.Value(), 0);
+    EXPECT_EQ(fresh.DisplayText().toStdString(), "0,00");
+}
+
+}  // namespace
