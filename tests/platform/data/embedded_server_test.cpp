@@ -1,0 +1,132 @@
+// The data layer against the real embedded server: mapping of declared
+// column types, binding, the column probe of the search dialogs, packets.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "platform/data/memory_dataset.h"
+#include "platform/data/query.h"
+#include "server/embedded/database.h"
+#include "server/embedded/embedded_driver.h"
+
+using namespace platform::data;
+
+namespace {
+
+std::string randomText(size_t n) {
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device rd;
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += chars[rd() % (sizeof chars - 1)];
+    return s;
+}
+
+class EmbeddedServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "r213-data-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        path = dir + "/plant.db";
+        rolePassword = randomText(29);
+        const std::string password = randomText(12);
+        server::embedded::createDatabase(path, {rolePassword, {{"EXPEDICAO", password, {}}}});
+        {
+            server::embedded::DatabaseWriter w(path);
+            auto e = w.prepare("triva_fis.empresa", {"codigo_empresa", "razao_social", "sif"});
+            e.row({Variant(int64_t{1}), Variant("FRIGORÍFICO ALFA LTDA"), Variant(int64_t{1234})});
+            e.row({Variant(int64_t{5}), Variant("BETA ALIMENTOS S/A"), Variant::null()});
+            auto d = w.prepare("triva_pec.destino_abate", {"id_destino_abate", "descricao", "sigla"});
+            const char* names[] = {"UNIÃO EUROPÉIA", "CHINA", "RÚSSIA", "CHILE", "ARÁBIA SAUDITA", "HONG KONG", "EGITO"};
+            for (int i = 0; i < 7; ++i) d.row({Variant(int64_t{i + 1}), Variant(names[i]), Variant::null()});
+            w.commit();
+        }
+        server::embedded::registerEmbeddedDriver();
+        conn.params().setValue("Database", path);
+        conn.params().setValue("User_Name", "EXPEDICAO");
+        conn.params().setValue("Password", password);
+        conn.setAfterConnect([this](Connection& c) {
+            ++setups;
+            Query role(&c);
+            role.setSql("SET ROLE TRIVA_USER IDENTIFIED BY " + rolePassword);
+            role.execSQL();
+        });
+    }
+    void TearDown() override {
+        conn.close();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    std::string dir, path, rolePassword;
+    int setups = 0;
+    Connection conn{"Ora"};
+};
+
+TEST_F(EmbeddedServerTest, OpenOnDemandBindingAndMappedTypes) {
+    Query q(&conn);
+    q.setSql("select codigo_empresa, razao_social, sif, sysdate agora, count(*) over() total\n"
+             "  from triva_fis.empresa\n where codigo_empresa = :codigo -- :ignored\n");
+    ASSERT_EQ(q.params().count(), 1);
+    q.paramByName("CODIGO").setAsFloat(5);
+    q.open();
+    EXPECT_EQ(setups, 1);
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.fieldByName("CODIGO_EMPRESA").type(), FieldType::SmallInt);  // NUMBER(4)
+    EXPECT_EQ(q.fieldByName("SIF").type(), FieldType::Integer);              // NUMBER(6)
+    EXPECT_EQ(q.fieldByName("RAZAO_SOCIAL").type(), FieldType::String);
+    EXPECT_EQ(q.fieldByName("AGORA").type(), FieldType::SQLTimeStamp);
+    EXPECT_EQ(q.fieldByName("CODIGO_EMPRESA").asInteger(), 5);
+    EXPECT_EQ(q.fieldByName("RAZAO_SOCIAL").asString(), "BETA ALIMENTOS S/A");
+    EXPECT_TRUE(q.fieldByName("SIF").isNull());
+    EXPECT_EQ(q.fieldByName("TOTAL").asInteger(), 1);
+    q.next();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_F(EmbeddedServerTest, ColumnProbeAndPacketsWithLocalFilter) {
+    Query probe(&conn);
+    probe.setSql("SELECT * FROM (select id_destino_abate \"Código\", descricao \"Descrição\" "
+                 "from triva_pec.destino_abate) WHERE ROWNUM = 0");
+    probe.open();
+    EXPECT_TRUE(probe.eof());
+    EXPECT_EQ(probe.fieldNames(), (std::vector<std::string>{"Código", "Descrição"}));
+    EXPECT_EQ(probe.field(0).type(), FieldType::FMTBcd);  // NUMBER(10) keeps its decimal type
+
+    Query q(&conn);
+    q.setSql("SELECT * FROM (\nselect id_destino_abate, descricao from triva_pec.destino_abate\n)\n"
+             "/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY 1");
+    MemoryDataSet cds;
+    cds.setSource(&q);
+    cds.setPacketRecords(3);
+    cds.setFilter("DESCRICAO LIKE 'CH%' ");
+    cds.setFiltered(true);
+    cds.open();
+    std::vector<int64_t> ids;
+    for (; !cds.eof(); cds.next()) ids.push_back(cds.fieldByName("ID_DESTINO_ABATE").asLargeInt());
+    EXPECT_EQ(ids, (std::vector<int64_t>{2, 4}));
+    EXPECT_TRUE(cds.allFetched());
+    cds.setFiltered(false);
+    cds.setIndexFieldNames("DESCRICAO");
+    cds.findNearest({Variant("E")});
+    EXPECT_EQ(cds.fieldByName("DESCRICAO").asString(), "EGITO");
+    EXPECT_EQ(setups, 1);
+}
+
+TEST_F(EmbeddedServerTest, RefusedStatementCarriesTheServerMessage) {
+    Query q(&conn);
+    q.setSql("select * from triva_fis.nao_existe");
+    try {
+        q.open();
+        FAIL() << "the server accepted an unknown table";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("ORA-"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(q.active());
+    EXPECT_TRUE(conn.connected());
+}
+
+}  // namespace
