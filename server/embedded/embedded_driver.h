@@ -1,20 +1,3 @@
 #pragma once
-// The embedded server as the "Ora" driver of the data layer.
-//
-// Connection parameters: "DATABASE" (path of an existing database file made
-// by createDatabase), "USER_NAME", "PASSWORD". Each session is its own SQLite
-// connection with Oracle semantics (see translator.h). Plant tables are
-// readable only after "SET ROLE TRIVA_USER IDENTIFIED BY <password>", as on
-// the real server: before that they answer ORA-00942.
-
-#include <cstdint>
-
-namespace server::embedded {
-
-// Registers the driver under the id "Ora" (idempotent).
-void registerEmbeddedDriver();
-
-// Statements received by every embedded session of this process so far.
-int64_t statementCount();
-
-}  // namespace server::embedded
+// Same as driver.h (both names are in use).
+#include "server/embedded/driver.h"

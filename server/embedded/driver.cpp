@@ -1,4 +1,4 @@
-#include "embedded_driver.h"
+#include "server/embedded/driver.h"
 
 #include <sqlite3.h>
 
