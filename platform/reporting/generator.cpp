@@ -113,8 +113,9 @@ private:
         const auto& groups = r_.groups();
         for (size_t i = groups.size(); i-- > level;) {
             if (!open_[i]) continue;
-            open_[i] = false;
+            // Still open while its footer prints: a footer pushed to a new page gets the header above it.
             printBand(groups[i]->footer(), true);
+            open_[i] = false;
         }
     }
 

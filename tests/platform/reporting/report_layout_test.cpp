@@ -1,0 +1,369 @@
+#include "register_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/reporting/text_measure.h"
+
+#include <QRegularExpression>
+
+#include <map>
+
+namespace {
+
+using namespace fixture;
+using platform::data::encodeDateTime;
+
+// Register codes ("P1-7") of a page, in order.
+std::vector<QString> codesOn(const Page& page) {
+    std::vector<QString> out;
+    static const QRegularExpression code(QStringLiteral("^P\\d+-\\d+$"));
+    for (const QString& t : page.texts())
+        if (code.match(t).hasMatch()) out.push_back(t);
+    return out;
+}
+
+bool hasText(const Page& page, const QString& text) { return page.findText(text) != nullptr; }
+
+std::vector<QString> expectedListing(const Product& p) {
+    std::vector<QString> out;
+    for (int o = 0; o < p.orders; ++o)
+        for (int r = 1; r <= p.registers; ++r) out.push_back(QString::fromStdString(p.name) + "-" + QString::number(r));
+    return out;
+}
+
+struct PaginationCase {
+    const char* name;
+    std::vector<Product> products;
+    bool reopen;
+};
+
+class Pagination : public ::testing::TestWithParam<PaginationCase> {};
+
+// Every register row appears exactly once per listing, in order, under its
+// product's header; products start on their own pages; the header is printed
+// again (and the query reopened) on each further page of a product.
+TEST_P(Pagination, ListsEveryRowOnceAcrossPageBreaks) {
+    const auto& c = GetParam();
+    RegisterReport f(c.products, c.reopen);
+    const auto doc = f.report.generate();
+    ASSERT_FALSE(doc->cancelled);
+
+    std::map<QString, std::vector<QString>> seen;
+    std::vector<QString> productOfPage;
+    for (size_t i = 0; i < doc->pages.size(); ++i) {
+        const Page& page = doc->pages[i];
+        QString owner;
+        for (const auto& product : c.products)
+            if (hasText(page, QString::fromStdString(product.name))) {
+                EXPECT_TRUE(owner.isEmpty()) << "two products on page " << i + 1;
+                owner = QString::fromStdString(product.name);
+            }
+        ASSERT_FALSE(owner.isEmpty()) << "page " << i + 1 << " has no group header";
+        EXPECT_TRUE(hasText(page, "TITLE FOR MARKET")) << "page " << i + 1;
+        for (const QString& code : codesOn(page)) {
+            EXPECT_TRUE(code.startsWith(owner + "-")) << code.toStdString() << " on page " << i + 1;
+            seen[owner].push_back(code);
+        }
+        productOfPage.push_back(owner);
+    }
+    // Products follow each other in data order, each from a new page.
+    std::vector<QString> order;
+    for (const QString& o : productOfPage)
+        if (order.empty() || order.back() != o) order.push_back(o);
+    std::vector<QString> expectedOrder;
+    for (const auto& product : c.products) {
+        expectedOrder.push_back(QString::fromStdString(product.name));
+        EXPECT_EQ(seen[QString::fromStdString(product.name)], expectedListing(product)) << product.name;
+    }
+    EXPECT_EQ(order, expectedOrder);
+    // The header prints once on each page of its product.
+    EXPECT_EQ(f.headerPrints, int(doc->pages.size()));
+    EXPECT_EQ(f.footerPrints, int(c.products.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pagination,
+    ::testing::Values(
+        PaginationCase{"TwoShortProducts", {{1, "P1", 1, 3}, {2, "P2", 1, 2}}, true},
+        PaginationCase{"LongListingReopened", {{1, "P1", 1, 95}, {2, "P2", 1, 4}}, true},
+        PaginationCase{"LongListingKeptOpen", {{1, "P1", 1, 95}}, false},
+        PaginationCase{"SeveralOrdersRepeatTheListing", {{1, "P1", 3, 20}, {2, "P2", 2, 1}}, true},
+        PaginationCase{"ListingEndsExactlyAtPageEnd", {{1, "P1", 1, 37}, {2, "P2", 1, 1}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Layout, ContinuedRowsStartBelowTheReprintedHeaderAndStayAboveTheFooter) {
+    RegisterReport f({{1, "P1", 1, 95}});
+    const auto doc = f.report.generate();
+    ASSERT_GE(doc->pageCount(), 3);
+    const PageSetup& s = f.report.pageSetup();
+    const double bodyTop = s.marginTopMm + RegisterReport::kPageHeader + RegisterReport::kGroupHeader;
+    const double footerTop = s.paperHeightMm - s.marginBottomMm - RegisterReport::kPageFooter;
+    for (const Page& page : doc->pages) {
+        std::vector<float> tops;
+        for (const auto& p : page.items)
+            if (p.kind == Primitive::Text && page.textOf(p).startsWith("P1-")) tops.push_back(p.y - 0.5f);
+        ASSERT_FALSE(tops.empty());
+        EXPECT_NEAR(tops.front(), bodyTop, 1e-3);
+        for (size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], RegisterReport::kRow, 1e-3);
+        EXPECT_LE(tops.back() + RegisterReport::kRow, footerTop + 1e-3);
+    }
+}
+
+TEST(Layout, GroupFooterShowsTheGroupsLastRowAndPageFooterNumbersPagesWithoutTotal) {
+    RegisterReport f({{1, "P1", 1, 95}, {2, "P2", 1, 2}});
+    const auto doc = f.report.generate();
+    ASSERT_GE(doc->pageCount(), 4);
+    for (int i = 0; i < doc->pageCount(); ++i) {
+        const Primitive* page = doc->pages[size_t(i)].findText(QStringLiteral("Page %1").arg(i + 1));
+        ASSERT_NE(page, nullptr) << "page " << i + 1;
+        EXPECT_EQ(page->align, Align::Right);
+    }
+    // The footer of the first product closes its last page, before the second product's page.
+    const Page& lastOfFirst = doc->pages[size_t(doc->pageCount() - 2)];
+    const auto texts = lastOfFirst.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QString("P1")), texts.end());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), QString("P1")), 2);  // group header + group footer
+    EXPECT_FALSE(hasText(lastOfFirst, "P2"));
+}
+
+TEST(Layout, EmptyDataGivesOneBlankPage) {
+    RegisterReport f({});
+    bool headerRan = false;
+    f.report.pageHeader().beforePrint = [&](Band&) { headerRan = true; };
+    const auto doc = f.report.generate();
+    ASSERT_EQ(doc->pageCount(), 1);
+    EXPECT_TRUE(doc->pages[0].items.empty());
+    EXPECT_FALSE(headerRan);
+}
+
+// The band logic of the register rows: hide a repeated caption and move the
+// row separator, in inches, from before-print.
+TEST(Layout, BeforePrintHandlersSetVisibilityAndLinePositionsInReportUnits) {
+    RegisterReport f({{1, "P1", 1, 4}});
+    f.report.setUnits(Unit::Inch);
+    Band& row = static_cast<SubReport*>(f.report.detail().find("sub"))->report().detail();
+    auto* kind = static_cast<DataText*>(row.find("kind"));
+    auto* separator = static_cast<Line*>(row.find("separator"));
+    QString oldKind;
+    // Rows 1,2 are "Abate", 3 is "PSO/PHS", 4 is "Abate".
+    row.beforePrint = [&](Band&) {
+        const QString newKind = kind->text();
+        separator->setFollowsBandWidth(false);
+        if (newKind != oldKind) {
+            kind->setVisible(true);
+            separator->setLeft(0);
+            separator->setWidth(11.1429);
+        } else {
+            kind->setVisible(false);
+            separator->setLeft(2.2866);
+            separator->setWidth(8.8496);
+        }
+    };
+    row.afterPrint = [&](Band&) { oldKind = kind->text(); };
+    const auto doc = f.report.generate();
+    ASSERT_EQ(doc->pageCount(), 1);
+    const Page& page = doc->pages[0];
+
+    const double margin = f.report.pageSetup().marginLeftMm;
+    struct Expect {
+        bool captionShown;
+        double left, width;
+    };
+    const Expect expected[] = {{true, 0, 283.03}, {false, 58.08, 224.78}, {true, 0, 283.03}, {true, 0, 283.03}};
+    std::vector<const Primitive*> separators;
+    for (const auto& p : page.items)
+        if (p.kind == Primitive::Line && p.h == 0 && p.y > 40) separators.push_back(&p);
+    std::vector<QString> captions;
+    for (const auto& p : page.items)
+        if (p.kind == Primitive::Text && (page.textOf(p) == "Abate" || page.textOf(p) == "PSO/PHS"))
+            captions.push_back(page.textOf(p));
+    // Group footer rule is a horizontal line too: the first four are the row separators.
+    ASSERT_GE(separators.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(separators[i]->x, margin + expected[i].left, 0.01) << "row " << i + 1;
+        EXPECT_NEAR(separators[i]->w, expected[i].width, 0.01) << "row " << i + 1;
+    }
+    EXPECT_EQ(captions, (std::vector<QString>{"Abate", "PSO/PHS", "Abate"}));
+    EXPECT_NEAR(kind->left(), 1 / 25.4, 1e-9);  // positions read back in the report's unit
+}
+
+TEST(Layout, LineFollowingTheBandSpansThePrintableWidth) {
+    RegisterReport f({{1, "P1", 1, 1}});
+    const auto doc = f.report.generate();
+    const Page& page = doc->pages[0];
+    const PageSetup& s = f.report.pageSetup();
+    const double rowTop = s.marginTopMm + RegisterReport::kPageHeader + RegisterReport::kGroupHeader;
+    const Primitive* separator = nullptr;
+    for (const auto& p : page.items)
+        if (p.kind == Primitive::Line && std::abs(p.y - (rowTop + 0.265)) < 1e-3) separator = &p;
+    ASSERT_NE(separator, nullptr);
+    EXPECT_NEAR(separator->x, s.marginLeftMm, 1e-3);
+    EXPECT_NEAR(separator->w, s.printableWidthMm(), 1e-3);
+}
+
+// A growing band takes the height of its stretching text; a fixed band keeps
+// its height and lets a taller text run down over the next band.
+TEST(Layout, GrowingAndFixedBands) {
+    MemoryPipeline data({"TEXT"}, {{Variant("one\rtwo\rthree")}, {Variant("x")}});
+    for (bool grows : {true, false}) {
+        Report report;
+        report.setPipeline(&data);
+        Band& d = report.detail();
+        d.setHeightMm(4);
+        d.setGrows(grows);
+        auto& t = d.addDataText("t", "TEXT", 0, 1, 50, 3);
+        t.setStretch(grows);
+        t.setWordWrap(true);
+        const auto doc = report.generate();
+        const Page& page = doc->pages[0];
+        ASSERT_EQ(page.items.size(), 2u);
+        const Primitive& first = page.items[0];
+        const Primitive& second = page.items[1];
+        EXPECT_EQ(first.lineCount, 3u);
+        const float spacing = page.fonts->fonts[first.font].lineSpacingMm;
+        if (grows) {
+            EXPECT_NEAR(first.h, 3 * spacing, 1e-4);
+            EXPECT_NEAR(second.y - first.y, 1 + 3 * spacing, 1e-4);
+        } else {
+            EXPECT_NEAR(first.h, 3, 1e-4);
+            EXPECT_NEAR(second.y - first.y, 4, 1e-4);
+        }
+    }
+}
+
+TEST(Layout, BandTallerThanAPagePrintsOnceInsteadOfBreakingForever) {
+    MemoryPipeline data({"A"}, {{Variant(1)}, {Variant(2)}});
+    Report report;
+    report.setPipeline(&data);
+    report.detail().setHeightMm(500);
+    report.detail().addDataText("a", "A", 0, 0, 10, 4);
+    const auto doc = report.generate();
+    EXPECT_EQ(doc->pageCount(), 2);
+}
+
+struct WrapCase {
+    const char* name;
+    QString text;
+    double width;
+};
+
+class Wrapping : public ::testing::TestWithParam<WrapCase> {};
+
+// Lines fit their box, keep every character, and are as full as they can be.
+TEST_P(Wrapping, BreaksAtWordsThenCharactersAndAtCarriageReturns) {
+    const auto& c = GetParam();
+    MemoryPipeline data({"TEXT"}, {{Variant(c.text.toStdString())}});
+    Report report;
+    report.setPipeline(&data);
+    auto& t = report.detail().addDataText("t", "TEXT", 0, 0, c.width, 3);
+    t.setWordWrap(true);
+    t.font().sizePt = 8;
+    const auto doc = report.generate();
+    const Page& page = doc->pages[0];
+    ASSERT_EQ(page.items.size(), 1u);
+    const Primitive& p = page.items[0];
+    std::vector<TextLine> lines(page.lines.begin() + p.firstLine, page.lines.begin() + p.firstLine + p.lineCount);
+
+    QString rebuilt;
+    const QStringList paragraphs = c.text.split(QRegularExpression("\r\n|\r|\n"));
+    for (const auto& l : lines) {
+        EXPECT_LE(l.widthMm, c.width + 1e-4) << l.text.toStdString();
+        rebuilt += l.text;
+    }
+    QString original = paragraphs.join("");
+    EXPECT_EQ(QString(rebuilt).remove(' '), original.remove(' '));
+    // Each paragraph starts a line of its own.
+    size_t lineIndex = 0;
+    for (const QString& para : paragraphs) {
+        ASSERT_LT(lineIndex, lines.size());
+        EXPECT_TRUE(para.startsWith(lines[lineIndex].text)) << para.toStdString();
+        QString consumed;
+        while (lineIndex < lines.size() && consumed.size() < QString(para).remove(' ').size())
+            consumed += QString(lines[lineIndex++].text).remove(' ');
+    }
+    EXPECT_EQ(lineIndex, lines.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Wrapping,
+    ::testing::Values(WrapCase{"CarriageReturn", "Verificação de\rPH", 50},
+                      WrapCase{"CrLf", "PSO/\r\nPHS", 50},
+                      WrapCase{"WordsOverSeveralLines", "Planilha de controle do abate e da sangria em trilho", 20},
+                      WrapCase{"WordLongerThanTheBox", "RASTREABILIDADE-0000000000000000000000000", 12},
+                      WrapCase{"MixedCrAndWrap", "Resumo do abate diario\rPSO/PHS do lote", 15}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Layout, WrappedLinesAreAsLongAsTheBoxAllows) {
+    MemoryPipeline data({"TEXT"}, {{Variant("aa bb cc dd ee ff gg hh ii jj kk ll")}});
+    Report report;
+    report.setPipeline(&data);
+    auto& t = report.detail().addDataText("t", "TEXT", 0, 0, 15, 3);
+    t.setWordWrap(true);
+    const auto doc = report.generate();
+    const Page& page = doc->pages[0];
+    const Primitive& p = page.items[0];
+    ASSERT_GT(p.lineCount, 1u);
+    TextMeasurer m(std::make_shared<FontTable>());
+    const uint16_t font = m.fontIndex(t.font());
+    for (uint32_t i = 0; i + 1 < p.lineCount; ++i) {
+        const QString& line = page.lines[p.firstLine + i].text;
+        const QString nextWord = page.lines[p.firstLine + i + 1].text.section(' ', 0, 0);
+        EXPECT_GT(m.widthMm(font, line + " " + nextWord), 15) << "line " << i << " could have taken " << nextWord.toStdString();
+    }
+}
+
+TEST(Layout, SystemVariablesAndFormatsUseTheReportSettings) {
+    MemoryPipeline data({"QTD", "PESO", "PEDIDO", "REVISAO"},
+                        {{Variant(int64_t(1234)), Variant(12345.678), Variant(int64_t(12345)),
+                          Variant::date(encodeDateTime(2024, 3, 5, 0, 0, 0))}});
+    Report report;
+    report.setPipeline(&data);
+    report.setNow(encodeDateTime(2024, 3, 5, 14, 7, 33));
+    Band& d = report.detail();
+    d.addDataText("qtd", "QTD", 0, 0, 20, 4).setDisplayFormat(",0");
+    d.addDataText("peso", "PESO", 30, 0, 20, 4).setDisplayFormat("#,##0.000");
+    d.addDataText("pedido", "PEDIDO", 60, 0, 20, 4);
+    d.addDataText("revisao", "revisao", 90, 0, 20, 4).setDisplayFormat("dd/mm/yyyy");
+    d.addSystemVariable("now", SystemVariable::Variable::DateTime, 120, 0, 30, 4).setDisplayFormat("dd/mm/yyyy hh:mm");
+    FormatSettings plant;
+    plant.decimalSeparator = ',';
+    plant.thousandSeparator = '.';
+    report.setFormatSettings(plant);
+    EXPECT_EQ(report.generate()->pages[0].texts(),
+              (std::vector<QString>{"1.234", "12.345,678", "12345", "05/03/2024", "05/03/2024 14:07"}));
+    FormatSettings us;
+    us.decimalSeparator = '.';
+    us.thousandSeparator = ',';
+    report.setFormatSettings(us);
+    EXPECT_EQ(report.generate()->pages[0].texts()[1], "12,345.678");
+}
+
+TEST(Layout, ErrorsFromHandlersAndPipelinesReachTheCaller) {
+    RegisterReport f({{1, "P1", 1, 3}});
+    f.report.detail().beforePrint = [](Band&) { throw std::runtime_error("ORA-00942: table or view does not exist"); };
+    EXPECT_THROW(f.report.generate(), std::runtime_error);
+
+    RegisterReport g({{1, "P1", 1, 3}});
+    static_cast<DataText*>(g.report.findElement("code"))->setField("NO_SUCH_FIELD");
+    EXPECT_THROW(g.report.generate(), std::out_of_range);
+}
+
+TEST(Layout, CancelStopsAtThePageBoundaryAndProgressCountsPages) {
+    RegisterReport f({{1, "P1", 1, 400}});
+    std::vector<int> progress;
+    f.report.setProgressCallback([&](int pages) {
+        progress.push_back(pages);
+        if (pages == 2) f.report.requestCancel();
+    });
+    const auto doc = f.report.generate();
+    EXPECT_TRUE(doc->cancelled);
+    EXPECT_EQ(doc->pageCount(), 2);
+    EXPECT_EQ(progress, (std::vector<int>{1, 2}));
+
+    f.report.setProgressCallback(nullptr);
+    const auto full = f.report.generate();  // a new run is not cancelled by the old request
+    EXPECT_FALSE(full->cancelled);
+    EXPECT_GT(full->pageCount(), 2);
+}
+
+}  // namespace
