@@ -1,6 +1,9 @@
 #include "platform/ui/lookup_combobox.h"
 
+#include <QPointer>
 #include <QSignalBlocker>
+
+#include "platform/data/memory_dataset.h"
 
 namespace platform::ui {
 
@@ -17,6 +20,37 @@ bool LookupComboBox::sameKey(const Variant& a, const Variant& b) {
     const bool aText = a.type() == VarType::String, bText = b.type() == VarType::String;
     if (aText || bText) return aText && bText && a.toString() == b.toString();
     return a.toDouble() == b.toDouble();
+}
+
+void LookupComboBox::setListSource(platform::data::MemoryDataSet* dataSet) {
+    if (source_ && observerId_) source_->removeObserver(observerId_);
+    source_ = dataSet;
+    observerId_ = 0;
+    if (source_) {
+        // The dataset may outlive the picker: the observer checks that the picker still exists.
+        observerId_ = source_->addObserver(
+            [self = QPointer<LookupComboBox>(this)](platform::data::DataSet& changed, platform::data::DataSetEvent event) {
+                using platform::data::DataSetEvent;
+                if (!self || &changed != self->source_) return;
+                if (event == DataSetEvent::Opened || event == DataSetEvent::Closed || event == DataSetEvent::DataChanged)
+                    self->reloadRows();
+            });
+    }
+    reloadRows();
+}
+
+void LookupComboBox::reloadRows() {
+    std::vector<LookupRow> rows;
+    if (source_ && source_->active()) {
+        // Unknown field names fail here, naming the field, like any field lookup.
+        const int key = source_->fieldByName(keyField_.toStdString()).index();
+        const int list = source_->fieldByName(listField_.toStdString()).index();
+        const int count = source_->recordCount();
+        rows.reserve(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row)
+            rows.push_back({source_->valueAt(row, key), QString::fromStdString(source_->valueAt(row, list).toString())});
+    }
+    setRows(std::move(rows));
 }
 
 void LookupComboBox::setRows(std::vector<LookupRow> rows) {

@@ -11,6 +11,10 @@
 
 #include "platform/data/variant.h"
 
+namespace platform::data {
+class MemoryDataSet;
+}
+
 namespace platform::ui {
 
 struct LookupRow {
@@ -30,6 +34,15 @@ public:
     void setListFieldName(const QString& name) { listField_ = name; }
     const QString& listFieldName() const { return listField_; }
 
+    // Takes its rows from the visible rows of `dataSet` (key and list fields
+    // by the names above) and follows the dataset as it opens, closes and
+    // changes. Not owned; the dataset may be destroyed before or after the
+    // picker; detach (nullptr) only while it is alive.
+    void setListSource(platform::data::MemoryDataSet* dataSet);
+    platform::data::MemoryDataSet* listSource() const { return source_; }
+    // Reads the rows from the list source again.
+    void reloadRows();
+
     // Replaces the rows; the value is kept and shown again if a row carries it.
     void setRows(std::vector<LookupRow> rows);
     const std::vector<LookupRow>& rows() const { return rows_; }
@@ -48,6 +61,8 @@ private:
     void showValue();
     void rowChosen(int index);
 
+    platform::data::MemoryDataSet* source_ = nullptr;
+    int observerId_ = 0;
     QString keyField_;
     QString listField_;
     std::vector<LookupRow> rows_;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/data/memory_dataset.h"
 #include "platform/data/variant.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/date_edit.h"
@@ -131,6 +132,39 @@ TEST_F(WidgetsTest, LookupValueIsNullUntilChosenAndZeroIsAKey) {
     QTest::keyClick(picker, Qt::Key_B);
     EXPECT_EQ(picker->value().toDouble(), 20);
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(WidgetsTest, LookupFollowsItsDataSet) {
+    using platform::data::FieldType;
+    platform::data::MemoryDataSet destinos;
+    destinos.createDataSet({{"ID_DESTINO_ABATE", FieldType::Integer}, {"DESCRICAO", FieldType::String, 40}});
+    destinos.open();
+    destinos.appendRecord({Variant(int32_t(3)), Variant("Chile")});
+
+    picker->setKeyFieldName(QStringLiteral("id_destino_abate"));  // field names ignore case
+    picker->setListFieldName(QStringLiteral("DESCRICAO"));
+    picker->setValue(Variant(int32_t(5)));
+    picker->setListSource(&destinos);
+    EXPECT_EQ(picker->count(), 1);
+    EXPECT_EQ(picker->currentIndex(), -1);
+
+    destinos.appendRecord({Variant(int32_t(5)), Variant("Hong Kong")});
+    EXPECT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->currentText().toStdString(), "Hong Kong");
+
+    destinos.close();
+    EXPECT_EQ(picker->count(), 0);
+    EXPECT_EQ(picker->value().toInt32(), 5);
+
+    // A picker destroyed first is never called again by the dataset.
+    destinos.open();
+    auto* early = new ui::LookupComboBox;
+    early->setKeyFieldName(QStringLiteral("ID_DESTINO_ABATE"));
+    early->setListFieldName(QStringLiteral("DESCRICAO"));
+    early->setListSource(&destinos);
+    delete early;
+    destinos.appendRecord({Variant(int32_t(8)), Variant("Rússia")});
+    EXPECT_EQ(picker->count(), 1);
 }
 
 TEST(Fonts, LayoutFontsMapToInstalledFamilies) {

@@ -87,6 +87,8 @@ struct KeyCase {
     int expectedBeeps;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class NumEditKeys : public NumEditTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(NumEditKeys, TypingFollowsTheNumberRules) {
@@ -207,6 +209,8 @@ struct RangeCase {
     bool withHandler;
     bool accepted;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 class NumEditRange : public NumEditTest, public ::testing::WithParamInterface<RangeCase> {};
 
