@@ -442,8 +442,12 @@ void MemoryDataSet::post() {
     const int row = view_[current_];
     rows_[row] = fieldValues();
     setState(DataSetState::Browse);
-    // The edited row may now sort elsewhere or fall outside the filter.
-    rebuildView(row);
+    // The edited row may now sort elsewhere or fall outside the filter; without
+    // either the view stands as it is (bulk ticking posts every row).
+    if (filterExpr_ || !orderFields_.empty())
+        rebuildView(row);
+    else
+        syncFields();
     notify(DataSetEvent::StateChanged);
     notify(DataSetEvent::DataChanged);
 }

@@ -16,11 +16,13 @@ using namespace platform::data;
 
 namespace {
 
+// Made up per run. It opens with a letter: the role's password is written
+// unquoted in SET ROLE, where an identifier cannot start with a digit.
 std::string randomText(size_t n) {
     static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device rd;
     std::string s;
-    for (size_t i = 0; i < n; ++i) s += chars[rd() % (sizeof chars - 1)];
+    for (size_t i = 0; i < n; ++i) s += chars[rd() % (i == 0 ? 26 : sizeof chars - 1)];
     return s;
 }
 
