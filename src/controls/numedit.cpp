@@ -86,7 +86,7 @@ void TNumEdit::setAlignment(Qt::Alignment value) {
 
 void TNumEdit::setDecimals(int value) {
     FDecimals = static_cast<quint8>(std::clamp(value, 0, 255));
-    setText(FixedText(Value()));
+    setText(EditText(Value()));
     if (hasFocus()) selectAll();
     update();
 }
@@ -97,8 +97,15 @@ void TNumEdit::setShowSeparator(bool value) {
     update();
 }
 
+void TNumEdit::setZeroEmpty(bool value) {
+    if (value == FZeroEmpty) return;
+    FZeroEmpty = value;
+    if (FZeroEmpty && Value() == 0) setText(QString());
+    update();
+}
+
 void TNumEdit::setValue(long double value) {
-    setText(FixedText(value));
+    setText(EditText(value));
     if (hasFocus()) selectAll();
     update();
 }
@@ -178,7 +185,15 @@ QString TNumEdit::GroupedText(long double value) const {
     return fixed;
 }
 
-QString TNumEdit::DisplayText() const { return FShowSeparator ? GroupedText(Value()) : FixedText(Value()); }
+QString TNumEdit::EditText(long double value) const {
+    return FZeroEmpty && value == 0 ? QString() : FixedText(value);
+}
+
+QString TNumEdit::DisplayText() const {
+    const long double value = Value();
+    if (FZeroEmpty && value == 0) return {};
+    return FShowSeparator ? GroupedText(value) : FixedText(value);
+}
 
 // ---- keyboard ----
 
@@ -311,13 +326,14 @@ void TNumEdit::insertTyped(QChar Key) {
 
 void TNumEdit::focusInEvent(QFocusEvent* event) {
     const Qt::FocusReason reason = event->reason();
-    if (FRefocusing || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
-        // Same field as before, seen again: no entry of its own.
+    const bool windowSwitch = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    if (FRefocusing || (windowSwitch && FEntered)) {
+        // The field never left: no entry of its own.
         QLineEdit::focusInEvent(event);
         if (FRefocusing) selectAll();
         return;
     }
-    setText(FixedText(Value()));
+    setText(EditText(Value()));
     FEntered = true;
     FSelectOnMousePress = reason == Qt::MouseFocusReason;
     QLineEdit::focusInEvent(event);
@@ -334,9 +350,15 @@ void TNumEdit::mousePressEvent(QMouseEvent* event) {
 void TNumEdit::focusOutEvent(QFocusEvent* event) {
     const Qt::FocusReason reason = event->reason();
     FSelectOnMousePress = false;
-    // Window switches, popups and hiding are not the user leaving the field.
-    if (FRefocusing || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !isVisible() ||
-        !FEntered) {
+    // Switching windows or opening a popup is not leaving the field.
+    if (FRefocusing || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        QLineEdit::focusOutEvent(event);
+        update();
+        return;
+    }
+    // Neither is the field being hidden with its window.
+    if (!FEntered || !isVisible()) {
+        FEntered = false;
         QLineEdit::focusOutEvent(event);
         update();
         return;

@@ -23,6 +23,7 @@ class TNumEdit : public QLineEdit {
     Q_PROPERTY(Qt::Alignment Alignment READ Alignment WRITE setAlignment)
     Q_PROPERTY(int Decimals READ Decimals WRITE setDecimals)
     Q_PROPERTY(bool ShowSeparator READ ShowSeparator WRITE setShowSeparator)
+    Q_PROPERTY(bool ZeroEmpty READ ZeroEmpty WRITE setZeroEmpty)
     Q_PROPERTY(double Value READ valueAsDouble WRITE setValueAsDouble)
     Q_PROPERTY(double MaxValue READ maxValueAsDouble WRITE setMaxValueAsDouble)
     Q_PROPERTY(double MinValue READ minValueAsDouble WRITE setMinValueAsDouble)
@@ -40,6 +41,11 @@ public:
 
     bool ShowSeparator() const { return FShowSeparator; }
     void setShowSeparator(bool value);
+
+    // Zero shows as an empty field, both drawn and while editing (the order
+    // number field: empty means every order). Off by default.
+    bool ZeroEmpty() const { return FZeroEmpty; }
+    void setZeroEmpty(bool value);
 
     long double Value() const { return TextToValue(text()); }
     void setValue(long double value);
@@ -97,12 +103,14 @@ private:
     QChar DecimalSeparator() const;
     void fire(const TNotifyEvent& handler);
     QRect textArea() const;
+    QString EditText(long double value) const;  // fixed notation, or empty for a zero shown empty
 
     Qt::Alignment FAlignment = Qt::AlignRight;
     quint8 FDecimals = 2;
     long double FMaxValue = 0;
     long double FMinValue = 0;
     bool FShowSeparator = true;
+    bool FZeroEmpty = false;
     bool FEntered = false;           // the field was entered and not yet left
     bool FRefocusing = false;        // putting the focus back after a refused exit
     bool FSelectOnMousePress = false;  // the focus came with this press

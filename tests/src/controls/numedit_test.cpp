@@ -172,6 +172,25 @@ TEST_F(NumEditTest, DisplayAndFixedForms) {
     }
 }
 
+TEST_F(NumEditTest, ZeroShownEmptyWhenAsked) {
+    edit->setDecimals(0);
+    edit->setZeroEmpty(true);
+    const struct {
+        const char* typed;
+        const char* display;
+        const char* onEntry;
+    } cases[] = {{"", "", ""}, {"0", "", ""}, {"-", "", ""}, {"1234", "1.234", "1234"}};
+    for (const auto& c : cases) {
+        edit->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->DisplayText().toStdString(), c.display) << c.typed;
+        focusEdit();
+        EXPECT_EQ(edit->text().toStdString(), c.onEntry) << c.typed;
+        other->setFocus();
+    }
+    edit->setValue(0);
+    EXPECT_TRUE(edit->text().isEmpty());
+}
+
 TEST_F(NumEditTest, LoweringDecimalsRoundsTheText) {
     edit->setDecimals(3);
     edit->setValue(1.236L);
@@ -191,6 +210,32 @@ TEST_F(NumEditTest, FocusEnterNormalisesAndSelectsAll) {
     EXPECT_EQ(edit->text().toStdString(), "1234,50");
     EXPECT_EQ(edit->selectedText(), edit->text());
     EXPECT_EQ(entries, 1);
+}
+
+// The first control of a window is entered when the window opens; switching
+// to another window and back is neither leaving nor entering it.
+TEST_F(NumEditTest, WindowOpeningEntersTheFirstField) {
+    QWidget preview;
+    auto* page = new TNumEdit(&preview);
+    page->setDecimals(0);
+    page->setValue(1);
+    page->setFixedSize(60, 24);
+    int entries = 0, exits = 0;
+    page->OnEnter = [&](QObject*) { ++entries; };
+    page->OnExit = [&](QObject*) { ++exits; };
+    preview.show();
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    ASSERT_TRUE(page->hasFocus());
+    EXPECT_EQ(entries, 1);
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    EXPECT_TRUE(page->hasFocus());
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(exits, 0);
 }
 
 TEST_F(NumEditTest, ClickSelectsAllOnlyWhenItBringsTheFocus) {
