@@ -5,10 +5,55 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <vector>
 
 namespace platform::reporting {
+
+namespace {
+
+// Pen and brush changes cost a state record in vector outputs (PDF): set them
+// only when they differ from what the painter already has.
+class PaintState {
+public:
+    explicit PaintState(QPainter& p) : p_(p) {}
+
+    void pen(QRgb color, double width) {
+        if (penSet_ && color == penColor_ && width == penWidth_) return;
+        if (width < 0) {
+            p_.setPen(Qt::NoPen);
+        } else {
+            QPen pen(QColor::fromRgba(color), width);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            p_.setPen(pen);
+        }
+        penSet_ = true;
+        penColor_ = color;
+        penWidth_ = width;
+    }
+    void brush(QRgb fill) {
+        if (brushSet_ && fill == fill_) return;
+        p_.setBrush(qAlpha(fill) ? QBrush(QColor::fromRgba(fill)) : QBrush(Qt::NoBrush));
+        brushSet_ = true;
+        fill_ = fill;
+    }
+    void font(int index, const QFont& f) {
+        if (index == font_) return;
+        p_.setFont(f);
+        font_ = index;
+    }
+
+private:
+    QPainter& p_;
+    bool penSet_ = false, brushSet_ = false;
+    QRgb penColor_ = 0, fill_ = 0;
+    double penWidth_ = 0;
+    int font_ = -1;
+};
+
+}  // namespace
 
 void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin) {
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
@@ -21,30 +66,25 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
     }
     auto X = [&](double mm) { return origin.x() + mm * scale; };
     auto Y = [&](double mm) { return origin.y() + mm * scale; };
+    auto strokeWidth = [&](float pt) { return pt * kMmPerPoint * scale; };
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    int currentFont = -1;
-    QRgb currentInk = 0;
-    bool inkSet = false;
-    for (const Primitive& p : page.items) {
+    PaintState state(painter);
+    QVarLengthArray<QLineF, 64> batch;
+    const size_t count = page.items.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Primitive& p = page.items[i];
         switch (p.kind) {
             case Primitive::Text: {
                 if (p.lineCount == 0 || p.font >= fonts.size()) break;
-                if (currentFont != p.font) {
-                    painter.setFont(fonts[p.font]);
-                    currentFont = p.font;
-                }
-                if (!inkSet || currentInk != p.color) {
-                    painter.setPen(QPen(QColor::fromRgba(p.color)));
-                    currentInk = p.color;
-                    inkSet = true;
-                }
+                state.font(p.font, fonts[p.font]);
+                state.pen(p.color, 0);
                 const DocumentFont& f = page.fonts->fonts[p.font];
                 double baseline = p.y + f.ascentMm;
-                for (uint32_t i = 0; i < p.lineCount; ++i, baseline += f.lineSpacingMm) {
-                    const TextLine& line = page.lines[p.firstLine + i];
+                for (uint32_t l = 0; l < p.lineCount; ++l, baseline += f.lineSpacingMm) {
+                    const TextLine& line = page.lines[p.firstLine + l];
                     if (line.text.isEmpty()) continue;
                     double x = p.x;
                     if (p.align == Align::Right) x = p.x + p.w - line.widthMm;
@@ -54,25 +94,23 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
                 break;
             }
             case Primitive::Line: {
-                QPen pen(QColor::fromRgba(p.color), std::max(p.penPt * kMmPerPoint * scale, 0.0));
-                pen.setCapStyle(Qt::FlatCap);
-                painter.setPen(pen);
-                painter.drawLine(QPointF(X(p.x), Y(p.y)), QPointF(X(p.x + p.w), Y(p.y + p.h)));
-                inkSet = false;
+                // Runs of lines with the same stroke go out in one call.
+                batch.clear();
+                size_t j = i;
+                for (; j < count; ++j) {
+                    const Primitive& q = page.items[j];
+                    if (q.kind != Primitive::Line || q.color != p.color || q.penPt != p.penPt) break;
+                    batch.append(QLineF(X(q.x), Y(q.y), X(q.x + q.w), Y(q.y + q.h)));
+                }
+                state.pen(p.color, strokeWidth(p.penPt));
+                painter.drawLines(batch.constData(), int(batch.size()));
+                i = j - 1;
                 break;
             }
             case Primitive::Rect: {
-                if (p.penPt > 0) {
-                    QPen pen(QColor::fromRgba(p.color), p.penPt * kMmPerPoint * scale);
-                    pen.setJoinStyle(Qt::MiterJoin);
-                    painter.setPen(pen);
-                } else {
-                    painter.setPen(Qt::NoPen);
-                }
-                painter.setBrush(qAlpha(p.fill) ? QBrush(QColor::fromRgba(p.fill)) : QBrush(Qt::NoBrush));
+                state.pen(p.color, p.penPt > 0 ? strokeWidth(p.penPt) : -1.0);
+                state.brush(p.fill);
                 painter.drawRect(QRectF(X(p.x), Y(p.y), p.w * scale, p.h * scale));
-                painter.setBrush(Qt::NoBrush);
-                inkSet = false;
                 break;
             }
         }
