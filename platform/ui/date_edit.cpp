@@ -1,6 +1,9 @@
 #include "platform/ui/date_edit.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QStyle>
 
 #include <cmath>
 
@@ -16,6 +19,25 @@ const QString kFormat = QStringLiteral("dd/MM/yyyy");
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
     setInputMask(QStringLiteral("99/99/9999;_"));
     showDate(kNoDate);
+    QAction* dropDown = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    connect(dropDown, &QAction::triggered, this, &DateEdit::showCalendar);
+}
+
+void DateEdit::showCalendar() {
+    if (!calendar_) {
+        calendar_ = new QCalendarWidget(this);
+        calendar_->setWindowFlags(Qt::Popup);
+        connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& chosen) {
+            calendar_->hide();
+            setDate(fromQDate(chosen));
+            setFocus(Qt::PopupFocusReason);
+        });
+    }
+    const platform::data::DateTime shown = date();
+    calendar_->setSelectedDate(shown == kNoDate ? QDate::currentDate() : toQDate(shown));
+    calendar_->move(mapToGlobal(rect().bottomLeft()));
+    calendar_->show();
+    calendar_->setFocus(Qt::PopupFocusReason);
 }
 
 QDate DateEdit::toQDate(platform::data::DateTime value) {
@@ -79,6 +101,10 @@ void DateEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void DateEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+        showCalendar();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) commit();
     QLineEdit::keyPressEvent(event);
 }

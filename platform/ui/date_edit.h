@@ -1,9 +1,12 @@
 #pragma once
-// Date edit: masked "dd/mm/yyyy" input, date only. An empty field is the
-// no-date value, day -700000 counted from 30 December 1899.
+// Date edit: masked "dd/mm/yyyy" input, date only, with a drop-down calendar
+// (its button, F4 or Alt+Down). An empty field is the no-date value, day
+// -700000 counted from 30 December 1899.
 
 #include <QDate>
 #include <QLineEdit>
+
+class QCalendarWidget;
 
 #include "platform/data/variant.h"
 
@@ -27,6 +30,10 @@ public:
     static QDate toQDate(platform::data::DateTime value);
     static platform::data::DateTime fromQDate(const QDate& date);
 
+    // Opens the drop-down calendar on the date shown (today when empty).
+    void showCalendar();
+    QCalendarWidget* calendar() const { return calendar_; }
+
 signals:
     void dateChanged(double value);
 
@@ -42,6 +49,7 @@ private:
     void showDate(platform::data::DateTime value);
 
     platform::data::DateTime committed_ = kNoDate;
+    QCalendarWidget* calendar_ = nullptr;
 };
 
 }  // namespace platform::ui

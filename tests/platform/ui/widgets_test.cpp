@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QFontDatabase>
 #include <QTest>
 #include <QVBoxLayout>
@@ -82,6 +83,22 @@ TEST_F(WidgetsTest, DateEditTypingAndNoDate) {
     date->setDate(ui::DateEdit::kNoDate);
     EXPECT_TRUE(date->isEmptyDate());
     EXPECT_EQ(date->text().remove(QLatin1Char('/')).trimmed().toStdString(), "");
+}
+
+TEST_F(WidgetsTest, DateEditCalendarPicksADate) {
+    date->setDate(platform::data::encodeDate(2024, 3, 15));
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_F4);
+    QCalendarWidget* calendar = date->calendar();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 15));
+    // Moving a week on and confirming, as the user would.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(date->date(), platform::data::encodeDate(2024, 3, 22));
+    EXPECT_EQ(date->text().toStdString(), "22/03/2024");
 }
 
 TEST_F(WidgetsTest, LookupValueIsNullUntilChosenAndZeroIsAKey) {
