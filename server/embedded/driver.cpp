@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -149,8 +150,14 @@ public:
         columns_ = tr_->columns;
         for (size_t i = 0; i < columns_.size(); ++i)
             if (tr_->types[i].sizeFromDateFormat)
-                columns_[i].size = int(formatDate(encodeDate(2024, 12, 31), conn_->state.dateFormat).size());
-        step();  // errors surface at open
+                columns_[i].size = std::max(columns_[i].size,
+                                            int(formatDate(encodeDate(2024, 12, 31), conn_->state.dateFormat).size()));
+        try {
+            step();  // errors surface at open
+        } catch (...) {
+            conn_->release(*tr_, stmt_);
+            throw;
+        }
     }
     ~Cursor() override { conn_->release(*tr_, stmt_); }
 

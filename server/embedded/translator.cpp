@@ -1,6 +1,7 @@
 #include "translator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -853,8 +854,9 @@ public:
                     parser_.fail("ORA-01790: expression must have same datatype as corresponding expression",
                                  q.cores[b].items.size() > i ? q.cores[b].items[i].first : q.cores[b].tok);
                 if (t.kind == SqlType::Text) {
-                    t.size = (t.size && o.size) ? std::max(t.size, o.size) : 0;
-                    t.sizeFromDateFormat = t.sizeFromDateFormat && o.sizeFromDateFormat;
+                    const bool known = (t.size || t.sizeFromDateFormat) && (o.size || o.sizeFromDateFormat);
+                    t.size = known ? std::max(t.size, o.size) : 0;
+                    t.sizeFromDateFormat = known && (t.sizeFromDateFormat || o.sizeFromDateFormat);
                 }
                 if (t.kind == SqlType::Number && (t.precision != o.precision || t.scale != o.scale))
                     t.precision = t.scale = 0;
@@ -1651,18 +1653,27 @@ private:
 }  // namespace
 
 bool parseSetRole(std::string_view sql, std::string& role, std::string& password) {
-    const auto toks = tokenize(sql);
-    auto word = [&](size_t i, const char* w) { return toks[i].kind == TokenKind::Word && upperAscii(toks[i].text) == w; };
-    if (!(toks.size() > 2 && word(0, "SET") && word(1, "ROLE"))) return false;
-    // Never quote the statement in an error: it holds a password.
-    if (toks.size() < 6 || (toks[2].kind != TokenKind::Word && toks[2].kind != TokenKind::Quoted) || !word(3, "IDENTIFIED") ||
-        !word(4, "BY") || (toks[5].kind != TokenKind::Word && toks[5].kind != TokenKind::Quoted))
+    // Split on blanks rather than tokenized: a password may hold any other
+    // character. Never quote the statement in an error: it holds a password.
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < sql.size()) {
+        while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+        const size_t start = i;
+        while (i < sql.size() && !std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+        if (i > start) words.push_back(sql.substr(start, i - start));
+    }
+    if (words.size() < 2 || upperAscii(words[0]) != "SET" || upperAscii(words[1]) != "ROLE") return false;
+    if (!words.empty() && words.back() == ";") words.pop_back();
+    else if (!words.empty() && words.back().size() > 1 && words.back().back() == ';') words.back().remove_suffix(1);
+    if (words.size() != 6 || upperAscii(words[3]) != "IDENTIFIED" || upperAscii(words[4]) != "BY")
         throw DatabaseError("ORA-00900: invalid SET ROLE statement");
-    size_t end = 6;
-    if (toks[end].kind == TokenKind::Symbol && toks[end].text == ";") ++end;
-    if (toks[end].kind != TokenKind::End) throw DatabaseError("ORA-00933: SQL command not properly ended (SET ROLE)");
-    role = toks[2].kind == TokenKind::Quoted ? toks[2].text : upperAscii(toks[2].text);
-    password = toks[5].text;
+    auto unquote = [](std::string_view w, bool upper) {
+        if (w.size() >= 2 && w.front() == '"' && w.back() == '"') return std::string(w.substr(1, w.size() - 2));
+        return upper ? upperAscii(w) : std::string(w);
+    };
+    role = unquote(words[2], true);
+    password = unquote(words[5], false);
     return true;
 }
 

@@ -1,0 +1,83 @@
+// Oracle's number and date texts, and its case mapping.
+#include <gtest/gtest.h>
+
+#include "platform/data/driver.h"
+#include "platform/data/variant.h"
+#include "server/embedded/functions.h"
+#include "server/embedded/oracle_format.h"
+
+using namespace server::embedded;
+
+TEST(OracleFormat, NumberWithFormat) {
+    struct Case { double value; const char* format; char dec, grp; const char* expected; };
+    const Case cases[] = {
+        {5, "09", '.', ',', " 05"},
+        {12, "09", '.', ',', " 12"},
+        {123, "09", '.', ',', "###"},
+        {-5, "09", '.', ',', "-05"},
+        {5, "999", '.', ',', "   5"},
+        {0, "999", '.', ',', "   0"},
+        {1234.5, "FM999G999G999G990D990", ',', '.', "1.234,500"},
+        {1234567.5, "FM999G999G999G990D990", ',', '.', "1.234.567,500"},
+        {0, "FM999G999G999G990D990", ',', '.', "0,000"},
+        {0.5, "FM999G999G999G990D990", ',', '.', "0,500"},
+        {21.5, "FM999G999G999G990D990", ',', '.', "21,500"},
+        {-1234.5, "FM999G999G999G990D990", ',', '.', "-1.234,500"},
+        {1234.5, "FM999G999G999G990D990", '.', ',', "1,234.500"},   // Oracle's default characters
+        {1.0005, "FM990D000", ',', '.', "1,001"},                     // rounds half away from zero, in decimal
+        {2.5, "FM990", ',', '.', "3"},
+        {1.5, "FM9D99", '.', ',', "1.5"},                             // FM drops the trailing zeros of 9 slots
+        {1234.5, "9,999.99", ',', '.', " 1,234.50"},                  // literal , and . ignore the session
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatNumber(c.value, c.format, c.dec, c.grp), c.expected) << c.value << " " << c.format;
+    EXPECT_THROW(formatNumber(1, "FM$999", '.', ','), platform::data::DatabaseError);
+    EXPECT_EQ(formattedNumberWidth("FM999G999G999G990D990"), 20);
+    EXPECT_EQ(formattedNumberWidth("09"), 3);
+}
+
+TEST(OracleFormat, ShortestNumberText) {
+    struct Case { double value; char dec; const char* expected; };
+    const Case cases[] = {{5, '.', "5"}, {5.0, ',', "5"}, {0.5, '.', ".5"}, {-0.25, ',', "-,25"}, {1020.25, ',', "1020,25"},
+                          {0.1 + 0.2, '.', ".3"}, {1e20, '.', "100000000000000000000"}, {0, '.', "0"}, {-7, '.', "-7"}};
+    for (const auto& c : cases) EXPECT_EQ(numberText(c.value, c.dec), c.expected) << c.value;
+}
+
+TEST(OracleFormat, ParseNumberUsesTheSessionDecimal) {
+    EXPECT_EQ(parseNumber(" 12 ", '.'), 12.0);
+    EXPECT_EQ(parseNumber("1,5", ','), 1.5);
+    EXPECT_FALSE(parseNumber("1,5", '.'));
+    EXPECT_FALSE(parseNumber("12a", '.'));
+    EXPECT_FALSE(parseNumber("", '.'));
+}
+
+TEST(OracleFormat, Dates) {
+    using platform::data::encodeDate;
+    using platform::data::encodeDateTime;
+    const double d = encodeDate(2024, 3, 5);
+    EXPECT_EQ(formatDate(d, "DD/MM/RR"), "05/03/24");
+    EXPECT_EQ(formatDate(d, "DD-MON-RR"), "05-MAR-24");
+    EXPECT_EQ(formatDate(d, "dd/mm/yyyy"), "05/03/2024");
+    EXPECT_EQ(formatDate(d, "DY Mon"), "TUE Mar");
+    EXPECT_EQ(formatDate(encodeDateTime(2024, 3, 5, 14, 7, 9), "YYYY-MM-DD HH24:MI:SS"), "2024-03-05 14:07:09");
+    EXPECT_THROW(formatDate(d, "DD/Q"), platform::data::DatabaseError);
+
+    EXPECT_EQ(parseDate("05/03/24", "DD/MM/RR", 2026), d);
+    EXPECT_EQ(parseDate("05-MAR-24", "DD-MON-RR", 2026), d);
+    EXPECT_EQ(parseDate("05/03/99", "DD/MM/RR", 2026), encodeDate(1999, 3, 5));
+    EXPECT_FALSE(parseDate("31/02/24", "DD/MM/RR", 2026));
+    EXPECT_FALSE(parseDate("05/03/24x", "DD/MM/RR", 2026));
+}
+
+TEST(OracleFormat, CaseMappingCoversAccentedLetters) {
+    EXPECT_EQ(upperText("descrição ção"), "DESCRIÇÃO ÇÃO");
+    EXPECT_EQ(lowerText("UNIÃO EUROPÉIA"), "união européia");
+    EXPECT_EQ(upperText("abc-123"), "ABC-123");
+    EXPECT_EQ(chrText(13), "\r");
+    EXPECT_EQ(chrText(231), "ç");
+}
+
+TEST(OracleFormat, TraceabilityCode) {
+    EXPECT_EQ(traceabilityCode(5, 1234, platform::data::encodeDate(2024, 3, 5)), "1234-05-065-24");
+    EXPECT_EQ(traceabilityCode(12, 77, platform::data::encodeDate(2023, 12, 31)), "0077-12-365-23");
+}

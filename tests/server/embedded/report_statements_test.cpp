@@ -1,0 +1,495 @@
+// The pre-shipment report's six statements, sent exactly as the report
+// screen sends them, on the hand-made plant (see plant_fixture.cpp for the
+// rows the expectations are worked out from).
+#include <gtest/gtest.h>
+
+#include "plant_fixture.h"
+#include "platform/data/driver.h"
+
+using namespace fixture;
+using platform::data::ParamValues;
+using platform::data::SourceType;
+using platform::data::Variant;
+
+namespace {
+
+
+inline constexpr const char* kEmpresa = R"sql(select /*PRG# 8469*/ codigo_empresa,
+       '('||to_char(codigo_empresa,'09')||') '||razao_social razao_social
+from triva_fis.empresa
+where TRIVA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1
+order by empresa.razao_social)sql";
+
+inline constexpr const char* kDestino = R"sql(select /*PRG# 8469*/
+       d.id_destino_abate,
+       d.descricao || '  ('||id_destino_abate||')' descricao,
+       d.sigla
+from triva_pec.destino_abate d)sql";
+
+inline constexpr const char* kInsereOP = R"sql(BEGIN
+
+DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1;
+
+INSERT INTO TRIVA.CLAUSULA_IN ( CHAVE , NUMERO)
+select distinct 
+       1 chave,  t.id_tabela_pcp numero
+  from triva_ven.ordem_venda ov
+      ,triva_pec.destino_abate d
+      ,triva_ven.invoice i 
+      ,triva_ven.container c
+      ,triva_ven.pedido p 
+      ,triva_ven.item_pedido ip
+      ,triva_ven.item_pedido_lote ipl
+      ,triva_pcp.lote_entrada l
+      ,triva_pcp.tabela_pcp t 
+              
+where ov.id_destino_abate = d.id_destino_abate
+  and ov.id_ordem_venda = i.id_ordem_venda
+  and i.id_invoice = c.id_invoice
+  and c.sequencial_pedido = p.sequencial_pedido
+  and p.sequencial_pedido = ip.sequencial_pedido
+  and ip.sequencial_item_pedido = ipl.sequencial_item_pedido
+  and l.id_item_pedido_lote = ipl.id_item_pedido_lote 
+  and l.id_tabela_pcp = t.id_tabela_pcp
+
+  and p.codigo_empresa    = :codigo_empresa
+  and p.data_faturamento  = :data
+  and p.sequencial_pedido = decode(:sequencial_pedido, 0, p.sequencial_pedido, :sequencial_pedido)
+  and ov.id_destino_abate = decode(:id_destino_abate, 0, ov.id_destino_abate, :id_destino_abate);
+
+END;)sql";
+
+inline constexpr const char* kInsereRegistroAbate = R"sql(BEGIN
+
+DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 2;
+
+INSERT INTO TRIVA.CLAUSULA_IN ( CHAVE , NUMERO)
+select 2 chave, la.id_lote_abate numero   
+  from triva_pcp.ordem_producao o
+      ,triva_pec.pesagem_desossa p 
+      ,triva_pcp.lote_entrada l
+      ,triva_pcp.quarteio q
+      ,triva_pec.registro_abate r
+      ,triva_pec.lote_abate la
+where o.id_ordem_producao = p.id_ordem_producao
+  and p.id_lote_entrada = l.id_lote_entrada
+  and q.id_lote_entrada = l.id_lote_entrada
+  and r.id_registro_abate = q.id_registro_abate  
+  and la.id_lote_abate = r.id_lote_abate
+  and exists (select 1 from triva.clausula_in c where c.chave = 1 and c.numero = o.id_tabela_pcp)
+group by la.id_lote_abate ;  
+
+END;)sql";
+
+inline constexpr const char* kRelatorio = R"sql(SELECT v.sequencial_produto agrupamento,
+       v.*,
+       v.descricao_destino titulo_relatorio,
+       user usuario       
+ FROM (
+        select emp.razao_social estabelecimento,
+               emp.cidade||'-'||emp.uf localizacao,
+               'SIF ' || emp.sif sif,
+
+               p.sequencial_pedido,
+               ipl.sequencial_produto,
+               pr.codigo_produto ,
+               pr.descricao descricao_produto,
+               pr.especie_volume,
+               d.descricao descricao_destino,
+               
+               count(1) quantidade_caixa,
+               sum(count(1)) over(partition by ipl.sequencial_produto) quantidade_caixa_total,
+               SUM(ipl.peso) peso,
+               SUM(SUM(ipl.peso)) over(partition by ipl.sequencial_produto) peso_total
+ 
+          from triva_ven.ordem_venda ov
+              ,triva_pec.destino_abate d
+              ,triva_ven.invoice i 
+              ,triva_ven.container c
+              ,triva_ven.pedido p 
+              ,triva_ven.item_pedido ip
+              ,triva_ven.item_pedido_lote ipl
+              ,triva_pcp.lote_entrada l
+              ,triva_pcp.tabela_pcp t 
+              ,triva_ven.produto pr
+              ,triva_fis.empresa emp
+
+        where p.codigo_empresa = emp.codigo_empresa
+          AND pr.sequencial_produto = ipl.sequencial_produto
+          and ov.id_destino_abate = d.id_destino_abate
+          and ov.id_ordem_venda = i.id_ordem_venda
+          and i.id_invoice = c.id_invoice
+          and c.sequencial_pedido = p.sequencial_pedido
+          and p.sequencial_pedido = ip.sequencial_pedido
+          and ip.sequencial_item_pedido = ipl.sequencial_item_pedido
+          and l.id_item_pedido_lote = ipl.id_item_pedido_lote 
+          and l.id_tabela_pcp = t.id_tabela_pcp
+
+          and p.codigo_empresa    = :codigo_empresa
+          and p.data_faturamento  = :data
+          and p.sequencial_pedido = decode(:sequencial_pedido, 0, p.sequencial_pedido, :sequencial_pedido)
+          and ov.id_destino_abate = decode(:id_destino_abate, 0, ov.id_destino_abate, :id_destino_abate)
+          and exists (select 1 from triva.clausula_in c where c.chave = 1 and c.numero = t.id_tabela_pcp)
+--          and ipl.sequencial_produto = 22019831
+        group by p.sequencial_pedido,
+                 pr.codigo_produto,
+                 pr.descricao,
+                 pr.especie_volume,
+                 ipl.sequencial_produto,
+                 d.descricao,
+                 emp.razao_social,
+                 emp.cidade,
+                 emp.uf,
+                 emp.sif
+
+      ) v
+        
+ORDER BY v.descricao_produto, v.sequencial_pedido)sql";
+
+inline constexpr const char* kRegistros = R"sql(select 1 tipo_relatorio,
+       'Escala Abate' descricao_tipo,
+       r.data_abate-1 revisao_registro,
+       triva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif , r.data_abate) codigo_rastreabilidade,
+       '-' data_producao,
+       '-' volumes,
+       '-' peso_liquido,
+       to_char(sum(case when r.Id_Destino_Abate = r.procedencia_calha then 0 else 1 end)) habilitado,
+       to_char(Sum(case when r.Id_Destino_Abate = r.procedencia_calha then 1 else 0 end)) nao_habilitado
+  from triva_pec.registro_abate r
+      ,triva_pec.lote_abate la
+      ,triva_fis.empresa emp
+      ,triva.clausula_in c
+ where emp.codigo_empresa = r.codigo_empresa
+   and la.id_lote_abate   = r.id_lote_abate
+   and r.id_lote_abate    = c.numero
+   and c.chave            = 2
+ group by la.id_destino_abate, 
+          r.procedencia_curral,
+          r.data_abate,
+          emp.codigo_empresa, 
+          emp.sif
+union
+select 2 tipo_relatorio,
+       'Calha de Sangria' descricao_tipo,
+       r.data_abate-1 revisao_registro,
+       triva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif , r.data_abate) codigo_rastreabilidade,
+       '-' data_producao,
+       '-' volumes,
+       '-' peso_liquido,
+       to_char(sum(case when r.procedencia_curral = r.procedencia_calha then 1 else 0 end)*decode(nvl(par.utiliza_desclassificacao_banda,0),1,2,1)) habilitado,
+       to_char(sum(case when r.procedencia_curral = r.procedencia_calha then 0 else 1 end)*decode(nvl(par.utiliza_desclassificacao_banda,0),1,2,1)) nao_habilitado
+  from triva_pec.registro_abate r
+      ,triva_pec.lote_abate la
+      ,triva_fis.empresa emp
+      ,triva_pec.parametros par
+      ,triva.clausula_in c
+ where par.codigo_empresa = emp.codigo_empresa
+   and emp.codigo_empresa = r.codigo_empresa
+   and la.id_lote_abate   = r.id_lote_abate
+   and r.id_lote_abate    = c.numero
+   and c.chave            = 2
+ group by la.id_destino_abate, 
+          r.procedencia_curral,
+          r.data_abate,
+          emp.codigo_empresa, 
+          emp.sif,
+          par.utiliza_desclassificacao_banda
+union
+select 3 tipo_relatorio,
+       'Síntese do Abate' descricao_tipo,
+       r.data_abate-1 revisao_registro,
+       triva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif , r.data_abate) codigo_rastreabilidade,
+       '-' data_producao,
+       '-' volumes,
+       '-' peso_liquido,
+       to_char(sum(case when r.procedencia_calha = r.procedencia_final then 1 else 0 end)) habilitado,
+       to_char(sum(case when r.procedencia_calha = r.procedencia_final then 0 else 1 end)) nao_habilitado
+  from triva_pec.registro_abate r
+      ,triva_pec.lote_abate la
+      ,triva_fis.empresa emp
+      ,triva.clausula_in c
+ where emp.codigo_empresa = r.codigo_empresa
+   and la.id_lote_abate   = r.id_lote_abate
+   and r.id_lote_abate    = c.numero
+   and c.chave            = 2
+ group by la.id_destino_abate, 
+          r.procedencia_curral,
+          r.data_abate,
+          emp.codigo_empresa, 
+          emp.sif
+union
+select 4 tipo_relatorio,
+       'Verificação de PH' ||chr(13)||'PSO/PHS' descricao_tipo,
+       r.data_abate-1 revisao_registro,
+       triva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif , r.data_abate) codigo_rastreabilidade,
+       '-' data_producao,
+       '-' volumes,
+       '-' peso_liquido,
+       to_char(sum(case when r.procedencia_final = r.procedencia_camara then 1 else 0 end)) habilitado,
+       to_char(sum(case when r.procedencia_final = r.procedencia_camara then 0 else 1 end)) nao_habilitado
+  from triva_pec.registro_abate r
+      ,triva_pec.lote_abate la
+      ,triva_fis.empresa emp
+      ,triva.clausula_in c
+ where emp.codigo_empresa = r.codigo_empresa
+   and la.id_lote_abate   = r.id_lote_abate
+   and r.id_lote_abate    = c.numero
+   and c.chave            = 2
+ group by la.id_destino_abate, 
+          r.procedencia_curral,
+          r.data_abate,
+          emp.codigo_empresa, 
+          emp.sif 
+union            
+select 5 tipo_relatorio,
+       'Síntese de Desossa' || chr(13)|| '(Produção)' descricao_tipo,
+       it.data_abate-1 revisao_registro,
+       it.rastreabilidade,
+       to_char(l.data_impressa) data_producao,
+       to_char(count(*)) Volumes,
+       to_char(sum(l.peso),'FM999G999G999G990D990') peso_liquido,
+       '-' habilitado,
+       '-' desabilitado
+  from triva_pcp.lote_entrada l 
+      ,triva_pcp.item_tabela_pcp it
+      ,triva.clausula_in c
+ where l.id_item_tabela_pcp = it.id_item_tabela_pcp
+   and it.id_tabela_pcp     = c.numero
+   and c.chave              = 1
+   and l.sequencial_produto = :sequencial_produto
+group by it.data_abate
+        ,it.rastreabilidade
+        ,l.data_impressa
+union 
+select 6 tipo_relatorio,
+       'Conferência de ' || chr(13)|| 'Expedição' descricao_tipo,
+       it.data_abate-1 revisao_registro,
+       it.rastreabilidade,
+       to_char(l.data_impressa) data_producao,
+       to_char(count(*)) Volumes,
+       to_char(sum(l.peso),'FM999G999G999G990D990') peso_liquido,
+       '-' habilitado,
+       '-' desabilitado
+  from triva_ven.item_pedido_lote ipl
+      ,triva_pcp.lote_entrada l
+      ,triva_pcp.item_tabela_pcp it 
+      ,triva.clausula_in c
+where ipl.id_item_pedido_lote = l.id_item_pedido_lote
+  and l.id_tabela_pcp         = it.id_tabela_pcp
+  and l.id_item_tabela_pcp    = it.id_item_tabela_pcp
+  and it.id_tabela_pcp        = c.numero
+  and c.chave                 = 1
+  and l.sequencial_produto = :sequencial_produto
+group by it.data_abate
+        ,it.rastreabilidade
+        ,l.data_impressa
+union
+Select 7 tipo_relatorio,
+       'Estoque de Produção' descricao_tipo,
+       sintese_Desossa.revisao_registro,
+       sintese_Desossa.rastreabilidade ,
+       to_char(sintese_Desossa.data_producao) data_producao,
+       to_char((sintese_Desossa.Volumes - conferencia_Expedicao.Volumes)) Volumes,
+       to_char((sintese_Desossa.peso_liquido - conferencia_Expedicao.peso_liquido),'FM999G999G999G990D990') peso_liquido,
+       '-' habilitado,
+       '-' desabilitado
+from
+(
+select it.data_abate-1 revisao_registro,
+       it.rastreabilidade,
+       l.data_impressa data_producao,
+       count(*) Volumes,
+       sum(l.peso) peso_liquido
+  from triva_pcp.lote_entrada l 
+      ,triva_pcp.item_tabela_pcp it
+      ,triva.clausula_in c
+ where l.id_item_tabela_pcp = it.id_item_tabela_pcp
+   and it.id_tabela_pcp     = c.numero
+   and c.chave              = 1
+   and l.sequencial_produto = :sequencial_produto
+group by it.data_abate
+        ,it.rastreabilidade
+        ,l.data_impressa
+ ) sintese_Desossa,
+ 
+ (
+select it.data_abate-1 revisao_registro,
+       it.rastreabilidade,
+       l.data_impressa data_producao,
+       count(*) Volumes,
+       sum(l.peso) peso_liquido
+  from triva_ven.item_pedido_lote ipl
+      ,triva_pcp.lote_entrada l
+      ,triva_pcp.item_tabela_pcp it 
+      ,triva.clausula_in c
+where ipl.id_item_pedido_lote = l.id_item_pedido_lote
+  and l.id_tabela_pcp         = it.id_tabela_pcp
+  and l.id_item_tabela_pcp    = it.id_item_tabela_pcp
+  and it.id_tabela_pcp        = c.numero
+  and c.chave                 = 1
+  and l.sequencial_produto = :sequencial_produto
+group by it.data_abate
+        ,it.rastreabilidade
+        ,l.data_impressa
+
+) conferencia_Expedicao      
+
+where sintese_Desossa.revisao_registro = conferencia_Expedicao.revisao_registro
+  and sintese_Desossa.rastreabilidade  = conferencia_Expedicao.rastreabilidade
+  and sintese_Desossa.data_producao    = conferencia_Expedicao.data_producao
+        
+order by 1, 3, 5, 4        )sql";
+class ReportStatements : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { plant_ = new Plant(); }
+    static void TearDownTestSuite() {
+        delete plant_;
+        plant_ = nullptr;
+    }
+    void SetUp() override {
+        session_ = plant_->session("ANALISTA");
+        session_->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
+        session_->execute("BEGIN TRIVA.PKG_TRIVA.SET_EMPRESA(:empresa); END;", {{"empresa", Variant(5.0)}});
+    }
+    ParamValues shipment(double order, double destination) const {
+        return {{"codigo_empresa", Variant(5.0)}, {"data", day(2024, 3, 5)}, {"sequencial_pedido", Variant(order)},
+                {"id_destino_abate", Variant(destination)}};
+    }
+    void run(double order, double destination) {
+        session_->execute(kInsereOP, shipment(order, destination));
+        session_->execute(kInsereRegistroAbate, {});
+    }
+    std::vector<std::string> names(const char* sql, const ParamValues& params) {
+        std::vector<std::string> out;
+        auto cursor = session_->open(sql, params);
+        for (const auto& c : cursor->columns()) out.push_back(c.name);
+        return out;
+    }
+    static Plant* plant_;
+    std::unique_ptr<platform::data::DriverSession> session_;
+};
+Plant* ReportStatements::plant_ = nullptr;
+
+Variant s(const char* v) { return Variant(v); }
+Variant d(double v) { return Variant(v); }
+
+}  // namespace
+
+TEST_F(ReportStatements, CompanyListShowsOnlyPermittedCompanies) {
+    EXPECT_EQ(names(kEmpresa, {}), (std::vector<std::string>{"CODIGO_EMPRESA", "RAZAO_SOCIAL"}));
+    EXPECT_EQ(show(fetch(*session_, kEmpresa)), show(Rows{{i64(5), s("( 05) Frigorífico Alfa Ltda")}}));
+    auto gerente = plant_->session("GERENTE");
+    EXPECT_EQ(show(fetch(*gerente, kEmpresa)),
+              show(Rows{{i64(12), s("( 12) Beta Carnes SA")}, {i64(5), s("( 05) Frigorífico Alfa Ltda")}}));
+}
+
+TEST_F(ReportStatements, DestinationList) {
+    EXPECT_EQ(names(kDestino, {}), (std::vector<std::string>{"ID_DESTINO_ABATE", "DESCRICAO", "SIGLA"}));
+    EXPECT_EQ(show(fetch(*session_, kDestino)),
+              show(Rows{{i64(1), s("Mercado Interno  (1)"), s("MI")}, {i64(2), s("União Europeia  (2)"), s("UE")},
+                        {i64(3), s("China  (3)"), s("CN")}}));
+}
+
+TEST_F(ReportStatements, MainQueryWithEveryOrderAndDestination) {
+    run(0, 0);
+    EXPECT_EQ(show(fetch(*session_, "select chave, numero from TRIVA.CLAUSULA_IN order by 1, 2")),
+              show(Rows{{i64(1), i64(7)}, {i64(1), i64(8)}, {i64(2), i64(40)}, {i64(2), i64(41)}}));
+    EXPECT_EQ(names(kRelatorio, shipment(0, 0)),
+              (std::vector<std::string>{"AGRUPAMENTO", "ESTABELECIMENTO", "LOCALIZACAO", "SIF", "SEQUENCIAL_PEDIDO",
+                                        "SEQUENCIAL_PRODUTO", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "ESPECIE_VOLUME",
+                                        "DESCRICAO_DESTINO", "QUANTIDADE_CAIXA", "QUANTIDADE_CAIXA_TOTAL", "PESO", "PESO_TOTAL",
+                                        "TITULO_RELATORIO", "USUARIO"}));
+    const Variant firm = s("Frigorífico Alfa Ltda"), place = s("Goiânia-GO"), sif = s("SIF 1234"), box = s("CAIXA");
+    const Variant ue = s("União Europeia"), cn = s("China"), user = s("ANALISTA");
+    // Product 100 under orders 10 and 11: both rows carry the same totals.
+    EXPECT_EQ(show(fetch(*session_, kRelatorio, shipment(0, 0))),
+              show(Rows{
+                  {i64(200), firm, place, sif, i64(10), i64(200), i64(502), s("Alcatra Resfriada"), box, ue, i64(1), i64(2), d(20.25), d(1020.25), ue, user},
+                  {i64(200), firm, place, sif, i64(12), i64(200), i64(502), s("Alcatra Resfriada"), box, cn, i64(1), i64(2), i64(1000), d(1020.25), cn, user},
+                  {i64(100), firm, place, sif, i64(10), i64(100), i64(501), s("Picanha Resfriada"), box, ue, i64(2), i64(3), d(21.5), i64(43), ue, user},
+                  {i64(100), firm, place, sif, i64(11), i64(100), i64(501), s("Picanha Resfriada"), box, ue, i64(1), i64(3), d(21.5), i64(43), ue, user},
+              }));
+}
+
+TEST_F(ReportStatements, ShipmentFilters) {
+    struct Case { const char* what; double order, destination; Rows keys; Rows rows; };
+    // rows: order, product, boxes, box total, weight, weight total
+    const Case cases[] = {
+        {"destination 2, every order", 0, 2, {{i64(1), i64(7)}, {i64(1), i64(8)}, {i64(2), i64(40)}, {i64(2), i64(41)}},
+         {{i64(10), i64(200), i64(1), i64(1), d(20.25), d(20.25)}, {i64(10), i64(100), i64(2), i64(3), d(21.5), i64(43)},
+          {i64(11), i64(100), i64(1), i64(3), d(21.5), i64(43)}}},
+        {"order 12, every destination", 12, 0, {{i64(1), i64(8)}, {i64(2), i64(41)}},
+         {{i64(12), i64(200), i64(1), i64(1), i64(1000), i64(1000)}}},
+        {"an order that does not match the destination", 11, 3, {}, {}},
+        {"an order of another day", 13, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c.order, c.destination);
+        EXPECT_EQ(show(fetch(*session_, "select chave, numero from TRIVA.CLAUSULA_IN order by 1, 2")), show(c.keys));
+        Rows got;
+        for (const auto& r : fetch(*session_, kRelatorio, shipment(c.order, c.destination)))
+            got.push_back({r[4], r[5], r[10], r[11], r[12], r[13]});
+        EXPECT_EQ(show(got), show(c.rows));
+    }
+}
+
+TEST_F(ReportStatements, RegistersOfAProduct) {
+    run(0, 0);
+    const Variant dash = s("-");
+    const Variant c28 = s("1234-05-059-24"), c29 = s("1234-05-060-24");
+    const Variant k1 = s("Escala Abate"), k2 = s("Calha de Sangria"), k3 = s("Síntese do Abate"), k4 = s("Verificação de PH\rPSO/PHS");
+    const Variant k5 = s("Síntese de Desossa\r(Produção)"), k6 = s("Conferência de \rExpedição"), k7 = s("Estoque de Produção");
+    // Lot 40's two pens give equal columns and merge into one row per kind;
+    // kind 2 counts are doubled by the company's banding parameter.
+    const Rows slaughter = {
+        {i64(1), k1, day(2024, 2, 27), c28, dash, dash, dash, s("1"), s("1")},
+        {i64(1), k1, day(2024, 2, 28), c29, dash, dash, dash, s("1"), s("0")},
+        {i64(2), k2, day(2024, 2, 27), c28, dash, dash, dash, s("2"), s("2")},
+        {i64(2), k2, day(2024, 2, 28), c29, dash, dash, dash, s("2"), s("0")},
+        {i64(3), k3, day(2024, 2, 27), c28, dash, dash, dash, s("2"), s("0")},
+        {i64(3), k3, day(2024, 2, 28), c29, dash, dash, dash, s("0"), s("1")},
+        {i64(4), k4, day(2024, 2, 27), c28, dash, dash, dash, s("1"), s("1")},
+        {i64(4), k4, day(2024, 2, 28), c29, dash, dash, dash, s("0"), s("1")},
+    };
+    Rows product100 = slaughter;
+    // Print date 04/03 has production boxes only: no kind-7 row. Box 509 of
+    // another day's order counts in kind 6 as well.
+    const Rows boxes100 = {
+        {i64(5), k5, day(2024, 2, 27), s("R71"), s("01/03/24"), s("4"), s("1.258,000"), dash, dash},
+        {i64(5), k5, day(2024, 2, 27), s("R71"), s("04/03/24"), s("1"), s("5,000"), dash, dash},
+        {i64(5), k5, day(2024, 2, 28), s("R81"), s("02/03/24"), s("1"), s("21,500"), dash, dash},
+        {i64(6), k6, day(2024, 2, 27), s("R71"), s("01/03/24"), s("3"), s("23,500"), dash, dash},
+        {i64(6), k6, day(2024, 2, 28), s("R81"), s("02/03/24"), s("1"), s("21,500"), dash, dash},
+        {i64(7), k7, day(2024, 2, 27), s("R71"), s("01/03/24"), s("1"), s("1.234,500"), dash, dash},
+        {i64(7), k7, day(2024, 2, 28), s("R81"), s("02/03/24"), s("0"), s("0,000"), dash, dash},
+    };
+    product100.insert(product100.end(), boxes100.begin(), boxes100.end());
+    Rows product200 = slaughter;
+    const Rows boxes200 = {
+        {i64(5), k5, day(2024, 2, 27), s("R72"), s("01/03/24"), s("1"), s("20,250"), dash, dash},
+        {i64(5), k5, day(2024, 2, 28), s("R82"), s("02/03/24"), s("1"), s("1.000,000"), dash, dash},
+        {i64(6), k6, day(2024, 2, 27), s("R72"), s("01/03/24"), s("1"), s("20,250"), dash, dash},
+        {i64(6), k6, day(2024, 2, 28), s("R82"), s("02/03/24"), s("1"), s("1.000,000"), dash, dash},
+        {i64(7), k7, day(2024, 2, 27), s("R72"), s("01/03/24"), s("0"), s("0,000"), dash, dash},
+        {i64(7), k7, day(2024, 2, 28), s("R82"), s("02/03/24"), s("0"), s("0,000"), dash, dash},
+    };
+    product200.insert(product200.end(), boxes200.begin(), boxes200.end());
+    EXPECT_EQ(show(fetch(*session_, kRegistros, {{"SEQUENCIAL_PRODUTO", d(100)}})), show(product100));
+    EXPECT_EQ(show(fetch(*session_, kRegistros, {{"SEQUENCIAL_PRODUTO", d(200)}})), show(product200));
+
+    struct Col { const char* name; SourceType type; int size; };
+    const Col cols[] = {{"TIPO_RELATORIO", SourceType::Decimal, 0}, {"DESCRICAO_TIPO", SourceType::Text, 29},
+                        {"REVISAO_REGISTRO", SourceType::DateTime, 0}, {"CODIGO_RASTREABILIDADE", SourceType::Text, 4000},
+                        {"DATA_PRODUCAO", SourceType::Text, 8}, {"VOLUMES", SourceType::Text, 40},
+                        {"PESO_LIQUIDO", SourceType::Text, 20}, {"HABILITADO", SourceType::Text, 40},
+                        {"NAO_HABILITADO", SourceType::Text, 40}};
+    // The columns and types are known without rows too.
+    auto cursor = session_->open(kRegistros, {{"SEQUENCIAL_PRODUTO", d(999)}});
+    ASSERT_EQ(cursor->columns().size(), std::size(cols));
+    for (size_t i = 0; i < std::size(cols); ++i) {
+        EXPECT_EQ(cursor->columns()[i].name, cols[i].name);
+        EXPECT_EQ(cursor->columns()[i].source, cols[i].type) << cols[i].name;
+        EXPECT_EQ(cursor->columns()[i].size, cols[i].size) << cols[i].name;
+    }
+}

@@ -1,0 +1,180 @@
+// Log-in, the role, the session's server objects and the private scratch list.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "plant_fixture.h"
+#include "platform/data/driver.h"
+#include "server/embedded/driver.h"
+#include "server/embedded/functions.h"
+
+using namespace fixture;
+using platform::data::DatabaseError;
+using platform::data::Variant;
+
+namespace {
+
+class Session : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { plant_ = new Plant(); }
+    static void TearDownTestSuite() {
+        delete plant_;
+        plant_ = nullptr;
+    }
+    static Plant* plant_;
+
+    std::string errorOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const DatabaseError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+};
+Plant* Session::plant_ = nullptr;
+
+const char* kKeyCount = "select count(*) n from TRIVA.CLAUSULA_IN where chave = :k";
+
+}  // namespace
+
+TEST_F(Session, LogonIsCheckedAgainstTheStoredUsers) {
+    auto driver = platform::data::findDriver("Ora");
+    const std::string missing = plant_->path() + ".nao-existe";
+    struct Case { std::string db, user, password, expected; };
+    const Case cases[] = {
+        {plant_->path(), "ANALISTA", plant_->password("ANALISTA") + "x", "ORA-01017"},
+        {plant_->path(), "NINGUEM", plant_->password("ANALISTA"), "ORA-01017"},
+        {plant_->path(), "ANALISTA", "", "ORA-01017"},
+        {missing, "ANALISTA", plant_->password("ANALISTA"), "ORA-12154"},
+    };
+    for (const auto& c : cases) {
+        const std::string msg = errorOf([&] { driver->connect({{"DATABASE", c.db}, {"USER_NAME", c.user}, {"PASSWORD", c.password}}); });
+        EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+        if (!c.password.empty()) {
+            EXPECT_EQ(msg.find(c.password), std::string::npos) << "a password in a message";
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "a missing database must not be created";
+    // The user name is not case-sensitive; USER answers upper-case.
+    auto s = driver->connect({{"DATABASE", plant_->path()}, {"USER_NAME", "analista"}, {"PASSWORD", plant_->password("ANALISTA")}});
+    EXPECT_EQ(show(fetch(*s, "select user usuario from dual")), show(Rows{{Variant("ANALISTA")}}));
+}
+
+TEST_F(Session, PlantTablesNeedTheRole) {
+    auto s = plant_->session("ANALISTA", false);
+    EXPECT_NE(errorOf([&] { fetch(*s, "select sigla from triva_pec.destino_abate"); }).find("ORA-00942"), std::string::npos);
+    EXPECT_NE(errorOf([&] { s->execute("DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1", {}); }).find("ORA-00942"), std::string::npos);
+    EXPECT_EQ(fetch(*s, "select 1 x from dual").size(), 1u) << "DUAL needs no role";
+
+    const std::string wrong = "SET ROLE TRIVA_USER IDENTIFIED BY " + plant_->rolePassword() + "X";
+    const std::string msg = errorOf([&] { s->execute(wrong, {}); });
+    EXPECT_NE(msg.find("ORA-01979"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find(plant_->rolePassword()), std::string::npos) << "the password must not show";
+    EXPECT_NE(errorOf([&] { fetch(*s, "select sigla from triva_pec.destino_abate"); }).find("ORA-00942"), std::string::npos);
+
+    s->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + plant_->rolePassword(), {});
+    EXPECT_EQ(fetch(*s, "select sigla from triva_pec.destino_abate").size(), 3u);
+}
+
+TEST_F(Session, EveryStatementIsCounted) {
+    auto s = plant_->session();
+    const auto before = server::embedded::statementCount();
+    fetch(*s, "select 1 x from dual");
+    s->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; TRIVA.PKG_TRIVA.SET_EMPRESA(1); END;", {});
+    errorOf([&] { fetch(*s, "select nada from dual"); });
+    EXPECT_EQ(server::embedded::statementCount(), before + 3);
+}
+
+TEST_F(Session, ServerObjects) {
+    auto analista = plant_->session("ANALISTA");
+    auto gerente = plant_->session("GERENTE");
+    const char* company = "select TRIVA.PKG_TRIVA.Get_Empresa EMPRESA from dual";
+    EXPECT_EQ(show(fetch(*analista, company)), show(Rows{{Variant::null()}})) << "null until set";
+    analista->execute("BEGIN TRIVA.PKG_TRIVA.SET_EMPRESA(:empresa); END;", {{"empresa", Variant(5.0)}});
+    EXPECT_EQ(show(fetch(*analista, company)), show(Rows{{i64(5)}}));
+    EXPECT_EQ(show(fetch(*gerente, company)), show(Rows{{Variant::null()}})) << "the company is the session's own";
+    EXPECT_EQ(analista->open(company, {})->columns()[0].name, "EMPRESA");
+
+    const char* rights = "select codigo_empresa, TRIVA.PERMISSAO_EMPRESA(codigo_empresa) p from triva_fis.empresa order by 1";
+    EXPECT_EQ(show(fetch(*analista, rights)), show(Rows{{i64(5), i64(1)}, {i64(12), i64(0)}}));
+    EXPECT_EQ(show(fetch(*gerente, rights)), show(Rows{{i64(5), i64(1)}, {i64(12), i64(1)}}));
+
+    // NLS settings change the session's texts from Oracle's defaults.
+    const char* texts = "select to_char(0.5) n, to_char(data_faturamento) d from triva_ven.pedido where sequencial_pedido = 10";
+    EXPECT_EQ(show(fetch(*gerente, texts)), show(Rows{{Variant(".5"), Variant("05-MAR-24")}}));
+    gerente->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
+    EXPECT_EQ(show(fetch(*gerente, texts)), show(Rows{{Variant(",5"), Variant("05/03/24")}}));
+
+    // SYSDATE is local time, typed as a date.
+    auto c = gerente->open("SELECT SYSDATE \"Data\" FROM DUAL", {});
+    EXPECT_EQ(c->columns()[0].name, "Data");
+    Row r;
+    ASSERT_TRUE(c->next(r));
+    ASSERT_EQ(r[0].type(), platform::data::VarType::Date);
+    EXPECT_LT(std::fabs(r[0].toDateTime() - server::embedded::localNow()), 1.0 / 24 / 60);
+
+    const char* code = "select triva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif, :d) c "
+                       "from triva_fis.empresa emp where emp.codigo_empresa = 5";
+    EXPECT_EQ(show(fetch(*gerente, code, {{"d", day(2024, 3, 5)}})), show(Rows{{Variant("1234-05-065-24")}}));
+}
+
+TEST_F(Session, FailingBlockStopsAndUndoesItself) {
+    auto s = plant_->session();
+    s->execute("BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 3; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 42); END;", {});
+    const std::string msg = errorOf([&] {
+        s->execute("BEGIN\n DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 3;\n INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, :n);\n"
+                   " INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 1/0);\n INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 9);\nEND;",
+                   {{"N", Variant(7.0)}});
+    });
+    EXPECT_NE(msg.find("ORA-01476"), std::string::npos) << msg;
+    EXPECT_EQ(show(fetch(*s, "select numero from TRIVA.CLAUSULA_IN where chave = 3")), show(Rows{{i64(42)}}));
+}
+
+TEST_F(Session, ScratchListIsPrivateToItsSessionAndSurvivesCommits) {
+    auto a = plant_->session();
+    auto b = plant_->session();
+    a->execute("BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) "
+               "select 1, id_tabela_pcp from triva_pcp.tabela_pcp; END;", {});
+    a->execute("COMMIT", {});
+    EXPECT_EQ(show(fetch(*a, kKeyCount, {{"k", Variant(1.0)}})), show(Rows{{i64(3)}}));
+    EXPECT_EQ(show(fetch(*b, kKeyCount, {{"k", Variant(1.0)}})), show(Rows{{i64(0)}}));
+    b->execute("INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 99)", {});
+    EXPECT_EQ(show(fetch(*a, kKeyCount, {{"k", Variant(1.0)}})), show(Rows{{i64(3)}}));
+
+    // Another process on the same file sees none of it, and its rows stay its own.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        int code = 0;
+        try {
+            auto c = plant_->session();
+            Row r;
+            auto cur = c->open(kKeyCount, {{"k", Variant(1.0)}});
+            if (!cur->next(r) || r[0].toInt64() != 0) code = 2;
+            cur.reset();
+            c->execute("INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 77)", {});
+        } catch (...) {
+            code = 3;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the other process saw rows; 3: it failed";
+    EXPECT_EQ(show(fetch(*a, "select numero from TRIVA.CLAUSULA_IN where chave = 1 order by 1")),
+              show(Rows{{i64(7)}, {i64(8)}, {i64(9)}}));
+}
+
+TEST_F(Session, CursorOutlivesItsSessionSafely) {
+    auto s = plant_->session();
+    auto c = s->open("select sigla from triva_pec.destino_abate order by 1", {});
+    s.reset();
+    Row r;
+    EXPECT_TRUE(c->next(r));
+}
