@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSignalSpy>
 #include <QCalendarWidget>
 #include <QFontDatabase>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "platform/ui/date_edit.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/lookup_combobox.h"
+#include "platform/ui/speed_button.h"
 
 namespace ui = platform::ui;
 using platform::data::Variant;
@@ -182,6 +184,20 @@ TEST_F(WidgetsTest, LookupFollowsItsDataSet) {
     delete early;
     destinos.appendRecord({Variant(int32_t(8)), Variant("Rússia")});
     EXPECT_EQ(picker->count(), 1);
+}
+
+// A speed button never takes the focus from the fields, yet its accelerator works.
+TEST_F(WidgetsTest, SpeedButtonAcceleratorClicksWithoutTakingFocus) {
+    auto* button = new ui::SpeedButton(QStringLiteral("&Visualiza"), QStringLiteral("Exibir o relatório em vídeo"), &window);
+    button->show();
+    QSignalSpy clicks(button, &QToolButton::clicked);
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_V, Qt::AltModifier);
+    ASSERT_TRUE(clicks.count() == 1 || clicks.wait(2000));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(button->toolTip().toStdString(), "Exibir o relatório em vídeo");
 }
 
 TEST(Fonts, LayoutFontsMapToInstalledFamilies) {
