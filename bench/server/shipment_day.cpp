@@ -1,10 +1,13 @@
 // Times one shipment day of the pre-shipment report through the driver seam,
 // on a year of plant history and on a month, and prints the medians.
 //
-//   bench_shipment_day [--settings FILE] [--data DIR] [--runs N]
+//   bench_shipment_day [--settings FILE] [--data DIR] [--runs N] [--explain]
 //
 // The plants are generated once into DIR (default: bench-data in the build
-// tree) and reused; their shipment listings are kept beside them.
+// tree) and reused; their shipment listings are kept beside them. They are
+// made with the settings' secrets, so reuse them with the same settings.
+// --explain prints SQLite's plan of each translated statement on the
+// 365-day file instead of timing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,8 +23,14 @@
 #include "server/demo/database_sink.h"
 #include "server/demo/setup.h"
 #include "server/demo/shipment_statements.h"
-#include "server/demo/traceability.h"
+#include "server/embedded/functions.h"
+#include "server/embedded/catalog.h"
 #include "server/embedded/database.h"
+#include "server/embedded/functions.h"
+#include "server/embedded/translator.h"
+
+#include <sqlite3.h>
+#include "server/embedded/embedded_driver.h"
 
 namespace {
 
@@ -64,7 +73,7 @@ Plant preparePlant(int days, const fs::path& dir, const server::embedded::Server
     PlantOptions options;
     options.days = days;
     options.seed = 2024;
-    options.traceability = traceabilityCode;
+    options.traceability = server::embedded::traceabilityCode;
     const auto start = std::chrono::steady_clock::now();
     const PlantSummary summary = writePlantDatabase(plant.file.string(), setup, options);
     std::fprintf(stderr, "generated %d days (%lld rows) in %.1f s\n", days, static_cast<long long>(summary.rows),
@@ -89,7 +98,11 @@ Shipment pickShipment(const std::vector<Shipment>& all) {
 
 struct RunCounts {
     size_t mainRows = 0, products = 0, registerRows = 0;
+    double ms[4] = {};  // key 1, key 2, main query, register queries
 };
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 RunCounts runShipmentDay(platform::data::DriverSession& session, const Shipment& s) {
     ParamValues shipment;
@@ -98,11 +111,16 @@ RunCounts runShipmentDay(platform::data::DriverSession& session, const Shipment&
     shipment["sequencial_pedido"] = Variant(0.0);
     shipment["id_destino_abate"] = Variant(static_cast<double>(s.destination));
 
-    session.execute(statements::Q_InsereOP, shipment);
-    session.execute(statements::Q_InsereRegistroAbate, {});
-
     RunCounts counts;
+    auto t = Clock::now();
+    session.execute(statements::Q_InsereOP, shipment);
+    counts.ms[0] = msSince(t);
+    t = Clock::now();
+    session.execute(statements::Q_InsereRegistroAbate, {});
+    counts.ms[1] = msSince(t);
+
     std::vector<double> products;
+    t = Clock::now();
     {
         auto cursor = session.open(statements::Q_Relatorio, shipment);
         size_t column = 0;
@@ -117,7 +135,9 @@ RunCounts runShipmentDay(platform::data::DriverSession& session, const Shipment&
             if (products.empty() || products.back() != product) products.push_back(product);
         }
     }
+    counts.ms[2] = msSince(t);
     counts.products = products.size();
+    t = Clock::now();
     for (double product : products) {
         ParamValues p;
         p["SEQUENCIAL_PRODUTO"] = Variant(product);
@@ -125,6 +145,7 @@ RunCounts runShipmentDay(platform::data::DriverSession& session, const Shipment&
         std::vector<Variant> row;
         while (cursor->next(row)) ++counts.registerRows;
     }
+    counts.ms[3] = msSince(t);
     return counts;
 }
 
@@ -136,24 +157,67 @@ double medianMs(const Plant& plant, const server::embedded::ServerSetup& setup, 
     params["USER_NAME"] = user;
     params["PASSWORD"] = password;
     auto session = platform::data::findDriver("Ora")->connect(params);
-    session->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + setup.rolePassword, {});
+    session->execute("SET ROLE TRIVA_USER IDENTIFIED BY \"" + setup.rolePassword + "\"", {});
     session->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
 
     RunCounts counts = runShipmentDay(*session, s);  // warm the page cache and the statement caches
-    std::vector<double> times;
+    std::vector<double> times, steps[4];
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         counts = runShipmentDay(*session, s);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(msSince(start));
+        for (int k = 0; k < 4; ++k) steps[k].push_back(counts.ms[k]);
     }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double total = median(times);
     std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
     std::printf("%3d days: shipment company %lld, %s, destination %lld (%d orders, %d boxes): %zu main rows, %zu products, %zu register rows; "
                 "median %.1f ms over %d runs (min %.1f, max %.1f)\n",
                 plant.days, static_cast<long long>(s.company), isoDate(s.date).c_str(), static_cast<long long>(s.destination), s.orders, s.boxes,
-                counts.mainRows, counts.products, counts.registerRows, median, runs, times.front(), times.back());
+                counts.mainRows, counts.products, counts.registerRows, total, runs, times.front(), times.back());
+    std::printf("          medians by step: key 1 %.1f ms, key 2 %.1f ms, main query %.1f ms, register queries %.1f ms (%.2f ms per product)\n",
+                median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]),
+                counts.products ? median(steps[3]) / static_cast<double>(counts.products) : 0.0);
     if (counts.mainRows == 0) throw std::runtime_error("the shipment gave no rows: the timing means nothing");
-    return median;
+    return total;
+}
+
+void printPlan(sqlite3* db, const server::embedded::Translation& t) {
+    if (t.kind == server::embedded::Translation::Kind::Block) {
+        for (const auto& step : t.steps) printPlan(db, *step);
+        return;
+    }
+    std::printf("  %s\n", t.sql.c_str());
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + t.sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        std::printf("    (no plan: %s)\n", sqlite3_errmsg(db));
+        return;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        std::printf("    %4d %4d %s\n", sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1),
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+    sqlite3_finalize(stmt);
+}
+
+// The plans SQLite picks for the translated statements of one run.
+void explainPlans(const fs::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) throw std::runtime_error("cannot open " + file.string());
+    server::embedded::SessionState state;
+    server::embedded::registerFunctions(db, &state);
+    for (const auto& sql : server::embedded::Catalog::instance().sessionStatements()) sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    const std::pair<const char*, std::string_view> runStatements[] = {{"Q_InsereOP", statements::Q_InsereOP},
+                                                                      {"Q_InsereRegistroAbate", statements::Q_InsereRegistroAbate},
+                                                                      {"Q_Relatorio", statements::Q_Relatorio},
+                                                                      {"Q_Registros", statements::Q_Registros}};
+    for (const auto& [name, sql] : runStatements) {
+        std::printf("%s\n", name);
+        printPlan(db, *server::embedded::translate(sql, server::embedded::Catalog::instance()));
+    }
+    sqlite3_close(db);
 }
 
 }  // namespace
@@ -162,8 +226,18 @@ int main(int argc, char** argv) {
     std::string settingsPath;
     fs::path dataDir = R213_BENCH_DATA_DIR;
     int runs = 15;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool explain = false;
+    for (int i = 1; i < argc; i += 2) {
         const std::string arg = argv[i];
+        if (arg == "--explain") {
+            explain = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::cerr << "usage: bench_shipment_day [--settings FILE] [--data DIR] [--runs N] [--explain]\n";
+            return 2;
+        }
         if (arg == "--settings")
             settingsPath = argv[i + 1];
         else if (arg == "--data")
@@ -171,7 +245,7 @@ int main(int argc, char** argv) {
         else if (arg == "--runs")
             runs = std::max(1, std::atoi(argv[i + 1]));
         else {
-            std::cerr << "usage: bench_shipment_day [--settings FILE] [--data DIR] [--runs N]\n";
+            std::cerr << "usage: bench_shipment_day [--settings FILE] [--data DIR] [--runs N] [--explain]\n";
             return 2;
         }
     }
@@ -181,6 +255,10 @@ int main(int argc, char** argv) {
         server::embedded::registerEmbeddedDriver();
         const Plant year = preparePlant(365, dataDir, setup);
         const Plant month = preparePlant(30, dataDir, setup);
+        if (explain) {
+            explainPlans(year.file);
+            return 0;
+        }
         const auto& user = setup.users.front();
         const double y = medianMs(year, setup, user.name, user.password, runs);
         const double m = medianMs(month, setup, user.name, user.password, runs);

@@ -10,7 +10,7 @@
 
 #include "server/demo/database_sink.h"
 #include "server/demo/setup.h"
-#include "server/demo/traceability.h"
+#include "server/embedded/functions.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     try {
         const auto settings = settingsPath.empty() ? platform::config::Settings() : platform::config::Settings::load(settingsPath);
         const auto setup = serverSetup(settings);
-        options.traceability = traceabilityCode;
+        options.traceability = server::embedded::traceabilityCode;
         if (isatty(STDERR_FILENO))
             options.progress = [](int day, int days) {
                 std::fprintf(stderr, "\rr213-demo-db: day %d of %d", day, days);

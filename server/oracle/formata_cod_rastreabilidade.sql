@@ -1,6 +1,7 @@
--- The traceability code of a day's slaughter: inspection number, company and
--- slaughter date, as the production tables store it in
--- item_tabela_pcp.rastreabilidade.
+-- The traceability code of a day's slaughter, as the production tables store
+-- it in item_tabela_pcp.rastreabilidade: inspection number (4 digits),
+-- company (2 digits), day of the year (3 digits), two-digit year; e.g.
+-- '1234-05-065-24' for SIF 1234, company 5, 5 March 2024.
 CREATE OR REPLACE PACKAGE triva_pcp.pkg_parametros AS
     FUNCTION formata_cod_rastreabilidade(p_codigo_empresa IN NUMBER,
                                          p_sif            IN NUMBER,
@@ -16,8 +17,8 @@ CREATE OR REPLACE PACKAGE BODY triva_pcp.pkg_parametros AS
         IF p_codigo_empresa IS NULL OR p_sif IS NULL OR p_data_abate IS NULL THEN
             RETURN NULL;
         END IF;
-        RETURN 'SIF ' || TO_CHAR(p_sif, 'FM0000') || '-' || TO_CHAR(p_codigo_empresa, 'FM00')
-               || '-' || TO_CHAR(p_data_abate, 'YYYYMMDD');
+        RETURN TO_CHAR(p_sif, 'FM0000') || '-' || TO_CHAR(p_codigo_empresa, 'FM00')
+               || '-' || TO_CHAR(p_data_abate, 'DDD') || '-' || TO_CHAR(p_data_abate, 'YY');
     END formata_cod_rastreabilidade;
 END pkg_parametros;
 /
