@@ -219,6 +219,8 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
 void TNumEdit::KeyPress(QChar& Key, QKeyEvent* event) {
     if (OnKeyPress && !platform::ui::guarded(this, [&] { OnKeyPress(this, Key); })) return;
     if (Key.isNull()) return;
+    // A read-only field lets its text be copied and nothing else, the sign included.
+    if (isReadOnly() && Key.unicode() != kCopy) return;
     FilterKey(Key);
     if (Key.isNull()) return;
     if (Key == QLatin1Char('-')) ToggleSign(Key);
@@ -299,18 +301,11 @@ void TNumEdit::LimitFraction(QChar& Key) {
 void TNumEdit::insertTyped(QChar Key) {
     switch (Key.unicode()) {
         case kCopy: copy(); return;
-        case kPaste:
-            if (!isReadOnly()) paste();
-            return;
-        case kCut:
-            if (!isReadOnly()) cut();
-            return;
-        case kBackspace:
-            if (!isReadOnly()) backspace();
-            return;
+        case kPaste: paste(); return;
+        case kCut: cut(); return;
+        case kBackspace: backspace(); return;
         default: break;
     }
-    if (isReadOnly()) return;
     // The text never scrolls: a character that would not fit is refused.
     QString after = text();
     after.replace(SelStart(), SelLength(), Key);

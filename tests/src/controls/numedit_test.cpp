@@ -127,6 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"DigitsAndSeparatorTyped", 2, "", 0, "12.5", "12,5", 4, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+TEST_F(NumEditTest, ReadOnlyFieldKeepsItsNumber) {
+    edit->setReadOnly(true);
+    focusEdit();
+    edit->setText(QStringLiteral("15"));
+    edit->setCursorPosition(1);
+    type("-7,\b");
+    EXPECT_EQ(edit->text().toStdString(), "15");
+}
+
 TEST_F(NumEditTest, CharacterThatWouldNotFitIsRefused) {
     edit->setFixedSize(40, 26);
     edit->setDecimals(0);
