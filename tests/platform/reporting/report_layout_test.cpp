@@ -367,3 +367,29 @@ TEST(Layout, CancelStopsAtThePageBoundaryAndProgressCountsPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Layout, OpaqueTextPaintsItsBoxBeforeTheTextAndTransparentTextDoesNot) {
+    fixture::MemoryPipeline data({"A"}, {{fixture::Variant("x")}});
+    for (bool transparent : {false, true}) {
+        fixture::Report report;
+        report.setPipeline(&data);
+        auto& t = report.detail().addDataText("a", "A", 10, 1, 30, 4);
+        t.setTransparent(transparent);
+        t.setBackgroundColor(QColor(200, 200, 200));
+        const auto doc = report.generate();
+        const auto& items = doc->pages[0].items;
+        ASSERT_EQ(items.size(), transparent ? 1u : 2u);
+        if (!transparent) {
+            EXPECT_EQ(items[0].kind, fixture::Primitive::Rect);
+            EXPECT_EQ(items[0].fill, qRgb(200, 200, 200));
+            EXPECT_EQ(items[0].penPt, 0);
+            EXPECT_EQ(items[0].x, items[1].x);
+            EXPECT_EQ(items[0].w, items[1].w);
+        }
+        EXPECT_EQ(items.back().kind, fixture::Primitive::Text);
+    }
+}
+
+}  // namespace

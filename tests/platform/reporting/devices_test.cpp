@@ -1,0 +1,187 @@
+#include "register_fixture.h"
+
+#include "platform/reporting/archive_device.h"
+#include "platform/reporting/pdf_device.h"
+#include "platform/reporting/printer_device.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace fixture;
+
+constexpr double kMmPerPt = 25.4 / 72.0;
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax;  // millimetres
+    int page;
+};
+
+std::vector<Word> wordsOf(const QString& pdf) {
+    const QString html = run("pdftotext", {"-bbox", pdf, "-"});
+    std::vector<Word> out;
+    int page = 0;
+    static const QRegularExpression rx(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = rx.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            ++page;
+            continue;
+        }
+        out.push_back({m.captured(5), m.captured(1).toDouble() * kMmPerPt, m.captured(2).toDouble() * kMmPerPt,
+                       m.captured(3).toDouble() * kMmPerPt, m.captured(4).toDouble() * kMmPerPt, page});
+    }
+    return out;
+}
+
+const Word* find(const std::vector<Word>& words, const QString& text, int page = 1) {
+    for (const auto& w : words)
+        if (w.text == text && w.page == page) return &w;
+    return nullptr;
+}
+
+// Texts at known places, in the three alignments and two sizes.
+struct Placed {
+    QString text;
+    double x, y, w;
+    Align align;
+    float size;
+    bool bold;
+};
+
+std::shared_ptr<Document> placedDocument(const std::vector<Placed>& items) {
+    Report report;
+    MemoryPipeline one({"X"}, {{Variant(1)}});
+    report.setPipeline(&one);
+    report.detail().setHeightMm(100);
+    for (const auto& p : items) {
+        auto& l = report.detail().addLabel(p.text, p.text, p.x, p.y, p.w, 6);
+        l.setAlignment(p.align);
+        l.font().sizePt = p.size;
+        l.font().bold = p.bold;
+    }
+    report.detail().addShape("box", 100, 60, 20, 10).setFillColor(Qt::black);
+    return report.generate();
+}
+
+TEST(PdfDevice, TextsLandWhereTheLayoutPutThemAndFontsAreEmbeddedSubsets) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Report.pdf");
+    const std::vector<Placed> items = {{"Produto:", 1.588, 1.323, 15.344, Align::Right, 10, true},
+                                       {"Registros", 13.169, 20.728, 32.978, Align::Centre, 10, false},
+                                       {"VELMORIA", 0, 40.529, 26.374, Align::Left, 8, false},
+                                       {"1.234.567,000", 200, 30, 40, Align::Right, 8, false}};
+    const auto doc = placedDocument(items);
+    writePdf(*doc, path);
+    const auto words = wordsOf(path);
+    ASSERT_FALSE(words.empty()) << "pdftotext gave nothing";
+    const double margin = 6.35;
+    for (const auto& p : items) {
+        const Word* w = find(words, p.text);
+        ASSERT_NE(w, nullptr) << p.text.toStdString();
+        const double left = margin + p.x, right = left + p.w;
+        const double width = w->xMax - w->xMin;
+        switch (p.align) {
+            case Align::Left: EXPECT_NEAR(w->xMin, left, 0.5) << p.text.toStdString(); break;
+            case Align::Right: EXPECT_NEAR(w->xMax, right, 0.5) << p.text.toStdString(); break;
+            case Align::Centre: EXPECT_NEAR(w->xMin, left + (p.w - width) / 2, 0.5) << p.text.toStdString(); break;
+        }
+        EXPECT_NEAR(w->yMin, margin + p.y, 0.5) << p.text.toStdString();
+        // The glyphs are as wide on paper as layout measured them.
+        const Primitive* prim = doc->pages[0].findText(p.text);
+        EXPECT_NEAR(width, doc->pages[0].lines[prim->firstLine].widthMm, 0.5) << p.text.toStdString();
+    }
+    const QString info = run("pdfinfo", {path});
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+(841.89|842) x 595(.2\\d+)? pts"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n")));
+    // Columns: name, type, encoding, embedded, subset, unicode map, object, generation.
+    const QString fonts = run("pdffonts", {path});
+    EXPECT_TRUE(fonts.contains("LiberationSans")) << fonts.toStdString();
+    for (const QString& line : fonts.split('\n').mid(2))
+        if (!line.trimmed().isEmpty())
+            EXPECT_TRUE(line.contains(QRegularExpression("Identity-H\\s+yes\\s"))) << "not embedded: "
+                                                                               << line.toStdString();
+    // Only the glyphs used travel: the file is a fraction of one font file.
+    const QFileInfo ttf("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    ASSERT_TRUE(ttf.exists());
+    EXPECT_LT(QFileInfo(path).size(), ttf.size() / 4);
+}
+
+TEST(PdfDevice, AFailedWriteLeavesNoFileAndReportsIt) {
+    QTemporaryDir dir;
+    const auto doc = placedDocument({{"x", 0, 0, 10, Align::Left, 10, false}});
+    EXPECT_THROW(writePdf(*doc, dir.filePath("missing/Report.pdf")), OutputError);
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing/Report.pdf")));
+    EXPECT_TRUE(defaultPdfPath().endsWith("/Report.pdf"));
+    EXPECT_TRUE(defaultArchivePath().endsWith("/ReportArchive.raf"));
+}
+
+TEST(ArchiveDevice, WriteReadWriteGivesTheSameBytesAndPages) {
+    RegisterReport f({{1, "P1", 1, 60}, {2, "P2", 1, 3}});
+    const auto doc = f.report.generate();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ReportArchive.raf");
+    writeArchive(*doc, path);
+    const auto back = readArchive(path);
+    EXPECT_TRUE(*back == *doc);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archiveBytes(*back), file.readAll());
+}
+
+TEST(ArchiveDevice, RejectsWhatIsNotAnIntactArchive) {
+    RegisterReport f({{1, "P1", 1, 5}});
+    const QByteArray bytes = archiveBytes(*f.report.generate());
+    for (const QByteArray& bad : {QByteArray("%PDF-1.4 not an archive"), bytes.left(bytes.size() / 2),
+                                  bytes.left(bytes.size() - 1), QByteArray()})
+        EXPECT_THROW(documentFromArchive(bad), OutputError) << bad.size();
+    EXPECT_THROW(readArchive("/nonexistent/ReportArchive.raf"), OutputError);
+}
+
+TEST(PrinterDevice, PrintsTheChosenPageRangeAndNothingWhenCancelled) {
+    QTemporaryDir dir;
+    RegisterReport f({{1, "P1", 1, 3}, {2, "P2", 1, 3}, {3, "P3", 1, 3}});
+    const QString out = dir.filePath("printed.pdf");
+    auto dialog = [&](bool accept, int from, int to) {
+        return [=](QPrinter& printer, int, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out);
+            printer.setFromTo(from, to);
+            return accept;
+        };
+    };
+    // Cancel: no layout, no output.
+    EXPECT_FALSE(printReport(f.report, nullptr, dialog(false, 0, 0)));
+    EXPECT_EQ(f.headerPrints, 0);
+    EXPECT_FALSE(QFile::exists(out));
+
+    ASSERT_TRUE(printReport(f.report, nullptr, dialog(true, 2, 3)));
+    const QString info = run("pdfinfo", {out});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+    const auto words = wordsOf(out);
+    EXPECT_NE(find(words, "P2", 1), nullptr);
+    EXPECT_NE(find(words, "P3", 2), nullptr);
+    EXPECT_EQ(find(words, "P1", 1), nullptr);
+    // Printed at paper scale: the page footer's number sits at the right margin.
+    const Word* number = find(words, "2", 1);
+    ASSERT_NE(number, nullptr);
+    EXPECT_NEAR(number->xMax, 6.35 + 282, 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "register_fixture.h"
+
+#include "platform/reporting/archive_device.h"
+#include "platform/reporting/page_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using namespace fixture;
+using platform::reporting::PageViewer;
+
+// A document of `pages` pages, each with one black box at the same place.
+std::shared_ptr<Document> boxes(int pages) {
+    auto doc = std::make_shared<Document>();
+    for (int i = 0; i < pages; ++i) {
+        Page page;
+        page.widthMm = doc->widthMm;
+        page.heightMm = doc->heightMm;
+        page.fonts = doc->fonts;
+        Primitive box;
+        box.kind = Primitive::Rect;
+        box.x = 50;
+        box.y = 40;
+        box.w = 20;
+        box.h = 20;
+        box.fill = qRgb(0, 0, 0);
+        page.items.push_back(box);
+        doc->pages.push_back(page);
+    }
+    return doc;
+}
+
+struct ViewerFixture : ::testing::Test {
+    PageViewer viewer;
+    int pageChanges = 0;
+    std::vector<QString> statuses;
+    void SetUp() override {
+        viewer.resize(900, 600);
+        viewer.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+        viewer.setOnPageChange([this] { ++pageChanges; });
+        viewer.setOnStatusChange([this] { statuses.push_back(viewer.statusText()); });
+    }
+};
+
+TEST_F(ViewerFixture, NavigationStaysWithinTheDocumentAndReportsEveryChange) {
+    viewer.setDocument(boxes(5));
+    EXPECT_EQ(viewer.absolutePageNo(), 1);
+    EXPECT_EQ(viewer.statusText(), "Page 1 of 5");
+    struct Step {
+        std::function<void()> action;
+        int page;
+    };
+    const std::vector<Step> steps = {
+        {[&] { viewer.nextPage(); }, 2},   {[&] { viewer.lastPage(); }, 5},    {[&] { viewer.nextPage(); }, 5},
+        {[&] { viewer.priorPage(); }, 4},  {[&] { viewer.gotoPage(3); }, 3},   {[&] { viewer.gotoPage(0); }, 1},
+        {[&] { viewer.priorPage(); }, 1},  {[&] { viewer.gotoPage(99); }, 5},  {[&] { viewer.firstPage(); }, 1},
+    };
+    int previous = 1;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const int changesBefore = pageChanges;
+        steps[i].action();
+        EXPECT_EQ(viewer.absolutePageNo(), steps[i].page) << "step " << i;
+        EXPECT_EQ(pageChanges - changesBefore, steps[i].page != previous ? 1 : 0) << "step " << i;
+        EXPECT_EQ(viewer.statusText(), QString("Page %1 of 5").arg(steps[i].page)) << "step " << i;
+        previous = steps[i].page;
+    }
+    EXPECT_EQ(statuses.back(), "Page 1 of 5");
+}
+
+TEST_F(ViewerFixture, ZoomModes) {
+    viewer.setDocument(boxes(1));
+    const double actualSize = viewer.logicalDpiX() / 25.4;
+    struct Case {
+        std::function<void()> set;
+        PageViewer::ZoomMode mode;
+        std::function<void(double)> check;
+    };
+    const int gap = PageViewer::kPageGap;
+    const std::vector<Case> cases = {
+        {[&] { viewer.setZoomMode(PageViewer::ZoomMode::PageWidth); }, PageViewer::ZoomMode::PageWidth,
+         [&](double s) { EXPECT_NEAR(297 * s + 2 * gap, viewer.clientWidth(), 1.0); }},
+        {[&] { viewer.setZoomMode(PageViewer::ZoomMode::WholePage); }, PageViewer::ZoomMode::WholePage,
+         [&](double s) {
+             EXPECT_LE(297 * s + 2 * gap, viewer.clientWidth() + 1.0);
+             EXPECT_LE(210 * s + 2 * gap, viewer.clientHeight() + 1.0);
+             EXPECT_EQ(viewer.verticalScrollBar()->maximum(), 0);
+         }},
+        {[&] { viewer.setZoomPercentage(100); }, PageViewer::ZoomMode::Percentage,
+         [&](double s) { EXPECT_DOUBLE_EQ(s, actualSize); }},
+        {[&] { viewer.setZoomPercentage(50); }, PageViewer::ZoomMode::Percentage,
+         [&](double s) { EXPECT_DOUBLE_EQ(s, actualSize / 2); }},
+        {[&] { viewer.setZoomPercentage(150); }, PageViewer::ZoomMode::Percentage,
+         [&](double s) {
+             EXPECT_DOUBLE_EQ(s, actualSize * 1.5);
+             // Scrolled to the bottom, the page's lower edge is in view.
+             EXPECT_EQ(viewer.verticalScrollBar()->maximum(), viewer.verticalRange() - viewer.clientHeight());
+         }},
+    };
+    for (const auto& c : cases) {
+        c.set();
+        EXPECT_EQ(viewer.zoomMode(), c.mode);
+        c.check(viewer.pixelsPerMm());
+    }
+    EXPECT_EQ(viewer.zoomPercentage(), 150);
+}
+
+TEST_F(ViewerFixture, PaintsThePageAtItsPositionAndRendersOnlyThePageOnShow) {
+    viewer.setZoomPercentage(100);
+    viewer.setDocument(boxes(3));
+    const QImage shot = viewer.viewport()->grab().toImage();
+    EXPECT_EQ(viewer.renderCount(), 1);
+    const double s = viewer.pixelsPerMm();
+    const int gap = PageViewer::kPageGap;
+    auto pixel = [&](double xMm, double yMm) {
+        const QPoint p(int(gap + xMm * s), int(gap + yMm * s));
+        return shot.pixelColor(p * shot.devicePixelRatio());
+    };
+    EXPECT_EQ(pixel(60, 50), QColor(Qt::black));      // inside the box
+    EXPECT_EQ(pixel(40, 50), viewer.palette().color(QPalette::Base));  // on the page beside it
+    viewer.viewport()->grab();
+    EXPECT_EQ(viewer.renderCount(), 1);  // nothing changed: the rendered page is reused
+    viewer.nextPage();
+    viewer.viewport()->grab();
+    EXPECT_EQ(viewer.renderCount(), 2);
+}
+
+TEST_F(ViewerFixture, GeneratesTheAttachedReportAndReopensItsArchive) {
+    RegisterReport f({{1, "P1", 1, 60}, {2, "P2", 1, 2}});
+    viewer.setReport(&f.report);
+    viewer.generate();
+    const int pages = viewer.pageCount();
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(viewer.absolutePageNo(), 1);
+    EXPECT_EQ(pageChanges, 1);
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses.front(), "Calculating page 2");
+    EXPECT_EQ(statuses.back(), QString("Page 1 of %1").arg(pages));
+
+    QTemporaryDir dir;
+    writeArchive(*viewer.document(), dir.filePath("ReportArchive.raf"));
+    PageViewer other;
+    other.openArchive(dir.filePath("ReportArchive.raf"));
+    EXPECT_EQ(other.pageCount(), pages);
+    EXPECT_TRUE(*other.document() == *viewer.document());
+}
+
+TEST_F(ViewerFixture, AFailedGenerationKeepsWhatWasShown) {
+    viewer.setDocument(boxes(2));
+    RegisterReport f({{1, "P1", 1, 3}});
+    f.report.detail().beforePrint = [](Band&) { throw std::runtime_error("server error"); };
+    viewer.setReport(&f.report);
+    EXPECT_THROW(viewer.generate(), std::runtime_error);
+    EXPECT_EQ(viewer.pageCount(), 2);
+}
+
+}  // namespace
