@@ -250,6 +250,9 @@ int main(int argc, char** argv) {
         }
     }
     try {
+        // A settings file named but missing is a mistake, not an empty configuration.
+        if (!settingsPath.empty() && !std::filesystem::exists(settingsPath))
+            throw std::runtime_error("settings file not found: " + settingsPath);
         const auto settings = settingsPath.empty() ? platform::config::Settings() : platform::config::Settings::load(settingsPath);
         const auto setup = serverSetup(settings);
         server::embedded::registerEmbeddedDriver();

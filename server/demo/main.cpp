@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
     if (out.empty()) return usage("--out is required");
 
     try {
+        // A settings file named but missing is a mistake, not an empty configuration.
+        if (!settingsPath.empty() && !std::filesystem::exists(settingsPath))
+            throw std::runtime_error("settings file not found: " + settingsPath);
         const auto settings = settingsPath.empty() ? platform::config::Settings() : platform::config::Settings::load(settingsPath);
         const auto setup = serverSetup(settings);
         options.traceability = server::embedded::traceabilityCode;
