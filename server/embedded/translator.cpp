@@ -1028,7 +1028,13 @@ private:
         return s;
     }
 
-    Output core(const Core& c, Scope* outer, const std::vector<OrderItem>* order) {
+    // semi: a semi-join's inner side: select only *semi->select, leave out the correlating conjunct.
+    struct SemiJoin {
+        const Expr* select;
+        const Expr* skip;
+    };
+
+    Output core(const Core& c, Scope* outer, const std::vector<OrderItem>* order, const SemiJoin* semi = nullptr) {
         Scope scope;
         scope.outer = outer;
         std::string from;
@@ -1072,7 +1078,7 @@ private:
         GroupCtx* savedGroup = group_;
         group_ = &group;
         std::string whereSql, groupSql, havingSql;
-        if (c.where) whereSql = where(*c.where, scope);
+        if (c.where) whereSql = where(*c.where, scope, semi ? semi->skip : nullptr);
         for (size_t i = 0; i < c.group.size(); ++i) {
             CE g = expr(*c.group[i], scope);
             group.keys.insert(g.sql);
@@ -1088,7 +1094,9 @@ private:
             out.types.push_back(ce.type);
             items += (items.empty() ? "" : ", ") + ce.sql + " AS c" + std::to_string(out.names.size());
         };
+        if (semi) add("C", expr(*semi->select, scope));
         for (const auto& it : c.items) {
+            if (semi) break;
             if (it.star) {
                 bool any = false;
                 for (const auto& s : scope.sources) {
@@ -1157,15 +1165,76 @@ private:
     }
 
     // A WHERE or ON condition: ROWNUM = 0 is the one ROWNUM form accepted.
-    std::string where(const Expr& e, Scope& scope) {
-        if (e.k == Expr::Binary && e.text == "AND") return "(" + where(*e.args[0], scope) + " AND " + where(*e.args[1], scope) + ")";
+    std::string where(const Expr& e, Scope& scope, const Expr* skip = nullptr) {
+        if (&e == skip) return "1";
+        if (e.k == Expr::Binary && e.text == "AND")
+            return "(" + where(*e.args[0], scope, skip) + " AND " + where(*e.args[1], scope, skip) + ")";
         if (e.k == Expr::Binary && e.text == "=") {
             const Expr* a = e.args[0].get();
             const Expr* b = e.args[1].get();
             if (isRownum(*b)) std::swap(a, b);
             if (isRownum(*a) && b->k == Expr::Num && std::stod(b->text) == 0) return "0";
         }
+        if (e.k == Expr::Exists) {
+            if (auto sql = semiJoin(e, scope)) return *sql;
+        }
         return expr(e, scope).sql;
+    }
+
+    // A condition "EXISTS (select .. from T c where .. and c.x = outer.y)" of
+    // a WHERE clause is the same as "outer.y IN (select c.x from T c where ..)",
+    // which lets SQLite drive the outer join from the subquery's rows instead
+    // of testing every outer row.
+    std::optional<std::string> semiJoin(const Expr& e, Scope& scope) {
+        const Query& q = *e.sub;
+        if (q.cores.size() != 1 || !q.order.empty()) return std::nullopt;
+        const Core& c = q.cores[0];
+        if (!c.where || !c.group.empty() || c.having) return std::nullopt;
+        for (const auto& f : c.from)
+            if (!f.join.empty()) return std::nullopt;
+        auto inner = [&](const Expr& x) {
+            if (x.k != Expr::Ref || x.parts.size() != 2) return false;
+            for (const auto& f : c.from) {
+                const std::string match = f.alias ? f.alias->canon() : (f.table.empty() ? std::string() : f.table.back().canon());
+                if (match == x.parts[0].canon()) return true;
+            }
+            return false;
+        };
+        std::vector<const Expr*> conjuncts;
+        std::vector<const Expr*> todo{c.where.get()};
+        while (!todo.empty()) {
+            const Expr* x = todo.back();
+            todo.pop_back();
+            if (x->k == Expr::Binary && x->text == "AND") {
+                todo.push_back(x->args[0].get());
+                todo.push_back(x->args[1].get());
+            } else {
+                conjuncts.push_back(x);
+            }
+        }
+        const Expr* link = nullptr;
+        const Expr* innerSide = nullptr;
+        const Expr* outerSide = nullptr;
+        for (const Expr* x : conjuncts) {
+            if (x->k != Expr::Binary || x->text != "=") continue;
+            const Expr& a = *x->args[0];
+            const Expr& b = *x->args[1];
+            const bool aOuter = a.k == Expr::Ref && a.parts.size() == 2 && !inner(a);
+            const bool bOuter = b.k == Expr::Ref && b.parts.size() == 2 && !inner(b);
+            if (inner(a) && bOuter) {
+                if (link) return std::nullopt;  // correlated twice: keep EXISTS
+                link = x, innerSide = &a, outerSide = &b;
+            } else if (inner(b) && aOuter) {
+                if (link) return std::nullopt;
+                link = x, innerSide = &b, outerSide = &a;
+            }
+        }
+        if (!link) return std::nullopt;
+        CE left = expr(*outerSide, scope);
+        SemiJoin semi{innerSide, link};
+        Output o = core(c, &scope, nullptr, &semi);
+        if (left.type.kind != o.types[0].kind) return std::nullopt;
+        return "(" + left.sql + " IN (" + o.sql + "))";
     }
 
     static bool isRownum(const Expr& e) {
