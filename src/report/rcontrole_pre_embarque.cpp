@@ -43,7 +43,8 @@ void prepare(Query& query, const char* name, const char* text) {
 
 }  // namespace
 
-TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner) : TCF_Print_Form7(owner) {
+TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner)
+    : TCF_Print_Form7(owner), Relatorio(session::Global_Library->DBXConnection) {
     setObjectName(QStringLiteral("F_RControlePreEmbarqueV2"));
     setWindowTitle(QStringLiteral("R213 - Relatório Controle Pré Embarque"));
     setClientSize(508, 199);
@@ -74,9 +75,7 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner) : TCF_Print
     EditPedido->setDecimals(0);
     EditPedido->setShowSeparator(true);
     // The order shows grouped, without decimals, and empty for zero.
-    EditPedido->OnExit = [this](QObject*) {
-        if (EditPedido->Value() == 0) EditPedido->clear();
-    };
+    EditPedido->setZeroEmpty(true);
 
     lbPedido = new QLabel(QStringLiteral("<Todos>"), this);
     lbPedido->setObjectName(QStringLiteral("lbPedido"));
@@ -97,10 +96,8 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner) : TCF_Print
     prepare(Q_Destino, "Q_Destino", statements::Q_Destino);
     cds_Destino.setName("cds_Destino");
     cds_Destino.setSource(&Q_Destino);
-    prepare(Q_InsereOP, "Q_InsereOP", statements::Q_InsereOP);
-    prepare(Q_InsereRegistroAbate, "Q_InsereRegistroAbate", statements::Q_InsereRegistroAbate);
-    prepare(Q_Relatorio, "Q_Relatorio", statements::Q_Relatorio);
-    prepare(Q_Registros, "Q_Registros", statements::Q_Registros);
+    DBLookupComboBoxEmpresa->setListSource(&cds_Empresa);
+    DBLookupComboBox1->setListSource(&cds_Destino);
 
     // Both run buttons go to the one run handler, which tells them apart by sender.
     B_VisualizaOnClick = [this](QObject* s) { B_ImprimeClick(s); };
@@ -129,45 +126,27 @@ void TF_RControlePreEmbarqueV2::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) platform::ui::guarded(this, [this] { FormShow(this); });
 }
 
-namespace {
-std::vector<platform::ui::LookupRow> lookupRows(MemoryDataSet& data, const char* key, const char* list) {
-    std::vector<platform::ui::LookupRow> rows;
-    const auto& keyField = data.fieldByName(key);
-    const auto& listField = data.fieldByName(list);
-    for (int row = 0; row < data.recordCount(); ++row)
-        rows.push_back({data.valueAt(row, keyField.index()),
-                        QString::fromStdString(data.valueAt(row, listField.index()).toString())});
-    return rows;
-}
-}  // namespace
-
 void TF_RControlePreEmbarqueV2::FormShow(QObject*) {
     cds_Empresa.close();
     cds_Empresa.open();
     cds_Destino.close();
     cds_Destino.open();
-    DBLookupComboBoxEmpresa->setRows(lookupRows(cds_Empresa, "CODIGO_EMPRESA", "RAZAO_SOCIAL"));
-    DBLookupComboBox1->setRows(lookupRows(cds_Destino, "ID_DESTINO_ABATE", "DESCRICAO"));
     DBLookupComboBoxEmpresa->setValue(session::EmpresaAtual());
     cxDateEditData->setDate(platform::ui::DateEdit::fromQDate(QDate::currentDate()));
 }
 
-void TF_RControlePreEmbarqueV2::bindShipment(Query& query) {
-    query.paramByName("codigo_empresa").setAsFloat(DBLookupComboBoxEmpresa->value().toDouble());
-    query.paramByName("data").setAsDate(cxDateEditData->date());
-    query.paramByName("id_destino_abate").setAsFloat(DBLookupComboBox1->value().toDouble());
-    query.paramByName("sequencial_pedido").setAsFloat(static_cast<double>(EditPedido->Value()));
+Shipment TF_RControlePreEmbarqueV2::shipment() const {
+    Shipment s;
+    s.company = DBLookupComboBoxEmpresa->value();
+    s.date = cxDateEditData->date();
+    s.destination = DBLookupComboBox1->value();
+    s.order = static_cast<double>(EditPedido->Value());
+    return s;
 }
 
 void TF_RControlePreEmbarqueV2::B_ImprimeClick(QObject* Sender) {
     TCF_Print_Form7::B_ImprimeClick(Sender);
-    oldTipo.clear();
-    bindShipment(Q_InsereOP);
-    Q_InsereOP.execSQL();
-    Q_InsereRegistroAbate.execSQL();
-    Q_Relatorio.close();
-    bindShipment(Q_Relatorio);
-    Q_Relatorio.open();
+    Relatorio.run(shipment());
     const ReportDevice device = Sender == B_Visualiza ? ReportDevice::Screen : ReportDevice::Printer;
     if (deliverReport) deliverReport(*this, device);
 }

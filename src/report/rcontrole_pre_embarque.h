@@ -12,6 +12,7 @@
 #include "platform/ui/date_edit.h"
 #include "platform/ui/lookup_combobox.h"
 #include "src/controls/numedit.h"
+#include "src/report/pre_shipment_report.h"
 #include "src/screens/cf_print_form7.h"
 
 namespace report {
@@ -52,14 +53,8 @@ public:
     platform::data::MemoryDataSet cds_Empresa;
     platform::data::Query Q_Destino;
     platform::data::MemoryDataSet cds_Destino;
-    platform::data::Query Q_InsereOP;
-    platform::data::Query Q_InsereRegistroAbate;
-    platform::data::Query Q_Relatorio;
-    platform::data::Query Q_Registros;
-
-    // The caption of the last printed register row, and of the one about to print.
-    QString oldTipo;
-    QString newTipo;
+    // The report with its statements, layout and band logic.
+    PreShipmentReport Relatorio;
 
     // Hands the open report data to a device. The report engine installs the
     // real one; tests may watch the runs through it.
@@ -68,8 +63,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 
-private:
-    void bindShipment(platform::data::Query& query);
+    // The shipment as the controls give it now.
+    Shipment shipment() const;
 };
 
 // The module's local clock, as a date-time.

@@ -30,11 +30,11 @@ public:
                              platform::data::ProviderFlags Flags);
     static void SetFlagKey(platform::data::DataSet& DataSet, const std::vector<std::string>& Keys);
 
-    QWidget* Panel_ToolBar;
-    QWidget* Panel_TopToolBar;
-    QToolBar* ToolBar1;
-    QWidget* Panel_Separator_1;
-    QFrame* Bevel_Panel;
+    QWidget* Panel_ToolBar = nullptr;
+    QWidget* Panel_TopToolBar = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* Panel_Separator_1 = nullptr;
+    QFrame* Bevel_Panel = nullptr;
 
     // The area below the toolbar, where derived screens place their controls
     // at pixel positions from the client area's top left.

@@ -6,6 +6,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/print_dialog.h"
+#include "src/screens/preview7.h"
 
 namespace screens {
 
@@ -17,6 +18,7 @@ SpeedButton* runButton(QWidget* parent, const char* name, const QString& caption
     b->setObjectName(QString::fromLatin1(name));
     b->setNavyCaption(true);
     b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);  // toolbar buttons are not in the tab order
     b->setGeometry(left, 2, 65, 26);
     return b;
 }
@@ -75,6 +77,19 @@ void TCF_Print_Form7::FormCreate(QObject*) {
 void TCF_Print_Form7::B_ConfiguraClick(QObject*) {
     QPrinter printer;
     platform::ui::runPrintDialog(printer, this);
+}
+
+void TCF_Print_Form7::Preview(QObject*, platform::reporting::Report& Report) {
+    // Owned by the application: a window of its own, not a child of this screen.
+    F_Preview7 = new TCF_Preview7(nullptr);
+    const QPointer<TCF_Preview7> preview = F_Preview7;
+    struct Release {
+        const QPointer<TCF_Preview7>& window;
+        ~Release() {
+            if (window) window->deleteLater();
+        }
+    } release{preview};
+    preview->Execute(Report);
 }
 
 void TCF_Print_Form7::ExecutaVisualiza(QObject* Sender) { executa(Sender, EventoVisualizaFilho); }

@@ -47,6 +47,10 @@ public:
     void Imprime1Click(QObject* Sender) { B_Imprime->performClick(); }
     void Sair1Click(QObject* Sender) { B_Sair->performClick(); }
 
+    // Shows `Report` in a new preview window (the current one module-wide)
+    // and releases the window once its modal showing ends.
+    void Preview(QObject* Sender, platform::reporting::Report& Report);
+
     bool botaoClicado() const { return BotaoClicado; }
 
 private:

@@ -19,12 +19,18 @@ namespace {
 const char* const kSetNls = "BEGIN TRIVA.SET_NLS_PARAMETERS; END;";
 const char* const kSetEmpresa = "BEGIN TRIVA.PKG_TRIVA.SET_EMPRESA(:empresa); END;";
 
-// The role and its password are written into the set-role command, so only
-// plain identifier characters may come from the settings.
-void checkRoleText(const std::string& text, const char* what) {
+// The role and its password are written into the set-role command: the name
+// must be a plain identifier, and the password travels quoted (it may start
+// with a digit), so it cannot hold a quote or a blank.
+void checkRoleName(const std::string& text) {
     bool ok = !text.empty() && std::isalpha(static_cast<unsigned char>(text[0]));
     for (unsigned char c : text) ok = ok && (std::isalnum(c) || c == '_' || c == '$' || c == '#');
-    if (!ok) throw std::runtime_error(std::string("The ") + what + " setting is missing or holds characters other than letters, digits, _, $ and #");
+    if (!ok) throw std::runtime_error("The role name setting is missing or is not a plain identifier");
+}
+void checkRolePassword(const std::string& text) {
+    bool ok = !text.empty();
+    for (unsigned char c : text) ok = ok && c > ' ' && c != '"' && c != 0x7f;
+    if (!ok) throw std::runtime_error("The role password setting is missing or holds a quote, a blank or a control character");
 }
 
 }  // namespace
@@ -93,10 +99,10 @@ void TGlobal_Library::FormCreate(void*) {
 }
 
 void TGlobal_Library::runSessionSetup(Connection& connection) {
-    checkRoleText(settings_.roleName, "role name");
-    checkRoleText(settings_.rolePassword, "role password");
+    checkRoleName(settings_.roleName);
+    checkRolePassword(settings_.rolePassword);
     Query q(&connection);
-    q.setSql("SET ROLE " + settings_.roleName + " IDENTIFIED BY " + settings_.rolePassword);
+    q.setSql("SET ROLE " + settings_.roleName + " IDENTIFIED BY \"" + settings_.rolePassword + "\"");
     q.execSQL();
     q.setSql(kSetNls);
     q.execSQL();

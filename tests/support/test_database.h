@@ -40,4 +40,14 @@ struct TestDatabase {
 // the embedded driver and points R213_SETTINGS at the settings file.
 TestDatabase makeSmallPlant(const TempDir& dir);
 
+// One shipment day, worked out by hand (see the .cpp for the rows):
+// company 1 invoices on 2024-03-05 order 100 (destination 1: two boxes of
+// product 10, "CONTRA FILÉ", 10,5 and 20,25 kg), order 101 (destination 1:
+// one box of product 10, 5 kg, and one of product 11, "ALCATRA", 7 kg) and
+// order 102 (destination 2: one box of product 11, 3 kg). Product 10 has one
+// box more in stock. All boxes come from production table 1 (item 1, slaughter
+// 2024-03-03, code "TRC-1"), fed by slaughter lot 1 (registers 1 and 2).
+void addShipmentDay(const TestDatabase& db);
+inline constexpr int kShipmentYear = 2024, kShipmentMonth = 3, kShipmentDay = 5;
+
 }  // namespace testsupport
