@@ -1,0 +1,400 @@
+#include "src/screens/preview7.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/reporting/data_pipeline.h"
+#include "platform/reporting/report.h"
+#include "platform/ui/beep.h"
+#include "platform/ui/guard.h"
+#include "src/screens/cf_print_form7.h"
+
+using platform::data::Variant;
+using platform::reporting::MemoryPipeline;
+using platform::reporting::PageViewer;
+using platform::reporting::Report;
+using screens::TCF_Preview7;
+
+namespace {
+
+constexpr int kRows = 40;
+
+// Forty numbered rows, eight to a portrait page: five pages, each taller than the viewer.
+struct NumberedReport {
+    MemoryPipeline rows;
+    Report report;
+
+    NumberedReport() {
+        rows.setFields({"N"});
+        for (int i = 1; i <= kRows; ++i) rows.appendRow({Variant(i)});
+        report.pageSetup().paperWidthMm = 210;
+        report.pageSetup().paperHeightMm = 297;
+        report.setPipeline(&rows);
+        report.detail().setHeightMm(35);
+        report.detail().addDataText(QStringLiteral("txtN"), QStringLiteral("N"), 10, 5, 40, 6);
+    }
+};
+
+// Error boxes and beeps recorded instead of shown.
+struct Recorder {
+    QStringList messages;
+    int beeps = 0;
+    Recorder() {
+        platform::ui::setMessageHook(
+            [this](platform::ui::MessageKind, const QString&, const QString& text) { messages << text; });
+        platform::ui::setBeepHook([this] { ++beeps; });
+    }
+    ~Recorder() {
+        platform::ui::setMessageHook({});
+        platform::ui::setBeepHook({});
+    }
+};
+
+// The window shown (not modally) over the report, at its layout size, with
+// the page field entered the way opening enters it.
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        preview = std::make_unique<TCF_Preview7>();
+        preview->ppViewer1->setReport(&fixture.report);
+        preview->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+        QCoreApplication::processEvents();
+    }
+
+    PageViewer& viewer() { return *preview->ppViewer1; }
+    QScrollBar& vbar() { return *viewer().verticalScrollBar(); }
+    int bottom() { return vbar().maximum(); }
+    int step() { return vbar().singleStep(); }
+
+    void typeIntoPageField(const QString& text) {
+        preview->NumEdit1->setFocus();
+        preview->NumEdit1->selectAll();
+        QTest::keyClicks(preview->NumEdit1, text);
+    }
+    void press(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(target, Qt::Key(key), mods);
+        QCoreApplication::processEvents();
+    }
+
+    Recorder recorder;
+    NumberedReport fixture;
+    std::unique_ptr<TCF_Preview7> preview;
+};
+
+TEST_F(PreviewTest, OpeningGeneratesOnceAndFocusComingBackDoesNotGenerateAgain) {
+    ASSERT_TRUE(preview->executed());
+    ASSERT_EQ(viewer().pageCount(), 5);
+    const int firstCalls = fixture.rows.firstCount();
+    EXPECT_GT(firstCalls, 0);
+    const auto* document = viewer().document().get();
+    EXPECT_TRUE(preview->NumEdit1->hasFocus());
+    EXPECT_EQ(preview->NumEdit1->Value(), 1);
+    EXPECT_EQ(preview->L_Status->text(), viewer().statusText());
+    EXPECT_NE(preview->L_Status->text(), QStringLiteral("..."));
+    EXPECT_EQ(preview->AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+
+    // Out to the zoom list and back, by the menu's shortcuts, twice over.
+    for (int round = 0; round < 2; ++round) {
+        press(preview->NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(preview->AdrockComboBox1->hasFocus());
+        press(preview->AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_TRUE(preview->NumEdit1->hasFocus());
+    }
+    EXPECT_EQ(fixture.rows.firstCount(), firstCalls);
+    EXPECT_EQ(viewer().document().get(), document);
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
+}
+
+TEST_F(PreviewTest, EnterGoesToTheTypedPageAndKeepsTheFocus) {
+    for (int page : {4, 2, 5}) {
+        typeIntoPageField(QString::number(page));
+        press(preview->NumEdit1, Qt::Key_Return);
+        EXPECT_EQ(viewer().absolutePageNo(), page);
+        EXPECT_EQ(preview->NumEdit1->Value(), page);
+        EXPECT_TRUE(preview->NumEdit1->hasFocus());
+    }
+    // The key goes on to the field, which refuses the character with a beep each time.
+    EXPECT_EQ(recorder.beeps, 3);
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
+}
+
+TEST_F(PreviewTest, NavigationButtonsMoveThroughThePagesAndUpdateThePageField) {
+    struct Step {
+        platform::ui::SpeedButton* button;
+        int page;
+    };
+    for (const Step& s : {Step{preview->SpeedButton6, 5}, Step{preview->SpeedButton4, 4},
+                          Step{preview->SpeedButton3, 1}, Step{preview->SpeedButton5, 2}}) {
+        s.button->performClick();
+        EXPECT_EQ(viewer().absolutePageNo(), s.page) << s.button->objectName().toStdString();
+        EXPECT_EQ(preview->NumEdit1->Value(), s.page);
+        EXPECT_EQ(preview->L_Status->text(), viewer().statusText());
+    }
+}
+
+enum class Start { Top, Middle, Bottom };
+
+struct KeyCase {
+    const char* name;
+    Start start;
+    int key;
+    Qt::KeyboardModifiers mods;
+    int page;  // expected page, starting from page 3
+    // expected vertical position from the start position, the bottom and the line increment
+    std::function<int(int start, int bottom, int step)> position;
+};
+
+class PageFieldKeys : public PreviewTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(PageFieldKeys, ScrollOrTurnThePage) {
+    const KeyCase& c = GetParam();
+    viewer().gotoPage(3);
+    ASSERT_GT(bottom(), 10 * step()) << "the page must be taller than ten increments below the view";
+    const int start = c.start == Start::Top ? 0 : c.start == Start::Bottom ? bottom() : bottom() / 2;
+    vbar().setValue(start);
+    press(preview->NumEdit1, c.key, c.mods);
+    EXPECT_EQ(viewer().absolutePageNo(), c.page);
+    EXPECT_EQ(vbar().value(), c.position(start, bottom(), step()));
+    EXPECT_EQ(preview->NumEdit1->Value(), c.page);
+    EXPECT_TRUE(preview->NumEdit1->hasFocus());
+}
+
+const auto same = [](int start, int, int) { return start; };
+
+INSTANTIATE_TEST_SUITE_P(
+    Preview, PageFieldKeys,
+    ::testing::Values(
+        KeyCase{"PageDownAtBottomShowsNextPageFromTop", Start::Bottom, Qt::Key_PageDown, Qt::NoModifier, 4,
+                [](int, int, int) { return 0; }},
+        KeyCase{"PageDownAboveBottomScrollsTenLines", Start::Top, Qt::Key_PageDown, Qt::NoModifier, 3,
+                [](int s, int, int step) { return s + 10 * step; }},
+        KeyCase{"PageUpAtTopShowsPreviousPageFromBottom", Start::Top, Qt::Key_PageUp, Qt::NoModifier, 2,
+                [](int, int bottom, int) { return bottom; }},
+        KeyCase{"PageUpBelowTopScrollsTenLines", Start::Bottom, Qt::Key_PageUp, Qt::NoModifier, 3,
+                [](int s, int, int step) { return s - 10 * step; }},
+        KeyCase{"CtrlHomeGoesToFirstPage", Start::Middle, Qt::Key_Home, Qt::ControlModifier, 1, same},
+        KeyCase{"CtrlEndGoesToLastPage", Start::Middle, Qt::Key_End, Qt::ControlModifier, 5, same},
+        KeyCase{"CtrlShiftHomeOnlyScrollsToTop", Start::Middle, Qt::Key_Home,
+                Qt::ControlModifier | Qt::ShiftModifier, 3, [](int, int, int) { return 0; }},
+        KeyCase{"HomeScrollsToTop", Start::Middle, Qt::Key_Home, Qt::NoModifier, 3, [](int, int, int) { return 0; }},
+        KeyCase{"EndScrollsToBottom", Start::Middle, Qt::Key_End, Qt::NoModifier, 3,
+                [](int, int bottom, int) { return bottom; }},
+        KeyCase{"DownScrollsOneLine", Start::Middle, Qt::Key_Down, Qt::NoModifier, 3,
+                [](int s, int, int step) { return s + step; }},
+        KeyCase{"UpScrollsOneLine", Start::Middle, Qt::Key_Up, Qt::NoModifier, 3,
+                [](int s, int, int step) { return s - step; }},
+        KeyCase{"OtherKeysLeaveTheViewAlone", Start::Middle, Qt::Key_F5, Qt::NoModifier, 3, same}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreviewTest, PageDownFromTheTopTurnsThePageWhenTheWholePageIsInView) {
+    preview->AdrockComboBox1->setCurrentIndex(1);  // "Página Inteira"
+    emit preview->AdrockComboBox1->activated(1);
+    ASSERT_EQ(bottom(), 0);
+    press(preview->NumEdit1, Qt::Key_PageDown);
+    EXPECT_EQ(viewer().absolutePageNo(), 2);
+}
+
+TEST_F(PreviewTest, LeftAndRightScrollAcrossAZoomedPage) {
+    preview->AdrockComboBox1->setCurrentIndex(8);  // "150%"
+    emit preview->AdrockComboBox1->activated(8);
+    QScrollBar& hbar = *viewer().horizontalScrollBar();
+    ASSERT_GT(hbar.maximum(), 2 * hbar.singleStep());
+    hbar.setValue(hbar.maximum() / 2);
+    const int start = hbar.value();
+    press(preview->NumEdit1, Qt::Key_Right);
+    EXPECT_EQ(hbar.value(), start + hbar.singleStep());
+    press(preview->NumEdit1, Qt::Key_Left);
+    press(preview->NumEdit1, Qt::Key_Left);
+    EXPECT_EQ(hbar.value(), start - hbar.singleStep());
+}
+
+struct ZoomCase {
+    const char* entry;
+    PageViewer::ZoomMode mode;
+    int percentage;  // in percentage mode
+};
+
+TEST_F(PreviewTest, ZoomEntriesSetTheViewerAndGiveTheFocusBackToThePageField) {
+    const ZoomCase cases[] = {
+        {"Página Inteira", PageViewer::ZoomMode::WholePage, 0},
+        {"Tamanho Normal", PageViewer::ZoomMode::Percentage, 100},
+        {"10%", PageViewer::ZoomMode::Percentage, 10},
+        {"25%", PageViewer::ZoomMode::Percentage, 25},
+        {"50%", PageViewer::ZoomMode::Percentage, 50},
+        {"75%", PageViewer::ZoomMode::Percentage, 75},
+        {"100%", PageViewer::ZoomMode::Percentage, 100},
+        {"150%", PageViewer::ZoomMode::Percentage, 150},
+        {"Largura da Página", PageViewer::ZoomMode::PageWidth, 0},
+    };
+    QStringList entries;
+    for (int i = 0; i < preview->AdrockComboBox1->count(); ++i) entries << preview->AdrockComboBox1->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%",
+                                    "75%", "100%", "150%"}));
+    for (const ZoomCase& c : cases) {
+        const QString entry = QString::fromUtf8(c.entry);
+        preview->AdrockComboBox1->setFocus();
+        const int index = preview->AdrockComboBox1->findText(entry);
+        ASSERT_GE(index, 0) << c.entry;
+        preview->AdrockComboBox1->setCurrentIndex(index);
+        emit preview->AdrockComboBox1->activated(index);
+        EXPECT_EQ(viewer().zoomMode(), c.mode) << c.entry;
+        if (c.mode == PageViewer::ZoomMode::Percentage) {
+            EXPECT_EQ(viewer().zoomPercentage(), c.percentage) << c.entry;
+        }
+        EXPECT_TRUE(preview->NumEdit1->hasFocus()) << c.entry;
+    }
+}
+
+TEST_F(PreviewTest, NormalSizeAndHundredPercentGiveTheSameZoom) {
+    auto zoomOf = [&](const char* entry) {
+        const int index = preview->AdrockComboBox1->findText(QString::fromUtf8(entry));
+        preview->AdrockComboBox1->setCurrentIndex(index);
+        emit preview->AdrockComboBox1->activated(index);
+        return std::pair(viewer().pixelsPerMm(), vbar().maximum());
+    };
+    const auto normal = zoomOf("Tamanho Normal");
+    const auto wide = zoomOf("150%");
+    const auto hundred = zoomOf("100%");
+    EXPECT_EQ(normal, hundred);
+    EXPECT_NE(normal, wide);
+}
+
+struct BadPageCase {
+    const char* name;
+    const char* typed;
+    const char* message;  // empty: accepted
+    int page;             // page shown afterwards, starting from page 2
+    bool leaveByShortcut;  // leave the field for the zoom list instead of pressing Enter
+};
+
+class GoToPage : public PreviewTest, public ::testing::WithParamInterface<BadPageCase> {};
+
+TEST_P(GoToPage, NumbersOutsideAnIntegerAreRefusedWithTheConversionError) {
+    const BadPageCase& c = GetParam();
+    viewer().gotoPage(2);
+    preview->NumEdit1->setFocus();
+    preview->NumEdit1->setText(QString::fromLatin1(c.typed));
+    if (c.leaveByShortcut)
+        press(preview->NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+    else
+        press(preview->NumEdit1, Qt::Key_Return);
+    if (*c.message) {
+        ASSERT_EQ(recorder.messages.size(), 1);
+        EXPECT_EQ(recorder.messages.front().toStdString(), c.message);
+    } else {
+        EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
+    }
+    EXPECT_EQ(viewer().absolutePageNo(), c.page);
+    EXPECT_TRUE(preview->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preview, GoToPage,
+    ::testing::Values(
+        BadPageCase{"ElevenDigits", "99999999999", "'99999999999' is not a valid integer value", 2, false},
+        BadPageCase{"OnePastTheLargest", "2147483648", "'2147483648' is not a valid integer value", 2, false},
+        BadPageCase{"WrittenInScientificForm", "100000000000000000000", "'1E20' is not a valid integer value", 2,
+                    false},
+        BadPageCase{"LeavingTheField", "99999999999", "'99999999999' is not a valid integer value", 2, true},
+        BadPageCase{"LargestGoesToTheViewer", "2147483647", "", 5, false},
+        BadPageCase{"SmallestGoesToTheViewer", "-2147483648", "", 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreviewTest, EscapeClosesTheWindowWhereverTheFocusIs) {
+    for (QWidget* focus : {static_cast<QWidget*>(preview->NumEdit1), static_cast<QWidget*>(preview->AdrockComboBox1)}) {
+        if (!preview->isVisible()) {
+            preview->show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+            QCoreApplication::processEvents();
+        }
+        focus->setFocus();
+        QSignalSpy closed(preview.get(), &TCF_Preview7::closed);
+        press(focus, Qt::Key_Escape);
+        EXPECT_EQ(closed.count(), 1) << focus->objectName().toStdString();
+        EXPECT_FALSE(preview->isVisible()) << focus->objectName().toStdString();
+    }
+}
+
+TEST_F(PreviewTest, ShowingAgainGeneratesAgainOnce) {
+    const int firstCalls = fixture.rows.firstCount();
+    preview->close();
+    preview->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(preview->executed());
+    EXPECT_EQ(fixture.rows.firstCount(), 2 * firstCalls);
+    EXPECT_EQ(preview->AdrockComboBox1->currentIndex(), 0);
+}
+
+TEST_F(PreviewTest, CtrlPPrintsThroughThePrintDialog) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    std::optional<int> dialogPages;
+    bool accept = false;
+    preview->PrintDialog = [&](QPrinter& printer, int pageCount, QWidget*) {
+        dialogPages = pageCount;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return accept;
+    };
+
+    press(preview->NumEdit1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogPages, 5);
+    EXPECT_FALSE(QFile::exists(pdf)) << "cancelled dialog printed";
+
+    accept = true;
+    dialogPages.reset();
+    preview->AdrockComboBox1->setFocus();
+    press(preview->AdrockComboBox1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogPages, 5);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    EXPECT_EQ(fixture.rows.firstCount(), 1) << "printing laid the report out again";
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
+}
+
+TEST(PreviewModal, ThePrintScreenShowsTheReportModallyAndReleasesTheWindow) {
+    Recorder recorder;
+    NumberedReport fixture;
+    screens::TCF_Print_Form7 screen;
+    struct Seen {
+        bool current = false, modal = false, executed = false;
+        int pages = 0;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        TCF_Preview7* preview = screens::F_Preview7;
+        if (!preview) return;
+        if (QTest::qWaitForWindowActive(preview)) {
+            QCoreApplication::processEvents();
+            seen.current = true;
+            seen.modal = preview->isModal() && preview->isVisible();
+            seen.executed = preview->executed();
+            seen.pages = preview->ppViewer1->pageCount();
+            QTest::keyClick(preview->NumEdit1, Qt::Key_Escape);
+        }
+        // Never leave the modal loop running, whatever happened above.
+        if (screens::F_Preview7 && screens::F_Preview7->isVisible()) screens::F_Preview7->close();
+    });
+    screen.Preview(&screen, fixture.report);
+    EXPECT_TRUE(seen.current);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_TRUE(seen.executed);
+    EXPECT_EQ(seen.pages, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(screens::F_Preview7.isNull());
+}
+
+}  // namespace
