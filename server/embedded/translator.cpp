@@ -1498,7 +1498,8 @@ private:
                     if (found) parser_.fail("ORA-00918: column ambiguously defined", e.first);
                     found = &c;
                 }
-                if (!found && p.size() >= 2 && src.isTable && colName == "ROWID") {
+                const bool soleTable = p.size() == 1 && !p[0].quoted && s->sources.size() == 1;
+                if (!found && (p.size() >= 2 || soleTable) && src.isTable && colName == "ROWID") {
                     rowidHolder_ = Col{"ROWID", "CAST(" + src.qualifier + ".rowid AS TEXT)", textType(18)};
                     found = &rowidHolder_;
                 }

@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "plant_fixture.h"
 #include "platform/data/driver.h"
+#include "server/embedded/database.h"
 #include "server/embedded/driver.h"
 #include "server/embedded/functions.h"
 
@@ -177,4 +180,48 @@ TEST_F(Session, CursorOutlivesItsSessionSafely) {
     s.reset();
     Row r;
     EXPECT_TRUE(c->next(r));
+}
+
+TEST_F(Session, DatabaseFileKeepsNoPasswordInTheClearAndIsNeverOverwritten) {
+    std::ifstream in(plant_->path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    for (const std::string& secret : {plant_->rolePassword(), plant_->password("ANALISTA"), plant_->password("GERENTE")})
+        EXPECT_EQ(bytes.find(secret), std::string::npos);
+    const auto size = std::filesystem::file_size(plant_->path());
+    EXPECT_THROW(server::embedded::createDatabase(plant_->path(), {"x", {}}), DatabaseError);
+    EXPECT_EQ(std::filesystem::file_size(plant_->path()), size);
+}
+
+TEST_F(Session, WriterStoresOracleValuesAndRefusesWrongOnes) {
+    Plant plant;  // a file of its own: this test writes
+    {
+        server::embedded::DatabaseWriter w(plant.path());
+        auto ins = w.prepare("triva_pec.pesagem_desossa", {"id_pesagem_desossa", "peso", "data_pesagem"});
+        ins.row({i64(900), Variant(1.23456), Variant::date(platform::data::encodeDateTime(2024, 3, 5, 10, 30, 0))});
+        const std::vector<std::pair<std::vector<Variant>, const char*>> bad = {
+            {{i64(901), Variant("x"), Variant::null()}, "ORA-01722"},
+            {{i64(902), Variant(1.0), Variant(45000.0)}, "ORA-00932"},
+            {{i64(903), Variant(1e12), Variant::null()}, "ORA-01438"},
+            {{i64(900), Variant(1.0), Variant::null()}, "ORA-00001"},
+            {{i64(904), Variant(1.0)}, "ORA-00947"},
+        };
+        for (const auto& [values, code] : bad) {
+            const std::string msg = errorOf([&] { ins.row(values); });
+            EXPECT_NE(msg.find(code), std::string::npos) << msg;
+        }
+        auto dest = w.prepare("triva_pec.destino_abate", {"id_destino_abate", "sigla"});
+        EXPECT_NE(errorOf([&] { dest.row({i64(9), Variant("ABCDEFGHIJK")}); }).find("ORA-12899"), std::string::npos);
+        EXPECT_NE(errorOf([&] { w.prepare("triva_pec.destino_abate", {"nada"}); }).find("ORA-00904"), std::string::npos);
+        w.commit();
+    }
+    {
+        server::embedded::DatabaseWriter w(plant.path());
+        w.prepare("triva_pec.destino_abate", {"id_destino_abate"}).row({i64(77)});
+        // no commit: discarded
+    }
+    auto s = plant.session();
+    EXPECT_EQ(show(fetch(*s, "select peso, data_pesagem from triva_pec.pesagem_desossa where id_pesagem_desossa = 900")),
+              show(Rows{{Variant(1.235), Variant::date(platform::data::encodeDateTime(2024, 3, 5, 10, 30, 0))}}));
+    EXPECT_EQ(show(fetch(*s, "select count(*) from triva_pec.destino_abate where id_destino_abate = 77")), show(Rows{{i64(0)}}));
 }
