@@ -1,0 +1,184 @@
+// The report screen against the embedded server: its show step and its run.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "platform/data/query.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/locale_settings.h"
+#include "server/embedded/driver.h"
+#include "src/report/rcontrole_pre_embarque.h"
+#include "src/session/global_library.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using platform::data::Variant;
+using report::ReportDevice;
+using report::TF_RControlePreEmbarqueV2;
+
+class ReportScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = testsupport::makeSmallPlant(dir);
+        testsupport::addShipmentDay(db);
+        library = std::make_unique<session::TGlobal_Library>();
+        session::Global_Library = library.get();
+        db.configure(library->DBXConnection, "1");
+        previousHook = platform::ui::setMessageHook(
+            [this](platform::ui::MessageKind, const QString&, const QString& text) { messages.push_back(text); });
+        screen = std::make_unique<TF_RControlePreEmbarqueV2>();
+        screen->deliverReport = [this](TF_RControlePreEmbarqueV2&, ReportDevice device) { delivered.push_back(device); };
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    }
+    void TearDown() override {
+        screen.reset();
+        platform::ui::setMessageHook(previousHook);
+        session::Global_Library = nullptr;
+        library.reset();
+    }
+
+    void chooseShipment(Variant destination, double order = 0) {
+        screen->cxDateEditData->setDate(
+            platform::data::encodeDate(testsupport::kShipmentYear, testsupport::kShipmentMonth, testsupport::kShipmentDay));
+        screen->DBLookupComboBox1->setValue(destination);
+        screen->EditPedido->setValue(order);
+    }
+
+    // The scratch keys as this session sees them: "key:number" sorted.
+    std::vector<std::string> keys() {
+        platform::data::Query q(&library->DBXConnection);
+        q.setSql("select chave, numero from triva.clausula_in order by 1, 2");
+        std::vector<std::string> out;
+        for (q.open(); !q.eof(); q.next())
+            out.push_back(q.field(0).asString() + ":" + q.field(1).asString());
+        return out;
+    }
+
+    struct ReportRow {
+        int64_t product, order, boxes, totalBoxes;
+        double weight, totalWeight;
+        bool operator==(const ReportRow&) const = default;
+    };
+    std::vector<ReportRow> reportRows() {
+        auto& q = screen->Relatorio.Q_Relatorio;
+        std::vector<ReportRow> rows;
+        for (q.first(); !q.eof(); q.next())
+            rows.push_back({q.fieldByName("SEQUENCIAL_PRODUTO").asLargeInt(), q.fieldByName("SEQUENCIAL_PEDIDO").asLargeInt(),
+                            q.fieldByName("QUANTIDADE_CAIXA").asLargeInt(),
+                            q.fieldByName("QUANTIDADE_CAIXA_TOTAL").asLargeInt(), q.fieldByName("PESO").asFloat(),
+                            q.fieldByName("PESO_TOTAL").asFloat()});
+        return rows;
+    }
+
+    testsupport::TempDir dir;
+    testsupport::TestDatabase db;
+    std::unique_ptr<session::TGlobal_Library> library;
+    std::unique_ptr<TF_RControlePreEmbarqueV2> screen;
+    platform::ui::MessageHook previousHook;
+    std::vector<QString> messages;
+    std::vector<ReportDevice> delivered;
+};
+
+TEST_F(ReportScreen, ShowingFillsTheListsAndPreselectsCompanyAndToday) {
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("R213 - Relatório Controle Pré Embarque"));
+    EXPECT_EQ(screen->DBLookupComboBoxEmpresa->count(), 2);
+    EXPECT_EQ(screen->DBLookupComboBoxEmpresa->value().toInt32(), 1);
+    EXPECT_EQ(screen->DBLookupComboBoxEmpresa->currentText(), QStringLiteral("( 01) FRIGORÍFICO ALFA LTDA"));
+    EXPECT_EQ(screen->DBLookupComboBox1->count(), 2);
+    EXPECT_TRUE(screen->DBLookupComboBox1->value().isNull()) << "no destination until the user picks one";
+    EXPECT_EQ(screen->cxDateEditData->date(), platform::ui::DateEdit::fromQDate(QDate::currentDate()));
+    EXPECT_EQ(screen->EditPedido->Value(), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ReportScreen, ACompanyOutsideTheListIsStillPreselected) {
+    screen.reset();
+    library->DBXConnection.close();
+    db.configure(library->DBXConnection, "7");
+    screen = std::make_unique<TF_RControlePreEmbarqueV2>();
+    screen->show();
+    EXPECT_EQ(screen->DBLookupComboBoxEmpresa->value().toInt32(), 7);
+    EXPECT_EQ(screen->DBLookupComboBoxEmpresa->currentText(), QString());
+}
+
+TEST_F(ReportScreen, ViewingWithoutADestinationFailsBeforeTheServerSeesAnything) {
+    const auto before = server::embedded::statementCount();
+    QTest::mouseClick(screen->B_Visualiza, Qt::LeftButton);
+    EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("Could not convert variant of type (Null) into type (Double)")});
+    EXPECT_EQ(server::embedded::statementCount(), before);
+    EXPECT_TRUE(delivered.empty());
+    // The screen stays usable: with a destination the same button runs.
+    chooseShipment(Variant(int64_t{1}));
+    QTest::mouseClick(screen->B_Visualiza, Qt::LeftButton);
+    EXPECT_EQ(delivered, std::vector<ReportDevice>{ReportDevice::Screen});
+}
+
+TEST_F(ReportScreen, ARunRefillsTheKeysAndOpensTheReportRows) {
+    chooseShipment(Variant(int64_t{1}));
+    QTest::mouseClick(screen->B_Imprime, Qt::LeftButton);
+    ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_EQ(delivered, std::vector<ReportDevice>{ReportDevice::Printer});
+    EXPECT_EQ(keys(), (std::vector<std::string>{"1:1", "2:1"}));
+    // ALCATRA before CONTRA FILÉ; within a product by order; totals per product.
+    EXPECT_EQ(reportRows(), (std::vector<ReportRow>{{11, 101, 1, 1, 7.0, 7.0},
+                                                     {10, 100, 2, 3, 30.75, 35.75},
+                                                     {10, 101, 1, 3, 5.0, 35.75}}));
+    EXPECT_EQ(screen->lbPedido->text(), QStringLiteral("<Todos>"));
+}
+
+TEST_F(ReportScreen, OrderAndDestinationFilters) {
+    struct Case {
+        int64_t destination;
+        double order;
+        std::vector<ReportRow> rows;
+    };
+    const std::vector<Case> cases = {
+        {1, 100, {{10, 100, 2, 2, 30.75, 30.75}}},
+        {1, 102, {}},  // order 102 goes to destination 2
+        {0, 0, {{11, 101, 1, 2, 7.0, 10.0}, {11, 102, 1, 2, 3.0, 10.0}, {10, 100, 2, 3, 30.75, 35.75},
+                {10, 101, 1, 3, 5.0, 35.75}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination * 1000 + c.order);
+        chooseShipment(Variant(c.destination), c.order);
+        QTest::mouseClick(screen->B_Visualiza, Qt::LeftButton);
+        ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+        EXPECT_EQ(reportRows(), c.rows);
+    }
+    EXPECT_EQ(screen->lbPedido->text(), QStringLiteral("<Todos>"));
+}
+
+TEST_F(ReportScreen, ASecondRunRefillsTheKeys) {
+    chooseShipment(Variant(int64_t{1}));
+    QTest::mouseClick(screen->B_Visualiza, Qt::LeftButton);
+    ASSERT_EQ(keys().size(), 2u);
+    screen->cxDateEditData->setDate(platform::data::encodeDate(2024, 3, 6));  // nothing invoiced that day
+    QTest::mouseClick(screen->B_Visualiza, Qt::LeftButton);
+    EXPECT_TRUE(keys().empty());
+    EXPECT_TRUE(reportRows().empty());
+    EXPECT_EQ(delivered.size(), 2u);
+}
+
+TEST_F(ReportScreen, TheOrderFieldShowsGroupedDigitsAndZeroAsEmpty) {
+    screen->EditPedido->setValue(1234567);
+    EXPECT_EQ(screen->EditPedido->DisplayText(), QStringLiteral("1.234.567"));
+    screen->EditPedido->setValue(0);
+    EXPECT_EQ(screen->EditPedido->DisplayText(), QString());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::ui::LocaleSettings plant;
+    plant.decimalSeparator = QLatin1Char(',');
+    plant.thousandSeparator = QLatin1Char('.');
+    platform::ui::LocaleSettings::setCurrent(plant);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
