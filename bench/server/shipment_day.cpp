@@ -30,7 +30,7 @@
 #include "server/embedded/translator.h"
 
 #include <sqlite3.h>
-#include "server/embedded/embedded_driver.h"
+#include "server/embedded/driver.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/data/driver.h"
 #include "server/demo/database_sink.h"
 #include "server/demo/shipment_statements.h"
-#include "server/embedded/embedded_driver.h"
+#include "server/embedded/driver.h"
 #include "server/embedded/functions.h"
 
 namespace server::demo {
