@@ -141,7 +141,8 @@ public:
     }
 
     [[noreturn]] void fail(const std::string& what, size_t at) const {
-        throw DatabaseError("ORA-00900: " + what + " at " + where(t_[at]));
+        const bool coded = what.rfind("ORA-", 0) == 0 || what.rfind("PLS-", 0) == 0;
+        throw DatabaseError((coded ? "" : "ORA-00900: ") + what + " at " + where(t_[at]));
     }
     [[noreturn]] void fail(const std::string& what) const { fail(what, p_); }
     [[noreturn]] void unsupported() const { unsupported(p_); }

@@ -200,7 +200,9 @@ TEST_F(Dialect, UnsupportedOrWrongStatementsNameWhatAndWhere) {
             fetch(*session, c.sql);
             ADD_FAILURE() << "accepted";
         } catch (const DatabaseError& e) {
-            for (const char* part : c.parts) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+            const std::string msg = e.what();
+            for (const char* part : c.parts) EXPECT_NE(msg.find(part), std::string::npos) << msg;
+            EXPECT_EQ(msg.find("ORA-", 1), std::string::npos) << "one code per message: " << msg;
         }
     }
 }
