@@ -39,11 +39,16 @@ struct Connection {
     sqlite3* db = nullptr;
     SessionState state;
     std::map<std::string, std::shared_ptr<const Translation>> cache;
-    std::map<const Translation*, std::vector<sqlite3_stmt*>> idle;
+    // Prepared statements ready for reuse, by translation; the pool keeps its
+    // translation alive so that an address is never reused for another text.
+    struct Pool {
+        std::shared_ptr<const Translation> owner;
+        std::vector<sqlite3_stmt*> statements;
+    };
+    std::map<const Translation*, Pool> idle;
 
     ~Connection() {
-        for (auto& [t, list] : idle)
-            for (auto* s : list) sqlite3_finalize(s);
+        dropIdle();
         sqlite3_close_v2(db);
     }
 
@@ -60,13 +65,22 @@ struct Connection {
         auto it = cache.find(std::string(sql));
         if (it != cache.end()) return it->second;
         auto tr = translate(sql, Catalog::instance());
-        if (cache.size() >= 512) cache.clear();  // texts built from typed search words keep coming
+        if (cache.size() >= 512) {  // texts built from typed search words keep coming
+            cache.clear();
+            dropIdle();
+        }
         cache.emplace(std::string(sql), tr);
         return tr;
     }
 
+    void dropIdle() {
+        for (auto& [t, pool] : idle)
+            for (auto* s : pool.statements) sqlite3_finalize(s);
+        idle.clear();
+    }
+
     sqlite3_stmt* statement(const Translation& tr) {
-        auto& list = idle[&tr];
+        auto& list = idle[&tr].statements;
         if (!list.empty()) {
             sqlite3_stmt* s = list.back();
             list.pop_back();
@@ -78,10 +92,12 @@ struct Connection {
         return s;
     }
 
-    void release(const Translation& tr, sqlite3_stmt* s) {
+    void release(const std::shared_ptr<const Translation>& tr, sqlite3_stmt* s) {
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        auto& list = idle[&tr];
+        Pool& pool = idle[tr.get()];
+        pool.owner = tr;
+        auto& list = pool.statements;
         if (list.size() < 2) list.push_back(s);
         else sqlite3_finalize(s);
     }
@@ -155,11 +171,11 @@ public:
         try {
             step();  // errors surface at open
         } catch (...) {
-            conn_->release(*tr_, stmt_);
+            conn_->release(tr_, stmt_);
             throw;
         }
     }
-    ~Cursor() override { conn_->release(*tr_, stmt_); }
+    ~Cursor() override { conn_->release(tr_, stmt_); }
 
     const std::vector<ColumnDesc>& columns() const override { return columns_; }
 
@@ -200,11 +216,11 @@ public:
         std::string role, password;
         if (parseSetRole(sql, role, password)) return setRole(role, password);
         auto tr = prepared(sql);
-        if (tr->kind != Translation::Kind::Block) return run(*tr, params);
+        if (tr->kind != Translation::Kind::Block) return run(tr, params);
         // A failing block leaves nothing of what it did, as on the real server.
         conn_->exec("SAVEPOINT block");
         try {
-            for (const auto& step : tr->steps) run(*step, params);
+            for (const auto& step : tr->steps) run(step, params);
         } catch (...) {
             conn_->exec("ROLLBACK TO block");
             conn_->exec("RELEASE block");
@@ -223,7 +239,7 @@ public:
         try {
             conn_->bind(s, *tr, params);
         } catch (...) {
-            conn_->release(*tr, s);
+            conn_->release(tr, s);
             throw;
         }
         return std::make_unique<Cursor>(conn_, tr, s);
@@ -236,11 +252,11 @@ private:
         return tr;
     }
 
-    void run(const Translation& tr, const ParamValues& params) {
-        if (tr.kind == Translation::Kind::Commit) return;  // every statement commits on its own
-        sqlite3_stmt* s = conn_->statement(tr);
+    void run(const std::shared_ptr<const Translation>& tr, const ParamValues& params) {
+        if (tr->kind == Translation::Kind::Commit) return;  // every statement commits on its own
+        sqlite3_stmt* s = conn_->statement(*tr);
         try {
-            conn_->bind(s, tr, params);
+            conn_->bind(s, *tr, params);
             int rc;
             while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             }

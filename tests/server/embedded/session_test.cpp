@@ -225,3 +225,14 @@ TEST_F(Session, WriterStoresOracleValuesAndRefusesWrongOnes) {
               show(Rows{{Variant(1.235), Variant::date(platform::data::encodeDateTime(2024, 3, 5, 10, 30, 0))}}));
     EXPECT_EQ(show(fetch(*s, "select count(*) from triva_pec.destino_abate where id_destino_abate = 77")), show(Rows{{i64(0)}}));
 }
+
+TEST_F(Session, ManyDistinctStatementTextsEachKeepTheirOwnResult) {
+    // More texts than the translation cache holds, as typed search words make them.
+    auto s = plant_->session();
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 700; i += (round ? 7 : 1)) {
+            const std::string sql = "select " + std::to_string(i) + " x from dual";
+            const Rows got = fetch(*s, sql);
+            ASSERT_EQ(show(got), show(Rows{{i64(i)}})) << sql;
+        }
+}
