@@ -155,6 +155,8 @@ struct KeyCase {
     std::function<int(int start, int bottom, int step)> position;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class PageFieldKeys : public PreviewTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(PageFieldKeys, ScrollOrTurnThePage) {
@@ -278,6 +280,8 @@ struct BadPageCase {
     bool leaveByShortcut;  // leave the field for the zoom list instead of pressing Enter
 };
 
+void PrintTo(const BadPageCase& c, std::ostream* os) { *os << c.name; }
+
 class GoToPage : public PreviewTest, public ::testing::WithParamInterface<BadPageCase> {};
 
 TEST_P(GoToPage, NumbersOutsideAnIntegerAreRefusedWithTheConversionError) {
@@ -341,6 +345,7 @@ TEST_F(PreviewTest, CtrlPPrintsThroughThePrintDialog) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    const int laidOut = fixture.rows.firstCount();
     std::optional<int> dialogPages;
     bool accept = false;
     preview->PrintDialog = [&](QPrinter& printer, int pageCount, QWidget*) {
@@ -362,7 +367,7 @@ TEST_F(PreviewTest, CtrlPPrintsThroughThePrintDialog) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
-    EXPECT_EQ(fixture.rows.firstCount(), 1) << "printing laid the report out again";
+    EXPECT_EQ(fixture.rows.firstCount(), laidOut) << "printing laid the report out again";
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
 }
 
