@@ -128,7 +128,8 @@ TEST_F(Session, ServerObjects) {
 
 TEST_F(Session, FailingBlockStopsAndUndoesItself) {
     auto s = plant_->session();
-    s->execute("BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 3; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 42); END;", {});
+    s->execute("BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 3; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 40); END;", {});
+    s->execute("UPDATE TRIVA.CLAUSULA_IN c SET NUMERO = c.NUMERO + :mais WHERE CHAVE = 3", {{"MAIS", Variant(2.0)}});
     const std::string msg = errorOf([&] {
         s->execute("BEGIN\n DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 3;\n INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, :n);\n"
                    " INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 1/0);\n INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 9);\nEND;",
