@@ -5,8 +5,11 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QVarLengthArray>
 
+#include <cmath>
 #include <vector>
 
 namespace platform::reporting {
@@ -39,30 +42,44 @@ public:
         brushSet_ = true;
         fill_ = fill;
     }
-    void font(int index, const QFont& f) {
-        if (index == font_) return;
-        p_.setFont(f);
-        font_ = index;
-    }
 
 private:
     QPainter& p_;
     bool penSet_ = false, brushSet_ = false;
     QRgb penColor_ = 0, fill_ = 0;
     double penWidth_ = 0;
-    int font_ = -1;
 };
+
+// Glyphs go out at the font's design advances, the ones layout measured
+// with, so a line is as long on screen, paper and PDF as in the page model.
+void drawLine(QPainter& painter, const QRawFont& font, bool underline, const QString& text, QPointF baseline) {
+    const int size = int(text.size());
+    QVarLengthArray<quint32, 64> glyphs(size);
+    int count = size;
+    if (!font.glyphIndexesForChars(text.constData(), size, glyphs.data(), &count)) return;
+    QVarLengthArray<QPointF, 64> advances(count);
+    QVarLengthArray<QPointF, 64> positions(count);
+    font.advancesForGlyphIndexes(glyphs.constData(), advances.data(), count, QRawFont::UseDesignMetrics);
+    double x = 0;
+    for (int i = 0; i < count; ++i) {
+        positions[i] = QPointF(x, 0);
+        x += advances[i].x();
+    }
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setRawData(glyphs.constData(), positions.constData(), count);
+    run.setUnderline(underline);
+    painter.drawGlyphRun(baseline, run);
+}
 
 }  // namespace
 
 void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin) {
-    const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
-    // Point size that gives the wanted em height in device units on this device.
-    const double pointFactor = kMmPerPoint * scale * 72.0 / dpi;
-    std::vector<QFont> fonts;
+    // Fonts at the em size in device units the page's millimetres call for.
+    std::vector<QRawFont> fonts;
     if (page.fonts) {
         fonts.reserve(page.fonts->fonts.size());
-        for (const auto& f : page.fonts->fonts) fonts.push_back(makeFont(f.spec, f.spec.sizePt * pointFactor));
+        for (const auto& f : page.fonts->fonts) fonts.push_back(rawFont(f.spec, f.spec.sizePt * kMmPerPoint * scale));
     }
     auto X = [&](double mm) { return origin.x() + mm * scale; };
     auto Y = [&](double mm) { return origin.y() + mm * scale; };
@@ -79,7 +96,6 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
         switch (p.kind) {
             case Primitive::Text: {
                 if (p.lineCount == 0 || p.font >= fonts.size()) break;
-                state.font(p.font, fonts[p.font]);
                 state.pen(p.color, 0);
                 const DocumentFont& f = page.fonts->fonts[p.font];
                 double baseline = p.y + f.ascentMm;
@@ -89,7 +105,7 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
                     double x = p.x;
                     if (p.align == Align::Right) x = p.x + p.w - line.widthMm;
                     else if (p.align == Align::Centre) x = p.x + (p.w - line.widthMm) / 2.0;
-                    painter.drawText(QPointF(X(x), Y(baseline)), line.text);
+                    drawLine(painter, fonts[p.font], f.spec.underline, line.text, QPointF(X(x), Y(baseline)));
                 }
                 break;
             }
@@ -116,6 +132,20 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
         }
     }
     painter.restore();
+}
+
+QImage renderPage(const Page& page, double dpi) {
+    const double scale = dpi / kMmPerInch;
+    QImage image(int(std::ceil(page.widthMm * scale)), int(std::ceil(page.heightMm * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, page, scale);
+    painter.end();
+    return image;
 }
 
 }  // namespace platform::reporting

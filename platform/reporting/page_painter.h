@@ -3,6 +3,7 @@
 
 #include "platform/reporting/page_model.h"
 
+#include <QImage>
 #include <QPointF>
 
 class QPainter;
@@ -13,5 +14,8 @@ namespace platform::reporting {
 // the painter) and `scale` device units per millimetre. Fonts are sized from
 // the device's resolution, so the page looks the same on every device.
 void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin = {});
+
+// The page as an image at `dpi` dots per inch, on white.
+QImage renderPage(const Page& page, double dpi);
 
 }  // namespace platform::reporting

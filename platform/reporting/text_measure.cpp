@@ -2,8 +2,7 @@
 
 #include "platform/reporting/units.h"
 
-#include <QFontMetricsF>
-#include <QImage>
+#include <array>
 
 #include <cmath>
 
@@ -11,22 +10,9 @@ namespace platform::reporting {
 
 namespace {
 
-constexpr double kMeasureDpi = 1200.0;
-constexpr double kMmPerMeasureUnit = kMmPerInch / kMeasureDpi;
-constexpr int kWidthCacheLimit = 200000;
+// Reference size of the raw fonts measured: advances scale linearly from it.
+constexpr double kReferencePixels = 1000.0;
 constexpr int kWrapCacheLimit = 50000;
-
-// A paint device whose only purpose is to carry the measuring resolution.
-const QImage& measureDevice() {
-    static const QImage image = [] {
-        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
-        const int dotsPerMeter = int(std::lround(kMeasureDpi / 0.0254));
-        img.setDotsPerMeterX(dotsPerMeter);
-        img.setDotsPerMeterY(dotsPerMeter);
-        return img;
-    }();
-    return image;
-}
 
 struct WrapKey {
     QString text;
@@ -56,16 +42,59 @@ QFont makeFont(const FontSpec& spec, double pointSize) {
     font.setItalic(spec.italic);
     font.setUnderline(spec.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::PreferOutline);
+    font.setKerning(false);
     return font;
 }
 
+QRawFont rawFont(const FontSpec& spec, double pixelSize) {
+    QFont font = makeFont(spec, 10);
+    font.setPixelSize(int(kReferencePixels));
+    QRawFont raw = QRawFont::fromFont(font);
+    if (pixelSize != kReferencePixels) raw.setPixelSize(pixelSize);
+    return raw;
+}
+
 struct TextMeasurer::Measured {
-    explicit Measured(const FontSpec& spec) : font(makeFont(spec, spec.sizePt)), metrics(font, &measureDevice()) {}
-    QFont font;
-    QFontMetricsF metrics;
-    QHash<QString, float> widths;
+    explicit Measured(const FontSpec& spec)
+        : raw(rawFont(spec, kReferencePixels)), mmPerUnit(spec.sizePt * kMmPerPoint / kReferencePixels) {
+        latin.fill(-1.0f);
+    }
+    QRawFont raw;
+    double mmPerUnit;
+    std::array<float, 0x250> latin;  // advances of the Latin characters, in mm (-1: not looked up yet)
+    QHash<char32_t, float> others;
     QHash<WrapKey, std::vector<TextLine>> wraps;
+
+    float lookUp(const QChar* chars, int count) {
+        quint32 glyphs[2] = {0, 0};
+        int n = 2;
+        if (!raw.glyphIndexesForChars(chars, count, glyphs, &n) || n < 1) return 0;
+        QPointF advance;
+        if (!raw.advancesForGlyphIndexes(glyphs, &advance, 1, QRawFont::UseDesignMetrics)) return 0;
+        return float(advance.x() * mmPerUnit);
+    }
+
+    float width(const QString& text) {
+        double sum = 0;
+        const QChar* c = text.constData();
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u < latin.size()) {
+                float& a = latin[u];
+                if (a < 0) a = lookUp(c + i, 1);
+                sum += a;
+                continue;
+            }
+            const bool pair = c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate();
+            const char32_t code = pair ? QChar::surrogateToUcs4(c[i], c[i + 1]) : u;
+            auto it = others.constFind(code);
+            if (it == others.constEnd()) it = others.insert(code, lookUp(c + i, pair ? 2 : 1));
+            sum += *it;
+            if (pair) ++i;
+        }
+        return float(sum);
+    }
 };
 
 TextMeasurer::TextMeasurer(std::shared_ptr<FontTable> fonts) : fonts_(std::move(fonts)) {
@@ -80,26 +109,16 @@ uint16_t TextMeasurer::fontIndex(const FontSpec& spec) {
     auto m = std::make_unique<Measured>(spec);
     DocumentFont f;
     f.spec = spec;
-    f.ascentMm = float(m->metrics.ascent() * kMmPerMeasureUnit);
-    f.lineSpacingMm = float(m->metrics.lineSpacing() * kMmPerMeasureUnit);
+    f.ascentMm = float(m->raw.ascent() * m->mmPerUnit);
+    f.lineSpacingMm = float((m->raw.ascent() + m->raw.descent() + m->raw.leading()) * m->mmPerUnit);
     fonts_->fonts.push_back(f);
     measured_.push_back(std::move(m));
     return static_cast<uint16_t>(fonts_->fonts.size() - 1);
 }
 
-float TextMeasurer::measureUncached(Measured& m, const QString& text) const {
-    return float(m.metrics.horizontalAdvance(text) * kMmPerMeasureUnit);
-}
+float TextMeasurer::measureUncached(Measured& m, const QString& text) { return m.width(text); }
 
-float TextMeasurer::widthMm(uint16_t font, const QString& text) {
-    Measured& m = *measured_[font];
-    const auto it = m.widths.constFind(text);
-    if (it != m.widths.constEnd()) return *it;
-    if (m.widths.size() > kWidthCacheLimit) m.widths.clear();
-    const float w = measureUncached(m, text);
-    m.widths.insert(text, w);
-    return w;
-}
+float TextMeasurer::widthMm(uint16_t font, const QString& text) { return measured_[font]->width(text); }
 
 void TextMeasurer::wrapParagraph(Measured& m, const QString& paragraph, float maxWidthMm,
                                  std::vector<TextLine>& out) {

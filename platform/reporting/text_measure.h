@@ -1,11 +1,14 @@
 #pragma once
-// Text is measured once, at layout, with font metrics taken at a fixed high
-// resolution and converted to millimetres, so no device changes the layout.
+// Text is measured once, at layout, from the font's unhinted design advances
+// converted to millimetres, and every device draws glyphs at those same
+// advances: no device's hinting or resolution changes the layout. No kerning
+// is applied, on measuring or drawing alike.
 
 #include "platform/reporting/page_model.h"
 
 #include <QFont>
 #include <QHash>
+#include <QRawFont>
 
 #include <memory>
 #include <vector>
@@ -14,8 +17,10 @@ namespace platform::reporting {
 
 // Arial and friends come from the metric-compatible Liberation families.
 QString resolveFamily(const QString& family);
-// The QFont for a spec at a point size, unhinted so every device draws the same advances.
+// The QFont for a spec at a point size.
 QFont makeFont(const FontSpec& spec, double pointSize);
+// The spec's font at a pixel size (fractional sizes allowed), for measuring and drawing glyphs.
+QRawFont rawFont(const FontSpec& spec, double pixelSize);
 
 class TextMeasurer {
 public:
@@ -36,7 +41,7 @@ public:
 
 private:
     struct Measured;
-    float measureUncached(Measured& m, const QString& text) const;
+    float measureUncached(Measured& m, const QString& text);
     void wrapParagraph(Measured& m, const QString& paragraph, float maxWidthMm, std::vector<TextLine>& out);
 
     std::shared_ptr<FontTable> fonts_;

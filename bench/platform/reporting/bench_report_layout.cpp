@@ -7,6 +7,8 @@
 #include "platform/reporting/pdf_device.h"
 #include "platform/reporting/report.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -63,6 +65,7 @@ struct Bench {
         report.setPipeline(&main);
         report.setUnits(Unit::Inch);
         report.setNow(encodeDateTime(2024, 3, 5, 14, 7, 0));
+        report.setFormatSettings(FormatSettings{});  // the plant's "," decimal and "." grouping
         FontSpec bold;
         bold.bold = true;
 
@@ -276,6 +279,9 @@ int runOne(int argc, char** argv, int target) {
     writePdf(*doc, pdf);
     const double both = seconds(t0);
     const double bothCpu = cpuSeconds() - c0;
+    // R213_BENCH_KEEP=DIR keeps the PDF for a look (pdftoppm).
+    if (!qEnvironmentVariableIsEmpty("R213_BENCH_KEEP"))
+        QFile::copy(pdf, QDir(qEnvironmentVariable("R213_BENCH_KEEP")).filePath(QFileInfo(pdf).fileName()));
     const Rate plain = plainPdfPagesPerSecond(dir.filePath("plain.pdf"), std::min(pages, 500));
 
     std::printf("%8d %8d %12.0f %12.0f %12.0f %12.0f %12.0f %12.0f %16.1f %10.1f %8.1f\n", target, pages, pages / layout,

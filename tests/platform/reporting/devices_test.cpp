@@ -1,6 +1,7 @@
 #include "register_fixture.h"
 
 #include "platform/reporting/archive_device.h"
+#include "platform/reporting/page_painter.h"
 #include "platform/reporting/pdf_device.h"
 #include "platform/reporting/printer_device.h"
 
@@ -121,6 +122,38 @@ TEST(PdfDevice, TextsLandWhereTheLayoutPutThemAndFontsAreEmbeddedSubsets) {
     const QFileInfo ttf("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
     ASSERT_TRUE(ttf.exists());
     EXPECT_LT(QFileInfo(path).size(), ttf.size() / 4);
+}
+
+// The same paint path draws images: at any resolution the ink covers the
+// same millimetres, as wide as layout measured the text.
+TEST(ImageDevice, TextCoversTheSameMillimetresAtEveryResolution) {
+    const auto doc = placedDocument({{"Registros Analisados", 20, 20, 60, Align::Left, 10, false}});
+    const Page& page = doc->pages[0];
+    const Primitive* text = page.findText("Registros Analisados");
+    ASSERT_NE(text, nullptr);
+    const double measured = page.lines[text->firstLine].widthMm;
+    std::vector<std::pair<double, double>> extents;  // ink left and right, mm
+    for (double dpi : {96.0, 300.0, 600.0}) {
+        const QImage image = renderPage(page, dpi);
+        const double mmPerPixel = 25.4 / dpi;
+        // Ink of the text only: the rows of its box.
+        int left = image.width(), right = -1;
+        for (int y = int(text->y / mmPerPixel); y < int((text->y + text->h) / mmPerPixel); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 160) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left) << dpi;
+        extents.emplace_back(left * mmPerPixel, (right + 1) * mmPerPixel);
+        // Ink sits inside the advance width, short of it by the side bearings only.
+        EXPECT_NEAR(left * mmPerPixel, text->x, 0.5) << dpi;
+        EXPECT_NEAR((right + 1 - left) * mmPerPixel, measured, 0.8) << dpi;
+    }
+    for (const auto& e : extents) {
+        EXPECT_NEAR(e.first, extents.back().first, 0.3);
+        EXPECT_NEAR(e.second, extents.back().second, 0.3);
+    }
 }
 
 TEST(PdfDevice, AFailedWriteLeavesNoFileAndReportsIt) {

@@ -23,6 +23,10 @@ struct FormatCase {
     const char* expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << "\"" << c.pattern << "\" -> \"" << c.expected << "\"";
+}
+
 class DisplayFormats : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(DisplayFormats, PrintWithThePlantSeparators) {

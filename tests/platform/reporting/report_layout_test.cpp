@@ -37,6 +37,8 @@ struct PaginationCase {
     bool reopen;
 };
 
+void PrintTo(const PaginationCase& c, std::ostream* os) { *os << c.name; }
+
 class Pagination : public ::testing::TestWithParam<PaginationCase> {};
 
 // Every register row appears exactly once per listing, in order, under its
@@ -246,6 +248,8 @@ struct WrapCase {
     QString text;
     double width;
 };
+
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class Wrapping : public ::testing::TestWithParam<WrapCase> {};
 
