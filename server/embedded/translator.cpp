@@ -1724,27 +1724,41 @@ private:
 }  // namespace
 
 bool parseSetRole(std::string_view sql, std::string& role, std::string& password) {
-    // Split on blanks rather than tokenized: a password may hold any other
-    // character. Never quote the statement in an error: it holds a password.
-    std::vector<std::string_view> words;
+    // Read by words rather than tokens: a password may hold any character.
+    // Never quote the statement in an error: it holds a password.
     size_t i = 0;
-    while (i < sql.size()) {
+    auto nextWord = [&]() {
         while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
         const size_t start = i;
         while (i < sql.size() && !std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
-        if (i > start) words.push_back(sql.substr(start, i - start));
-    }
-    if (words.size() < 2 || upperAscii(words[0]) != "SET" || upperAscii(words[1]) != "ROLE") return false;
-    if (!words.empty() && words.back() == ";") words.pop_back();
-    else if (!words.empty() && words.back().size() > 1 && words.back().back() == ';') words.back().remove_suffix(1);
-    if (words.size() != 6 || upperAscii(words[3]) != "IDENTIFIED" || upperAscii(words[4]) != "BY")
-        throw DatabaseError("ORA-00900: invalid SET ROLE statement");
-    auto unquote = [](std::string_view w, bool upper) {
-        if (w.size() >= 2 && w.front() == '"' && w.back() == '"') return std::string(w.substr(1, w.size() - 2));
-        return upper ? upperAscii(w) : std::string(w);
+        return sql.substr(start, i - start);
     };
-    role = unquote(words[2], true);
-    password = unquote(words[5], false);
+    if (upperAscii(nextWord()) != "SET" || upperAscii(nextWord()) != "ROLE") return false;
+    const std::string_view roleWord = nextWord();
+    if (roleWord.empty() || upperAscii(nextWord()) != "IDENTIFIED" || upperAscii(nextWord()) != "BY")
+        throw DatabaseError("ORA-00900: invalid SET ROLE statement");
+    std::string_view rest = sql.substr(i);
+    auto trim = [](std::string_view& v) {
+        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+        while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+    };
+    trim(rest);
+    if (!rest.empty() && rest.back() == ';') {
+        rest.remove_suffix(1);
+        trim(rest);
+    }
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') {
+        password = std::string(rest.substr(1, rest.size() - 2));
+    } else {
+        for (char c : rest)
+            if (std::isspace(static_cast<unsigned char>(c)) || c == '"')
+                throw DatabaseError("ORA-00933: SQL command not properly ended (SET ROLE)");
+        password = std::string(rest);
+    }
+    if (password.empty()) throw DatabaseError("ORA-00988: missing or invalid password(s)");
+    role = roleWord.size() >= 2 && roleWord.front() == '"' && roleWord.back() == '"'
+               ? std::string(roleWord.substr(1, roleWord.size() - 2))
+               : upperAscii(roleWord);
     return true;
 }
 

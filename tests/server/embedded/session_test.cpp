@@ -80,8 +80,11 @@ TEST_F(Session, PlantTablesNeedTheRole) {
     EXPECT_EQ(msg.find(plant_->rolePassword()), std::string::npos) << "the password must not show";
     EXPECT_NE(errorOf([&] { fetch(*s, "select sigla from triva_pec.destino_abate"); }).find("ORA-00942"), std::string::npos);
 
-    s->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + plant_->rolePassword(), {});
+    // The password may come quoted, and the statement may end with a semicolon.
+    s->execute("set role triva_user identified by \"" + plant_->rolePassword() + "\" ;", {});
     EXPECT_EQ(fetch(*s, "select sigla from triva_pec.destino_abate").size(), 3u);
+    EXPECT_NE(errorOf([&] { s->execute("SET ROLE OUTRO IDENTIFIED BY " + plant_->rolePassword(), {}); }).find("ORA-01924"),
+              std::string::npos);
 }
 
 TEST_F(Session, EveryStatementIsCounted) {
