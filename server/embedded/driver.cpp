@@ -135,7 +135,7 @@ struct Connection {
     }
 };
 
-Variant readValue(sqlite3_stmt* s, int i, const SqlType& type) {
+Variant readValue(sqlite3_stmt* s, int i, const SqlType& type, char decimalChar) {
     const int t = sqlite3_column_type(s, i);
     if (t == SQLITE_NULL) return Variant::null();
     auto number = [&]() -> Variant {
@@ -153,7 +153,7 @@ Variant readValue(sqlite3_stmt* s, int i, const SqlType& type) {
         case SqlType::Number: return t == SQLITE_TEXT ? text() : number();
         case SqlType::Text:
         case SqlType::Null:
-            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(numberText(sqlite3_column_double(s, i), '.'));
+            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(numberText(sqlite3_column_double(s, i), decimalChar));
             return text();
         default: return (t == SQLITE_INTEGER || t == SQLITE_FLOAT) ? number() : text();
     }
@@ -182,7 +182,7 @@ public:
     bool next(std::vector<Variant>& row) override {
         if (!hasRow_) return false;
         row.clear();
-        for (size_t i = 0; i < columns_.size(); ++i) row.push_back(readValue(stmt_, int(i), tr_->types[i]));
+        for (size_t i = 0; i < columns_.size(); ++i) row.push_back(readValue(stmt_, int(i), tr_->types[i], conn_->state.decimalChar));
         step();
         return true;
     }

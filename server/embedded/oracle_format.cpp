@@ -423,11 +423,23 @@ std::optional<double> parseDate(std::string_view text, std::string_view format, 
     return platform::data::encodeDateTime(year, month, day, hour, minute, second);
 }
 
+// Without a UTF-8 locale: ASCII and Latin-1 letters, which covers Portuguese.
+uint32_t latinUpper(uint32_t c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+    return c;
+}
+uint32_t latinLower(uint32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    return c;
+}
+
 std::string upperText(std::string_view utf8) {
+    if (!utf8Locale()) return mapCase(utf8, latinUpper);
     return mapCase(utf8, [](uint32_t c) { return uint32_t(towupper_l(wint_t(c), utf8Locale())); });
 }
 
 std::string lowerText(std::string_view utf8) {
+    if (!utf8Locale()) return mapCase(utf8, latinLower);
     return mapCase(utf8, [](uint32_t c) { return uint32_t(towlower_l(wint_t(c), utf8Locale())); });
 }
 
