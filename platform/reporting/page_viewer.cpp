@@ -66,6 +66,8 @@ void PageViewer::showPage(int pageNo, bool force) {
     const int target = count == 0 ? 0 : std::clamp(pageNo, 1, count);
     if (target == page_ && !force) return;
     page_ = target;
+    // A new page shows from its top; callers that want its bottom scroll after the change.
+    verticalScrollBar()->setValue(0);
     viewport()->update();
     setStatus(count == 0 ? QString() : tr("Page %1 of %2").arg(page_).arg(count));
     if (onPageChange_) onPageChange_();

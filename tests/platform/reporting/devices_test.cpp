@@ -114,10 +114,10 @@ TEST(PdfDevice, TextsLandWhereTheLayoutPutThemAndFontsAreEmbeddedSubsets) {
     // Columns: name, type, encoding, embedded, subset, unicode map, object, generation.
     const QString fonts = run("pdffonts", {path});
     EXPECT_TRUE(fonts.contains("LiberationSans")) << fonts.toStdString();
-    for (const QString& line : fonts.split('\n').mid(2))
-        if (!line.trimmed().isEmpty())
-            EXPECT_TRUE(line.contains(QRegularExpression("Identity-H\\s+yes\\s"))) << "not embedded: "
-                                                                               << line.toStdString();
+    for (const QString& line : fonts.split('\n').mid(2)) {
+        if (line.trimmed().isEmpty()) continue;
+        EXPECT_TRUE(line.contains(QRegularExpression("Identity-H\\s+yes\\s"))) << "not embedded: " << line.toStdString();
+    }
     // Only the glyphs used travel: the file is a fraction of one font file.
     const QFileInfo ttf("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
     ASSERT_TRUE(ttf.exists());

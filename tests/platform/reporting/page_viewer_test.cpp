@@ -71,6 +71,14 @@ TEST_F(ViewerFixture, NavigationStaysWithinTheDocumentAndReportsEveryChange) {
         previous = steps[i].page;
     }
     EXPECT_EQ(statuses.back(), "Page 1 of 5");
+
+    // A page scrolled to its bottom: the next page shows from its top.
+    viewer.setZoomPercentage(150);
+    QScrollBar* bar = viewer.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    viewer.nextPage();
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(ViewerFixture, ZoomModes) {
