@@ -124,6 +124,10 @@ TEST_F(Dialect, GoldenStatements) {
          {}, {{i64(3), Variant(1.23), i64(-2), Variant(1.5), day(2024, 3, 5)}}},
         {"ROW_NUMBER over an order", "select row_number() over (order by sigla desc) r, sigla from triva_pec.destino_abate order by 1", {},
          {{i64(1), s("UE")}, {i64(2), s("MI")}, {i64(3), s("CN")}}},
+        {"the report search dialog's statement, ordered by two columns",
+         "SELECT T.*  FROM (\nselect id_destino_abate \"Código\", sigla \"Sigla\", 1 ativo from triva_pec.destino_abate order by 2\n) T \n"
+         "/* Clausula WHERE */\nWHERE Lower(\"Sigla\") LIKE '%' \n/* Clausula ORDER BY */\nORDER BY \"Sigla\" ASC, \"Código\" ASC",
+         {}, {{i64(3), s("CN"), i64(1)}, {i64(1), s("MI"), i64(1)}, {i64(2), s("UE"), i64(1)}}},
         {"EXISTS with a correlated column",
          "select d.sigla from triva_pec.destino_abate d where exists (select 1 from triva_ven.ordem_venda ov where ov.id_destino_abate = d.id_destino_abate) order by 1",
          {}, {{s("CN")}, {s("UE")}}},
