@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QShowEvent>
 
+#include "platform/reporting/printer_device.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/guard.h"
 #include "src/report/report_statements.h"
@@ -98,6 +99,17 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner)
     cds_Destino.setSource(&Q_Destino);
     DBLookupComboBoxEmpresa->setListSource(&cds_Empresa);
     DBLookupComboBox1->setListSource(&cds_Destino);
+
+    deliverReport = [](TF_RControlePreEmbarqueV2& screen, ReportDevice device) {
+        auto& report = screen.Relatorio.ppRelatorio;
+        if (device == ReportDevice::Screen) {
+            report.setDeviceType(QStringLiteral("Screen"));
+            screen.Preview(&screen, report);
+        } else {
+            report.setDeviceType(QStringLiteral("Printer"));
+            platform::reporting::printReport(report, &screen);
+        }
+    };
 
     // Both run buttons go to the one run handler, which tells them apart by sender.
     B_VisualizaOnClick = [this](QObject* s) { B_ImprimeClick(s); };
