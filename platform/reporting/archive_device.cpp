@@ -42,7 +42,7 @@ QByteArray archiveBytes(const Document& doc) {
     for (const auto& page : doc.pages) {
         out << page.widthMm << page.heightMm << quint32(page.items.size());
         for (const auto& p : page.items)
-            out << quint8(p.kind) << quint8(p.align) << p.font << p.x << p.y << p.w << p.h << p.penPt
+            out << quint8(p.kind) << quint8(p.align) << p.flags << p.font << p.x << p.y << p.w << p.h << p.penPt
                 << quint32(p.color) << quint32(p.fill) << p.firstLine << p.lineCount;
         out << quint32(page.lines.size());
         for (const auto& l : page.lines) out << l.text << l.widthMm;
@@ -86,12 +86,12 @@ std::shared_ptr<Document> documentFromArchive(const QByteArray& bytes) {
         page.fonts = doc->fonts;
         quint32 itemCount = 0, lineCount = 0;
         in >> page.widthMm >> page.heightMm >> itemCount;
-        checkCount(itemCount, 42);
+        checkCount(itemCount, 43);
         page.items.resize(itemCount);
         for (auto& p : page.items) {
             quint8 kind, align;
             quint32 color, fill;
-            in >> kind >> align >> p.font >> p.x >> p.y >> p.w >> p.h >> p.penPt >> color >> fill >> p.firstLine >>
+            in >> kind >> align >> p.flags >> p.font >> p.x >> p.y >> p.w >> p.h >> p.penPt >> color >> fill >> p.firstLine >>
                 p.lineCount;
             if (kind > Primitive::Rect || align > quint8(Align::Right)) fail(QStringLiteral("The report archive is damaged"));
             p.kind = Primitive::Kind(kind);

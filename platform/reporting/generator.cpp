@@ -303,6 +303,7 @@ private:
                     p.color = rgba(t.textColor());
                     p.firstLine = first;
                     p.lineCount = count;
+                    if (t.clipsToBox() && overflows(first, count, t.widthMm())) p.flags |= Primitive::Clip;
                     items_.push_back(p);
                     break;
                 }
@@ -358,6 +359,12 @@ private:
         for (auto& l : lines_) page_->lines.push_back(std::move(l));
         items_.clear();
         lines_.clear();
+    }
+
+    bool overflows(uint32_t first, uint32_t count, double width) const {
+        for (uint32_t i = first; i < first + count; ++i)
+            if (lines_[i].widthMm > width + kEpsilonMm) return true;
+        return false;
     }
 
     uint16_t fontOf(const TextElement& t) {

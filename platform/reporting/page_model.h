@@ -46,8 +46,10 @@ struct TextLine {
 
 struct Primitive {
     enum Kind : uint8_t { Text, Line, Rect };
+    enum Flag : uint8_t { Clip = 1 };  // Text: cut at the sides of its box (a line is wider than the box)
     Kind kind = Rect;
     Align align = Align::Left;
+    uint8_t flags = 0;
     uint16_t font = 0;          // Text: index into the font table
     float x = 0, y = 0;         // Text/Rect: top left; Line: start point
     float w = 0, h = 0;         // Text/Rect: size; Line: end point minus start point

@@ -36,6 +36,8 @@ public:
         penColor_ = color;
         penWidth_ = width;
     }
+    // After a restore() the painter's pen and brush are no longer known.
+    void forget() { penSet_ = brushSet_ = false; }
     void brush(QRgb fill) {
         if (brushSet_ && fill == fill_) return;
         p_.setBrush(qAlpha(fill) ? QBrush(QColor::fromRgba(fill)) : QBrush(Qt::NoBrush));
@@ -98,6 +100,12 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
                 if (p.lineCount == 0 || p.font >= fonts.size()) break;
                 state.pen(p.color, 0);
                 const DocumentFont& f = page.fonts->fonts[p.font];
+                const bool clip = p.flags & Primitive::Clip;
+                if (clip) {
+                    painter.save();
+                    // Cut at the sides only: descenders and further lines may run below a tight box.
+                    painter.setClipRect(QRectF(X(p.x), Y(0), p.w * scale, page.heightMm * scale), Qt::IntersectClip);
+                }
                 double baseline = p.y + f.ascentMm;
                 for (uint32_t l = 0; l < p.lineCount; ++l, baseline += f.lineSpacingMm) {
                     const TextLine& line = page.lines[p.firstLine + l];
@@ -106,6 +114,10 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
                     if (p.align == Align::Right) x = p.x + p.w - line.widthMm;
                     else if (p.align == Align::Centre) x = p.x + (p.w - line.widthMm) / 2.0;
                     drawLine(painter, fonts[p.font], f.spec.underline, line.text, QPointF(X(x), Y(baseline)));
+                }
+                if (clip) {
+                    painter.restore();
+                    state.forget();
                 }
                 break;
             }

@@ -91,6 +91,9 @@ public:
     // A stretching text grows its box (and a growing band) to fit its lines.
     bool stretches() const { return stretch_; }
     void setStretch(bool s) { stretch_ = s; }
+    // A line wider than the box is cut at the box's sides (the default), or left to overflow.
+    bool clipsToBox() const { return clip_; }
+    void setClipsToBox(bool c) { clip_ = c; }
 
 protected:
     using Element::Element;
@@ -103,6 +106,7 @@ private:
     QColor background_ = Qt::white;
     bool wordWrap_ = false;
     bool stretch_ = false;
+    bool clip_ = true;
 };
 
 class Label : public TextElement {

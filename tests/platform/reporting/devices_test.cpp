@@ -156,6 +156,38 @@ TEST(ImageDevice, TextCoversTheSameMillimetresAtEveryResolution) {
     }
 }
 
+// A right-aligned code longer than its cell shows its right part, cut at the
+// cell's left edge, and leaves the neighbouring cell clean.
+TEST(ImageDevice, LinesWiderThanTheirBoxAreCutAtItsSides) {
+    Report report;
+    MemoryPipeline one({"CODE"}, {{Variant("BR4000000 BR4007919 BR4015838 BR4023757")}});
+    report.setPipeline(&one);
+    for (bool clip : {true, false}) {
+        report.detail().setHeightMm(10);
+        auto& t = report.detail().addDataText(clip ? "clipped" : "free", "CODE", 60, clip ? 0 : 5, 20, 4);
+        t.setAlignment(Align::Right);
+        t.setClipsToBox(clip);
+    }
+    report.detail().addLabel("fits", "ok", 100, 0, 20, 4);
+    const auto doc = report.generate();
+    const Page& page = doc->pages[0];
+    ASSERT_EQ(page.items.size(), 3u);
+    EXPECT_TRUE(page.items[0].flags & Primitive::Clip);
+    EXPECT_FALSE(page.items[1].flags & Primitive::Clip);  // told to overflow
+    EXPECT_FALSE(page.items[2].flags & Primitive::Clip);  // fits
+    const double dpi = 200, mmPerPixel = 25.4 / dpi;
+    const QImage image = renderPage(page, dpi);
+    auto inkLeftOf = [&](const Primitive& p) {
+        int left = image.width();
+        for (int y = int(p.y / mmPerPixel); y < int((p.y + p.h) / mmPerPixel); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 160) left = std::min(left, x);
+        return left * mmPerPixel;
+    };
+    EXPECT_GE(inkLeftOf(page.items[0]), page.items[0].x - mmPerPixel);
+    EXPECT_LT(inkLeftOf(page.items[1]), page.items[1].x - 10);
+}
+
 TEST(PdfDevice, AFailedWriteLeavesNoFileAndReportsIt) {
     QTemporaryDir dir;
     const auto doc = placedDocument({{"x", 0, 0, 10, Align::Left, 10, false}});
