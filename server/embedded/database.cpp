@@ -95,6 +95,39 @@ std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const
     return u;
 }
 
+void setServerClockOffset(const std::string& path, double days) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::string m = db ? sqlite3_errmsg(db) : "cannot open";
+        sqlite3_close(db);
+        throw DatabaseError("ORA-01119: cannot open database file \"" + path + "\": " + m);
+    }
+    try {
+        exec(db, "CREATE TABLE IF NOT EXISTS server_parameter (name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+        Stmt st(db, "INSERT OR REPLACE INTO server_parameter VALUES ('clock_offset_days', ?)");
+        st.text(1, std::to_string(days));
+        if (sqlite3_step(st.s) != SQLITE_DONE) throw DatabaseError(std::string("ORA-00603: ") + sqlite3_errmsg(db));
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+double serverClockOffset(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    // Databases made before the parameter existed have no table: no offset.
+    if (sqlite3_prepare_v2(db, "SELECT value FROM server_parameter WHERE name = 'clock_offset_days'", -1, &st, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(st);
+        return 0;
+    }
+    double days = 0;
+    if (sqlite3_step(st) == SQLITE_ROW) days = sqlite3_column_double(st, 0);
+    sqlite3_finalize(st);
+    return days;
+}
+
 bool checkRolePassword(sqlite3* db, const std::string& password) {
     Stmt st(db, "SELECT salt, hash FROM server_role WHERE name = 'TRIVA_USER'");
     if (sqlite3_step(st.s) != SQLITE_ROW) return false;

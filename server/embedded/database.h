@@ -29,6 +29,11 @@ struct ServerSetup {
 // Throws platform::data::DatabaseError.
 void createDatabase(const std::string& path, const ServerSetup& setup);
 
+// Sets the server's clock offset from the machine's clock, in days (what
+// SYSDATE adds to the local time), for sessions opened afterwards. Lets a
+// test or a training database run with a server clock that differs.
+void setServerClockOffset(const std::string& path, double days);
+
 // Bulk writing of plant rows. Dates are Variant::date values; numbers are
 // rounded to the column's scale; texts longer than the column are refused.
 // Everything written between construction and commit() is one transaction;

@@ -298,6 +298,7 @@ public:
         if (!user) throw DatabaseError("ORA-01017: invalid username/password; logon denied");
         conn->state.user = user->name;
         conn->state.companies = user->companies;
+        conn->state.clockOffsetDays = serverClockOffset(conn->db);
         registerFunctions(conn->db, &conn->state);
         conn->exec("PRAGMA case_sensitive_like = ON");
         conn->exec("PRAGMA temp_store = MEMORY");

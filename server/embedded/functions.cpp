@@ -230,7 +230,7 @@ const Fn kFunctions[] = {
          resultText(ctx, s);
      }},
     {"ora_sysdate", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
-         sqlite3_result_double(ctx, localNow());
+         sqlite3_result_double(ctx, localNow() + state(ctx).clockOffsetDays);
      }},
     {"ora_user", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, state(ctx).user); }},
     {"ora_get_empresa", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {

@@ -20,6 +20,9 @@ struct SessionState {
     std::string dateFormat = "DD-MON-RR";
     char decimalChar = '.';
     char groupChar = ',';
+    // The server's clock offset from the machine's, in days (a server
+    // parameter, read when the session opens).
+    double clockOffsetDays = 0;
 };
 
 void registerFunctions(sqlite3* db, SessionState* state);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "server/embedded/database.h"
 #include "src/host/r213.h"
 #include "tests/support/test_database.h"
 
@@ -140,6 +141,51 @@ TEST_F(ExportsTest, ModalScreenShowsAndIsFreedWhenClosed) {
     EXPECT_EQ(title, QStringLiteral("R213 - Relatório Controle Pré Embarque"));
     QApplication::processEvents();
     EXPECT_TRUE(reportScreens().empty()) << "a modal screen is freed after it closes";
+}
+
+// The server's clock set ahead of or behind the local one. The local clock
+// keeps running between the server's reading and the module's, so the exact
+// boundary is approached from inside by a margin the test cannot eat up.
+TEST_F(ExportsTest, ModalCallsCompareTheClocks) {
+    const double second = 1.0 / 86400;
+    struct Case {
+        double offsetDays;
+        bool screen;
+    };
+    for (const Case& c : {Case{0.125 - 2 * second, true}, Case{-0.125 + 2 * second, true},
+                          Case{0.125 + 60 * second, false}, Case{-0.125 - 60 * second, false}}) {
+        SCOPED_TRACE(c.offsetDays);
+        server::embedded::setServerClockOffset(db.path, c.offsetDays);
+        LoadedModule module;
+        const std::string text = db.connectionText("1");
+        module.dbSync(0, 0, text.c_str());
+        QString seen;
+        whileModal([&] { module.openReport(0, 1); },
+                   [&](QWidget* w) {
+                       auto* box = qobject_cast<QMessageBox*>(w);
+                       seen = box ? box->text() : w->windowTitle();
+                   });
+        EXPECT_EQ(seen, c.screen ? QStringLiteral("R213 - Relatório Controle Pré Embarque")
+                                 : QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        QApplication::processEvents();
+        EXPECT_TRUE(reportScreens().empty()) << "the screen is freed in both cases";
+        module.exit();
+    }
+}
+
+TEST_F(ExportsTest, ModelessCallsSkipTheComparisonButReadTheServerClock) {
+    server::embedded::setServerClockOffset(db.path, 2.0);
+    {
+        LoadedModule module;
+        const std::string text = db.connectionText("1");
+        module.dbSync(0, 0, text.c_str());
+        module.openReport(0, 0);
+        EXPECT_EQ(reportScreens().size(), 1u) << "shown despite a server clock two days ahead";
+    }
+    // Without a reachable database the reading fails and nothing is shown.
+    LoadedModule detached;
+    EXPECT_THROW(detached.openReport(0, 0), std::exception);
+    for (QWidget* screen : reportScreens()) EXPECT_FALSE(screen->isVisible());
 }
 
 TEST_F(ExportsTest, ExportsAfterLibExitFailCleanly) {

@@ -170,6 +170,19 @@ TEST_F(ReportScreen, TheOrderFieldShowsGroupedDigitsAndZeroAsEmpty) {
     EXPECT_EQ(screen->EditPedido->DisplayText(), QString());
 }
 
+TEST(ClockCheck, ExactlyThreeHoursApartStillAgrees) {
+    const double local = 45000.5;  // a date-time whose sums with 0.125 are exact
+    struct Case {
+        double server;
+        bool agree;
+    };
+    for (const Case& c : {Case{local + 0.125, true}, Case{local - 0.125, true}, Case{local, true},
+                          Case{local + 0.125 + 1e-6, false}, Case{local - 0.125 - 1e-6, false}}) {
+        SCOPED_TRACE(c.server - local);
+        EXPECT_EQ(report::clocksAgree(c.server, local), c.agree);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
