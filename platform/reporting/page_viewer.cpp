@@ -30,17 +30,22 @@ void PageViewer::generate() {
     if (!report_) return;
     auto previous = std::move(doc_);
     doc_.reset();
-    report_->setProgressCallback([this](int pages) { setStatus(tr("Calculating page %1").arg(pages + 1)); });
+    // The caller's own progress callback keeps running alongside the status.
+    const std::function<void(int)> callerProgress = report_->progressCallback();
+    report_->setProgressCallback([this, callerProgress](int pages) {
+        setStatus(tr("Calculating page %1").arg(pages + 1));
+        if (callerProgress) callerProgress(pages);
+    });
     std::shared_ptr<Document> doc;
     try {
         doc = report_->generate();
     } catch (...) {
-        report_->setProgressCallback(nullptr);
+        report_->setProgressCallback(callerProgress);
         doc_ = std::move(previous);
         setStatus(QString());
         throw;
     }
-    report_->setProgressCallback(nullptr);
+    report_->setProgressCallback(callerProgress);
     setDocument(std::move(doc));
 }
 

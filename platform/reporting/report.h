@@ -350,6 +350,7 @@ public:
     // and handlers propagate; a cancel request ends with doc->cancelled set.
     std::shared_ptr<Document> generate();
     void setProgressCallback(std::function<void(int pagesLaidOut)> cb) { progress_ = std::move(cb); }
+    const std::function<void(int)>& progressCallback() const { return progress_; }
     // May be called from a progress callback or another thread.
     void requestCancel() { cancel_.store(true); }
 

@@ -140,10 +140,14 @@ TEST_F(ViewerFixture, PaintsThePageAtItsPositionAndRendersOnlyThePageOnShow) {
 
 TEST_F(ViewerFixture, GeneratesTheAttachedReportAndReopensItsArchive) {
     RegisterReport f({{1, "P1", 1, 60}, {2, "P2", 1, 2}});
+    int callerProgress = 0;
+    f.report.setProgressCallback([&](int) { ++callerProgress; });
     viewer.setReport(&f.report);
     viewer.generate();
     const int pages = viewer.pageCount();
     ASSERT_GE(pages, 3);
+    EXPECT_EQ(callerProgress, pages);  // the caller's callback ran alongside the viewer's status
+    EXPECT_TRUE(f.report.progressCallback());
     EXPECT_EQ(viewer.absolutePageNo(), 1);
     EXPECT_EQ(pageChanges, 1);
     ASSERT_GE(statuses.size(), 2u);
