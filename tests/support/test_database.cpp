@@ -141,4 +141,50 @@ void addShipmentDay(const TestDatabase& db) {
     w.commit();
 }
 
+void addLargeShipment(const TestDatabase& db) {
+    using platform::data::encodeDate;
+    const Variant day = Variant::date(encodeDate(2024, 3, kLargeDay));
+    const Variant slaughter = Variant::date(encodeDate(2023, 12, 30));
+    const Variant none = Variant::null();
+    auto n = [](int64_t v) { return Variant(v); };
+    server::embedded::DatabaseWriter w(db.path);
+    w.prepare("triva_ven.produto", {"sequencial_produto", "codigo_produto", "descricao", "especie_volume"})
+        .row({n(12), n(1012), Variant("PICANHA"), Variant("CAIXA")});
+    w.prepare("triva_ven.ordem_venda", {"id_ordem_venda", "codigo_empresa", "id_destino_abate"}).row({n(3), n(1), n(2)});
+    w.prepare("triva_ven.invoice", {"id_invoice", "id_ordem_venda", "numero_invoice", "data_emissao"})
+        .row({n(3), n(3), Variant("INV-3"), day});
+    w.prepare("triva_ven.pedido", {"sequencial_pedido", "codigo_empresa", "data_faturamento"}).row({n(1200), n(1), day});
+    w.prepare("triva_ven.container", {"id_container", "id_invoice", "sequencial_pedido", "numero_container"})
+        .row({n(1200), n(3), n(1200), Variant("CONT-1200")});
+    w.prepare("triva_ven.item_pedido", {"sequencial_item_pedido", "sequencial_pedido", "sequencial_produto", "quantidade"})
+        .row({n(12), n(1200), n(12), n(kLargeBoxes)});
+    w.prepare("triva_pcp.tabela_pcp", {"id_tabela_pcp", "codigo_empresa", "data_producao"})
+        .row({n(2), n(1), Variant::date(encodeDate(2024, 1, 1))});
+    w.prepare("triva_pcp.item_tabela_pcp", {"id_item_tabela_pcp", "id_tabela_pcp", "sequencial_produto", "data_abate", "rastreabilidade"})
+        .row({n(2), n(2), n(12), slaughter, Variant("TRC-2")});
+    w.prepare("triva_pcp.ordem_producao", {"id_ordem_producao", "id_tabela_pcp", "codigo_empresa"}).row({n(2), n(2), n(1)});
+    auto ipl = w.prepare("triva_ven.item_pedido_lote", {"id_item_pedido_lote", "sequencial_item_pedido", "sequencial_produto", "peso"});
+    auto lote = w.prepare("triva_pcp.lote_entrada", {"id_lote_entrada", "codigo_empresa", "id_tabela_pcp", "id_item_tabela_pcp",
+                                                     "sequencial_produto", "peso", "data_impressa", "id_item_pedido_lote"});
+    lote.row({n(901), n(1), n(2), n(2), none, Variant(9000.0), Variant::date(encodeDate(2024, 1, 1)), none});
+    for (int i = 0; i < kLargeBoxes; ++i) {
+        // 1233 boxes of 10 kg and one of 15,678 kg: 12.345,678 kg.
+        const double kg = i == 0 ? 15.678 : 10.0;
+        const int64_t id = 10000 + i;
+        ipl.row({n(id), n(12), n(12), Variant(kg)});
+        lote.row({n(id), n(1), n(2), n(2), n(12), Variant(kg),
+                  Variant::date(encodeDate(2024, 1, 1) + i % kLargePrintDays), n(id)});
+    }
+    w.prepare("triva_pec.pesagem_desossa", {"id_pesagem_desossa", "id_ordem_producao", "id_lote_entrada", "peso", "data_pesagem"})
+        .row({n(2), n(2), n(901), Variant(9000.0), Variant::date(encodeDate(2024, 1, 1))});
+    w.prepare("triva_pec.lote_abate", {"id_lote_abate", "codigo_empresa", "data_abate", "numero_lote", "id_destino_abate"})
+        .row({n(2), n(1), slaughter, n(8), n(2)});
+    w.prepare("triva_pec.registro_abate", {"id_registro_abate", "id_lote_abate", "codigo_empresa", "data_abate", "sequencia",
+                                           "id_destino_abate", "procedencia_curral", "procedencia_calha",
+                                           "procedencia_final", "procedencia_camara"})
+        .row({n(3), n(2), n(1), slaughter, n(1), n(2), n(2), n(2), n(2), n(2)});
+    w.prepare("triva_pcp.quarteio", {"id_quarteio", "id_lote_entrada", "id_registro_abate"}).row({n(3), n(901), n(3)});
+    w.commit();
+}
+
 }  // namespace testsupport

@@ -50,4 +50,11 @@ TestDatabase makeSmallPlant(const TempDir& dir);
 void addShipmentDay(const TestDatabase& db);
 inline constexpr int kShipmentYear = 2024, kShipmentMonth = 3, kShipmentDay = 5;
 
+// A bigger day on 2024-03-07: company 1, destination 2 ("CHINA"), order 1200
+// with 1234 boxes of product 12 ("PICANHA") weighing 12.345,678 kg in all,
+// printed over 40 days (2024-01-01 onwards), all shipped; from production
+// table 2, fed by slaughter lot 2. Its register table runs over pages.
+void addLargeShipment(const TestDatabase& db);
+inline constexpr int kLargeDay = 7, kLargePrintDays = 40, kLargeBoxes = 1234;
+
 }  // namespace testsupport

@@ -185,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](int, int bottom, int) { return bottom; }},
         KeyCase{"PageUpBelowTopScrollsTenLines", Start::Bottom, Qt::Key_PageUp, Qt::NoModifier, 3,
                 [](int s, int, int step) { return s - 10 * step; }},
-        KeyCase{"CtrlHomeGoesToFirstPage", Start::Middle, Qt::Key_Home, Qt::ControlModifier, 1, same},
-        KeyCase{"CtrlEndGoesToLastPage", Start::Middle, Qt::Key_End, Qt::ControlModifier, 5, same},
+        KeyCase{"CtrlHomeGoesToFirstPage", Start::Middle, Qt::Key_Home, Qt::ControlModifier, 1, [](int, int, int) { return 0; }},  // a new page shows from its top
+        KeyCase{"CtrlEndGoesToLastPage", Start::Middle, Qt::Key_End, Qt::ControlModifier, 5, [](int, int, int) { return 0; }},
         KeyCase{"CtrlShiftHomeOnlyScrollsToTop", Start::Middle, Qt::Key_Home,
                 Qt::ControlModifier | Qt::ShiftModifier, 3, [](int, int, int) { return 0; }},
         KeyCase{"HomeScrollsToTop", Start::Middle, Qt::Key_Home, Qt::NoModifier, 3, [](int, int, int) { return 0; }},

@@ -1,0 +1,259 @@
+// The pre-shipment report laid out into pages from the embedded server.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <map>
+#include <set>
+
+#include "platform/reporting/data_pipeline.h"
+#include "platform/reporting/pdf_device.h"
+#include "src/report/pre_shipment_report.h"
+#include "src/session/global_library.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+using platform::data::Variant;
+using platform::reporting::Document;
+using platform::reporting::FormatSettings;
+using platform::reporting::Page;
+using platform::reporting::Primitive;
+using report::PreShipmentReport;
+using report::Shipment;
+
+constexpr double kMargin = 6.35;
+
+class ReportLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = testsupport::makeSmallPlant(dir);
+        testsupport::addShipmentDay(db);
+        testsupport::addLargeShipment(db);
+        library = std::make_unique<session::TGlobal_Library>();
+        session::Global_Library = library.get();
+        db.configure(library->DBXConnection, "1");
+        report = std::make_unique<PreShipmentReport>(library->DBXConnection);
+        FormatSettings plant;  // the plant's regional settings
+        plant.decimalSeparator = QLatin1Char(',');
+        plant.thousandSeparator = QLatin1Char('.');
+        report->ppRelatorio.setFormatSettings(plant);
+        report->ppRelatorio.setNow(platform::data::encodeDateTime(2024, 3, 5, 14, 30, 0));
+    }
+    void TearDown() override {
+        report.reset();
+        session::Global_Library = nullptr;
+        library.reset();
+    }
+
+    std::shared_ptr<Document> generate(int day, int64_t destination, double order = 0) {
+        Shipment s;
+        s.company = Variant(1.0);
+        s.date = platform::data::encodeDate(2024, 3, day);
+        s.destination = Variant(destination);
+        s.order = order;
+        report->run(s);
+        return report->ppRelatorio.generate();
+    }
+
+    static int countText(const Document& doc, const QString& text) {
+        int n = 0;
+        for (const Page& p : doc.pages)
+            for (const QString& t : p.texts()) n += t == text;
+        return n;
+    }
+
+    testsupport::TempDir dir;
+    testsupport::TestDatabase db;
+    std::unique_ptr<session::TGlobal_Library> library;
+    std::unique_ptr<PreShipmentReport> report;
+};
+
+TEST_F(ReportLayout, EachProductStartsItsOwnPageUnderTheDestinationTitle) {
+    const QString kTitleUE = PreShipmentReport::kTitle + QStringLiteral("UNIÃO EUROPÉIA");
+    const auto doc = generate(testsupport::kShipmentDay, 1);
+    ASSERT_EQ(doc->pageCount(), 2);
+    const std::vector<QString> products = {QStringLiteral("ALCATRA"), QStringLiteral("CONTRA FILÉ")};
+    for (int i = 0; i < 2; ++i) {
+        const Page& page = doc->pages[i];
+        SCOPED_TRACE(i);
+        ASSERT_NE(page.findText(kTitleUE), nullptr);
+        EXPECT_NE(page.findText(QStringLiteral("FRIGORÍFICO ALFA LTDA")), nullptr);
+        EXPECT_NE(page.findText(QStringLiteral("SIF 1234")), nullptr);
+        EXPECT_NE(page.findText(products[i]), nullptr);
+        EXPECT_EQ(page.findText(products[1 - i]), nullptr);
+        EXPECT_NE(page.findText(QStringLiteral("Page %1").arg(i + 1)), nullptr);
+        for (const QString& t : page.texts()) EXPECT_FALSE(t.contains(QLatin1String(" of "))) << t.toStdString();
+    }
+    // Product 10 went under two orders: its register table prints once per order.
+    // Every listing (one per order of a product) starts with kind 1 after the
+    // previous listing's last kind, so its caption shows each time.
+    EXPECT_EQ(countText(*doc, QStringLiteral("Escala Abate")), 3);
+    EXPECT_NE(doc->pages[1].findText(QStringLiteral("35,750")), nullptr);
+    EXPECT_NE(doc->pages[1].findText(QStringLiteral("3")), nullptr);
+}
+
+TEST_F(ReportLayout, TotalsAndOrderNumberFormats) {
+    const auto doc = generate(testsupport::kLargeDay, 2);
+    const Page& first = doc->pages.at(0);
+    const Primitive* boxes = first.findText(QStringLiteral("1.234"));
+    const Primitive* weight = first.findText(QStringLiteral("12.345,678"));
+    ASSERT_NE(boxes, nullptr);
+    ASSERT_NE(weight, nullptr);
+    EXPECT_NE(first.findText(QStringLiteral("1200")), nullptr) << "the order prints without grouping";
+    EXPECT_EQ(first.findText(QStringLiteral("1.200")), nullptr);
+    // Where the group header puts them, below the page header.
+    const double groupTop = kMargin + 24.871;
+    EXPECT_NEAR(boxes->x, kMargin + 17.840, 0.01);
+    EXPECT_NEAR(boxes->y, groupTop + 6.305, 0.01);
+    EXPECT_NEAR(weight->x, kMargin + 87.357, 0.01);
+    EXPECT_NE(first.findText(PreShipmentReport::kTitle + QStringLiteral("CHINA")), nullptr);
+}
+
+TEST_F(ReportLayout, ARegisterTableRunsOverPagesWithoutLosingOrRepeatingARow) {
+    const auto doc = generate(testsupport::kLargeDay, 2);
+    ASSERT_GE(doc->pageCount(), 3);
+    std::map<QString, int> printDates;  // DATA_PRODUCAO texts: one per row of kinds 5, 6 and 7
+    const QRegularExpression shortDate(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d$"));
+    for (const Page& page : doc->pages) {
+        EXPECT_NE(page.findText(QStringLiteral("PICANHA")), nullptr) << "the group header is reprinted";
+        EXPECT_NE(page.findText(QStringLiteral("Registros Analisados")), nullptr);
+        for (const QString& t : page.texts())
+            if (shortDate.match(t).hasMatch()) ++printDates[t];
+    }
+    EXPECT_EQ(printDates.size(), size_t(testsupport::kLargePrintDays));
+    for (const auto& [date, count] : printDates) EXPECT_EQ(count, 3) << date.toStdString();
+    // Each kind's caption prints once, however many pages its rows take (a
+    // line broken at the carriage return keeps no trailing blank).
+    for (const QString& caption : {QStringLiteral("Escala Abate"), QStringLiteral("Síntese de Desossa\n(Produção)"),
+                                   QStringLiteral("Conferência de\nExpedição"), QStringLiteral("Estoque de Produção")})
+        EXPECT_EQ(countText(*doc, caption), 1) << caption.toStdString();
+    // A row that continues its kind leaves the type column open: its separator starts at 58,08 mm.
+    int open = 0, across = 0;
+    for (const Page& page : doc->pages)
+        for (const Primitive& p : page.items) {
+            if (p.kind != Primitive::Line || p.h != 0) continue;
+            if (std::abs(p.x - (kMargin + 58.08)) < 0.01 && std::abs(p.w - 224.78) < 0.05) ++open;
+            if (std::abs(p.x - kMargin) < 0.01 && std::abs(p.w - 283.03) < 0.05) ++across;
+        }
+    EXPECT_EQ(across, 7 + 1) << "one full separator per kind, and the group footer's closing rule";
+    EXPECT_EQ(open, 3 * testsupport::kLargePrintDays + 4 - 7);
+}
+
+TEST_F(ReportLayout, NoShipmentGivesOneBlankPage) {
+    const auto doc = generate(6, 1);  // nothing invoiced that day
+    ASSERT_EQ(doc->pageCount(), 1);
+}
+
+TEST_F(ReportLayout, AServerErrorWhileLayingOutReachesTheCaller) {
+    generate(testsupport::kShipmentDay, 1);
+    report->Q_Registros.setSql("select no_such_column from dual where :sequencial_produto = 1");
+    report->Q_Relatorio.first();
+    EXPECT_THROW(report->ppRelatorio.generate(), platform::data::DatabaseError);
+}
+
+// The PDF as a reader sees it: title, headings and totals where the layout puts them.
+TEST_F(ReportLayout, PdfTextStandsWhereTheLayoutPutsIt) {
+    const auto doc = generate(testsupport::kLargeDay, 2);
+    const QString pdf = QString::fromStdString(dir.file("r213.pdf"));
+    platform::reporting::writePdf(*doc, pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    struct Box {
+        double xMin, yMin, xMax, yMax;
+    };
+    std::multimap<QString, Box> words;
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const double mm = 25.4 / 72;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.insert({m.captured(5), {m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm,
+                                      m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm}});
+    }
+    auto find = [&](const QString& w) {
+        auto it = words.find(w);
+        EXPECT_NE(it, words.end()) << w.toStdString();
+        return it == words.end() ? Box{} : it->second;
+    };
+    const double groupTop = kMargin + 24.871;
+    // Left-aligned texts start at their box's left edge.
+    EXPECT_NEAR(find(QStringLiteral("1.234")).xMin, kMargin + 17.840, 0.5);
+    EXPECT_NEAR(find(QStringLiteral("12.345,678")).xMin, kMargin + 87.357, 0.5);
+    EXPECT_NEAR(find(QStringLiteral("Peso:")).xMin, kMargin + 77.334, 0.5);
+    // Right-aligned captions end at their box's right edge.
+    EXPECT_NEAR(find(QStringLiteral("Pedido:")).xMax, kMargin + 1.323 + 15.344, 0.5);
+    // The title is centred on the page header's width; it starts with "RELATÓRIO" and ends with "CHINA".
+    const Box title = find(QStringLiteral("RELATÓRIO"));
+    const Box china = find(QStringLiteral("CHINA"));
+    EXPECT_NEAR((title.xMin + china.xMax) / 2, kMargin + 0.508 + 282.957 / 2, 0.5);
+    // Centred headings of the register table.
+    const Box registros = find(QStringLiteral("Registros"));
+    const Box analisados = find(QStringLiteral("Analisados"));
+    EXPECT_NEAR((registros.xMin + analisados.xMax) / 2, kMargin + 13.169 + 32.978 / 2, 0.5);
+    const Box liquido = find(QStringLiteral("Líquido"));
+    EXPECT_NEAR((find(QStringLiteral("Peso")).xMin + liquido.xMax) / 2, kMargin + 217.864 + 20.147 / 2, 0.5);
+    // Rows: texts sit in the first millimetres of their boxes.
+    EXPECT_NEAR(title.yMin, kMargin + 18.528, 0.5);
+    EXPECT_NEAR(find(QStringLiteral("1.234")).yMin, groupTop + 6.305, 0.5);
+    EXPECT_NEAR(registros.yMin, groupTop + 20.728, 0.5);
+}
+
+// The band logic on the engine alone: the first register row of the next
+// product shows its caption only when it differs from the row printed before.
+TEST(RegisterCaptions, FirstRowOfTheNextProductFollowsThePreviousCaption) {
+    struct Case {
+        const char* lastOfFirst;
+        const char* firstOfSecond;
+        int captionsOnPageTwo;
+    };
+    for (const Case& c : {Case{"Estoque de Produção", "Escala Abate", 1}, Case{"Escala Abate", "Escala Abate", 0}}) {
+        SCOPED_TRACE(c.firstOfSecond);
+        platform::data::Connection unused;
+        PreShipmentReport r(unused);
+        const std::vector<std::string> mainFields = {"AGRUPAMENTO", "TITULO_RELATORIO", "SEQUENCIAL_PRODUTO", "ESTABELECIMENTO",
+                                                     "LOCALIZACAO", "SIF", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO",
+                                                     "QUANTIDADE_CAIXA_TOTAL", "PESO_TOTAL", "SEQUENCIAL_PEDIDO", "USUARIO"};
+        auto product = [&](int64_t key) {
+            std::vector<Variant> row(mainFields.size(), Variant(""));
+            row[0] = row[2] = Variant(key);
+            return row;
+        };
+        platform::reporting::MemoryPipeline main(mainFields, {product(1), product(2)});
+        const std::vector<std::string> registerFields = {"DESCRICAO_TIPO", "REVISAO_REGISTRO", "CODIGO_RASTREABILIDADE",
+                                                         "NAO_HABILITADO", "HABILITADO", "DATA_PRODUCAO", "VOLUMES",
+                                                         "PESO_LIQUIDO"};
+        platform::reporting::MemoryPipeline registers(registerFields);
+        auto registerRow = [&](const char* caption) {
+            std::vector<Variant> row(registerFields.size(), Variant("-"));
+            row[0] = Variant(caption);
+            row[1] = Variant::date(45000);
+            return row;
+        };
+        // Every data text of the layout reads the in-memory rows instead of the queries.
+        r.ppRelatorio.setPipeline(&main);
+        for (auto* band : {&r.ppRelatorio.pageHeader(), &r.ppRelatorio.pageFooter(), &r.ppRelatorio.groups()[0]->header()})
+            for (const auto& e : band->elements())
+                if (auto* d = dynamic_cast<platform::reporting::DataText*>(e.get())) d->setPipeline(&main);
+        auto* sub = static_cast<platform::reporting::SubReport*>(r.ppRelatorio.findElement(QStringLiteral("ppSubReport1")));
+        sub->report().setPipeline(&registers);
+        for (const auto& e : sub->report().detail().elements())
+            if (auto* d = dynamic_cast<platform::reporting::DataText*>(e.get())) d->setPipeline(&registers);
+        r.ppRelatorio.pageHeader().beforePrint = nullptr;  // its title reads the main query
+        // Each product lists its own registers, as the real group header reopens its query.
+        r.ppRelatorio.groups()[0]->header().beforePrint = [&](platform::reporting::Band&) {
+            const bool firstProduct = main.fieldValue("AGRUPAMENTO").toInt64() == 1;
+            registers.setRows({registerRow(firstProduct ? "Síntese de Desossa" : c.firstOfSecond),
+                               registerRow(firstProduct ? c.lastOfFirst : "Conferência de Expedição")});
+        };
+        const auto doc = r.ppRelatorio.generate();
+        ASSERT_EQ(doc->pageCount(), 2);
+        EXPECT_EQ(doc->pages[1].findText(QString::fromUtf8(c.firstOfSecond)) != nullptr, c.captionsOnPageTwo == 1);
+    }
+}
+
+}  // namespace
