@@ -8,7 +8,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/reporting/report.h"
-#include "src/report/query_pipeline.h"
+#include "platform/reporting/dataset_pipeline.h"
 
 namespace report {
 
@@ -35,8 +35,8 @@ public:
     platform::data::Query Q_InsereRegistroAbate;
     platform::data::Query Q_Relatorio;
     platform::data::Query Q_Registros;
-    QueryPipeline BDE_Relatorio{Q_Relatorio};
-    QueryPipeline BDE_Registros{Q_Registros};
+    platform::reporting::DataSetPipeline BDE_Relatorio{Q_Relatorio};
+    platform::reporting::DataSetPipeline BDE_Registros{Q_Registros};
     platform::reporting::Report ppRelatorio;
 
     // The caption of the last printed register row, and of the one about to print.
