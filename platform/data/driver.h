@@ -30,6 +30,9 @@ struct ColumnDesc {
     int size = 0;
 };
 
+// Names (fields, parameters) compare without regard to ASCII letter case.
+bool sameName(std::string_view a, std::string_view b);
+
 // Parameter values by name. Names compare without regard to letter case.
 struct NameLess {
     bool operator()(const std::string& a, const std::string& b) const;

@@ -64,13 +64,6 @@ std::string mapCase(std::string_view s, bool upper) {
     return encodeUtf8(u);
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool parseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
