@@ -1,0 +1,116 @@
+// Lays out the pre-shipment report itself on a generated plant, as the screen
+// and r213-report do, and writes it to PDF: the busiest company-days with
+// every destination, until at least --pages pages have been laid out.
+//
+//   bench_r213_report [--settings FILE] [--days N] [--pages N]
+//
+// Prints pages per second for layout alone (statements included) and for
+// layout plus PDF, and the peak memory.
+
+#include <sys/resource.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/config/settings.h"
+#include "platform/reporting/pdf_device.h"
+#include "server/demo/database_sink.h"
+#include "server/demo/setup.h"
+#include "server/embedded/driver.h"
+#include "server/embedded/functions.h"
+#include "src/report/pre_shipment_report.h"
+#include "src/session/global_library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+long peakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    std::string settingsPath;
+    int days = 60, wanted = 1000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string opt = argv[i];
+        if (opt == "--settings") settingsPath = argv[i + 1];
+        else if (opt == "--days") days = std::stoi(argv[i + 1]);
+        else if (opt == "--pages") wanted = std::stoi(argv[i + 1]);
+    }
+    if (!settingsPath.empty()) setenv("R213_SETTINGS", settingsPath.c_str(), 1);
+    const auto settings = platform::config::Settings::load(session::moduleSettingsPath());
+    const auto setup = server::demo::serverSetup(settings);
+
+    const fs::path dir = R213_BENCH_DATA_DIR;
+    fs::create_directories(dir);
+    const fs::path db = dir / ("report-plant-" + std::to_string(days) + "d.db");
+    std::vector<server::demo::Shipment> shipments;
+    {
+        fs::remove(db);
+        server::demo::PlantOptions options;
+        options.days = days;
+        options.seed = 2024;
+        options.traceability = server::embedded::traceabilityCode;
+        shipments = server::demo::writePlantDatabase(db.string(), setup, options).shipments;
+    }
+    // Company-days by boxes shipped, busiest first; each is one report with every destination.
+    std::map<std::pair<int64_t, double>, int> boxes;
+    for (const auto& s : shipments) boxes[{s.company, s.date}] += s.boxes;
+    std::vector<std::pair<int, std::pair<int64_t, double>>> days_;
+    for (const auto& [key, n] : boxes) days_.push_back({n, key});
+    std::sort(days_.rbegin(), days_.rend());
+
+    server::embedded::registerEmbeddedDriver();
+    session::TGlobal_Library library;
+    session::Global_Library = &library;
+    auto& p = library.DBXConnection.params();
+    p.setValue("Database", db.string());
+    p.setValue("User_Name", setup.users.at(0).name);
+    p.setValue("Password", setup.users.at(0).password);
+    library.DBXConnection.open();
+    report::PreShipmentReport r(library.DBXConnection);
+
+    QTemporaryDir out;
+    int pages = 0, reports = 0;
+    double layout = 0, pdf = 0;
+    for (const auto& [n, key] : days_) {
+        if (pages >= wanted) break;
+        report::Shipment s;
+        s.company = platform::data::Variant(static_cast<double>(key.first));
+        s.date = key.second;
+        s.destination = platform::data::Variant(0.0);
+        const auto t0 = Clock::now();
+        r.run(s);
+        const auto doc = r.ppRelatorio.generate();
+        layout += seconds(t0);
+        const auto t1 = Clock::now();
+        platform::reporting::writePdf(*doc, out.filePath(QStringLiteral("r%1.pdf").arg(reports)));
+        pdf += seconds(t1);
+        pages += doc->pageCount();
+        ++reports;
+        std::fprintf(stderr, "company %lld: %d boxes, %d pages\n", static_cast<long long>(key.first), n, doc->pageCount());
+    }
+    session::Global_Library = nullptr;
+    std::printf("R213 reports: %d (busiest company-days of a %d-day plant, every destination), %d pages\n", reports, days,
+                pages);
+    std::printf("layout (statements included): %.0f pages/s\n", pages / layout);
+    std::printf("layout + PDF:                 %.0f pages/s\n", pages / (layout + pdf));
+    std::printf("peak memory: %ld MB\n", peakRssMb());
+    return 0;
+}
