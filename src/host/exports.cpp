@@ -3,7 +3,6 @@
 
 #include "src/host/r213.h"
 
-#include "platform/data/query.h"
 #include "src/host/connection_text.h"
 #include "src/host/module.h"
 #include "src/report/rcontrole_pre_embarque.h"
