@@ -19,7 +19,7 @@ namespace platform::reporting {
 QString resolveFamily(const QString& family);
 // The QFont for a spec at a point size.
 QFont makeFont(const FontSpec& spec, double pointSize);
-// The spec's font at a pixel size (fractional sizes allowed), for measuring and drawing glyphs.
+// A FontSpec's font at a pixel size (fractional sizes allowed), for measuring and drawing glyphs.
 QRawFont rawFont(const FontSpec& spec, double pixelSize);
 
 class TextMeasurer {
@@ -27,7 +27,7 @@ public:
     explicit TextMeasurer(std::shared_ptr<FontTable> fonts);
     ~TextMeasurer();
 
-    // Index of the spec in the font table; added (with its metrics) when new.
+    // Index of the font in the font table; added (with its metrics) when new.
     uint16_t fontIndex(const FontSpec& spec);
     const DocumentFont& font(uint16_t index) const { return fonts_->fonts[index]; }
 

@@ -97,21 +97,22 @@ struct Fn {
         return;               \
     }
 
+// TO_CHAR(n, format), with the session's group and decimal characters.
+void numberWithFormat(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    NULL_IN(0);
+    NULL_IN(1);
+    double v;
+    if (!asNumber(ctx, argv[0], v)) return;
+    guarded(ctx, [&] { resultText(ctx, formatNumber(v, text(argv[1]), state(ctx).decimalChar, state(ctx).groupChar)); });
+}
+
 const Fn kFunctions[] = {
     {"ora_num_text", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          double v;
          if (asNumber(ctx, argv[0], v)) resultText(ctx, numberText(v, state(ctx).decimalChar));
      }},
-    {"ora_num_fmt", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-         NULL_IN(0);
-         NULL_IN(1);
-         double v;
-         if (!asNumber(ctx, argv[0], v)) return;
-         guarded(ctx, [&] {
-             resultText(ctx, formatNumber(v, text(argv[1]), state(ctx).decimalChar, state(ctx).groupChar));
-         });
-     }},
+    {"ora_num_fmt", 2, true, numberWithFormat},
     {"ora_date_text", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          double d;
@@ -130,15 +131,8 @@ const Fn kFunctions[] = {
          if (isNumeric(argv[0])) resultText(ctx, numberText(sqlite3_value_double(argv[0]), state(ctx).decimalChar));
          else resultText(ctx, text(argv[0]));
      }},
-    {"ora_any_fmt", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-         NULL_IN(0);
-         NULL_IN(1);
-         double v;
-         if (!asNumber(ctx, argv[0], v)) return;
-         guarded(ctx, [&] {
-             resultText(ctx, formatNumber(v, text(argv[1]), state(ctx).decimalChar, state(ctx).groupChar));
-         });
-     }},
+    // Text that is not a number fails the same way a number column would.
+    {"ora_any_fmt", 2, true, numberWithFormat},
     {"ora_to_number", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          double v;
