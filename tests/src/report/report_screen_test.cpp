@@ -163,6 +163,41 @@ TEST_F(ReportScreen, ASecondRunRefillsTheKeys) {
     EXPECT_EQ(delivered.size(), 2u);
 }
 
+// The register query as the band logic opens it, through the data layer:
+// field types after the mapping rules and the texts the session formats.
+TEST_F(ReportScreen, RegistersOfAProductThroughTheDataLayer) {
+    chooseShipment(Variant(int64_t{1}));
+    QTest::mouseClick(screen->B_Visualiza, Qt::LeftButton);
+    auto& q = screen->Relatorio.Q_Registros;
+    q.close();
+    q.paramByName("SEQUENCIAL_PRODUTO").setAsFloat(10);
+    q.open();
+    using platform::data::FieldType;
+    EXPECT_EQ(q.fieldByName("TIPO_RELATORIO").type(), FieldType::FMTBcd);
+    EXPECT_EQ(q.fieldByName("DESCRICAO_TIPO").type(), FieldType::String);
+    EXPECT_EQ(q.fieldByName("REVISAO_REGISTRO").type(), FieldType::SQLTimeStamp);
+    const double review = platform::data::encodeDate(2024, 3, 2);  // the slaughter day before
+    std::vector<std::string> rows;
+    for (; !q.eof(); q.next()) {
+        EXPECT_EQ(q.fieldByName("REVISAO_REGISTRO").asDateTime(), review);
+        std::string row;
+        for (const char* f : {"TIPO_RELATORIO", "DESCRICAO_TIPO", "CODIGO_RASTREABILIDADE", "DATA_PRODUCAO", "VOLUMES",
+                              "PESO_LIQUIDO", "HABILITADO", "NAO_HABILITADO"})
+            row += q.fieldByName(f).asString() + "|";
+        rows.push_back(row);
+    }
+    // Registers 1 and 2 of lot 1: register 2 left the bleeding rail for another destination.
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "1|Escala Abate|1234-01-063-24|-|-|-|1|1|",
+                        "2|Calha de Sangria|1234-01-063-24|-|-|-|1|1|",
+                        "3|Síntese do Abate|1234-01-063-24|-|-|-|2|0|",
+                        "4|Verificação de PH\rPSO/PHS|1234-01-063-24|-|-|-|2|0|",
+                        "5|Síntese de Desossa\r(Produção)|TRC-1|04/03/24|4|43,750|-|-|",
+                        "6|Conferência de \rExpedição|TRC-1|04/03/24|3|35,750|-|-|",
+                        "7|Estoque de Produção|TRC-1|04/03/24|1|8,000|-|-|",
+                    }));
+}
+
 TEST_F(ReportScreen, TheOrderFieldShowsGroupedDigitsAndZeroAsEmpty) {
     screen->EditPedido->setValue(1234567);
     EXPECT_EQ(screen->EditPedido->DisplayText(), QStringLiteral("1.234.567"));
