@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <map>
 #include <set>
 
+#include "platform/data/query.h"
 #include "platform/reporting/data_pipeline.h"
 #include "platform/reporting/pdf_device.h"
 #include "src/report/pre_shipment_report.h"
@@ -139,6 +143,52 @@ TEST_F(ReportLayout, ARegisterTableRunsOverPagesWithoutLosingOrRepeatingARow) {
         }
     EXPECT_EQ(across, 7 + 1) << "one full separator per kind, and the group footer's closing rule";
     EXPECT_EQ(open, 3 * testsupport::kLargePrintDays + 4 - 7);
+}
+
+// Keys as a session sees them: "key:number".
+std::vector<std::string> keysOf(platform::data::Connection& connection) {
+    platform::data::Query q(&connection);
+    q.setSql("select chave, numero from triva.clausula_in order by 1, 2");
+    std::vector<std::string> out;
+    for (q.open(); !q.eof(); q.next()) out.push_back(q.field(0).asString() + ":" + q.field(1).asString());
+    return out;
+}
+
+TEST_F(ReportLayout, TwoSessionsAndTwoProcessesKeepTheirOwnKeys) {
+    session::TGlobal_Library other;
+    db.configure(other.DBXConnection, "1");
+    PreShipmentReport second(other.DBXConnection);
+    Shipment large;
+    large.company = Variant(1.0);
+    large.date = platform::data::encodeDate(2024, 3, testsupport::kLargeDay);
+    large.destination = Variant(2.0);
+    generate(testsupport::kShipmentDay, 1);  // this session: production table 1, slaughter lot 1
+    second.run(large);                        // the other: table 2, lot 2
+    EXPECT_EQ(keysOf(library->DBXConnection), (std::vector<std::string>{"1:1", "2:1"}));
+    EXPECT_EQ(keysOf(other.DBXConnection), (std::vector<std::string>{"1:2", "2:2"}));
+
+    // A second process on the same file refills its own keys and sees only them.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        int code = 0;
+        try {
+            session::TGlobal_Library mine;
+            db.configure(mine.DBXConnection, "1");
+            PreShipmentReport r(mine.DBXConnection);
+            r.run(large);
+            code = keysOf(mine.DBXConnection) == std::vector<std::string>{"1:2", "2:2"} ? 0 : 2;
+        } catch (...) {
+            code = 3;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the other process read other keys; 3: it failed";
+    EXPECT_EQ(keysOf(library->DBXConnection), (std::vector<std::string>{"1:1", "2:1"}));
+    EXPECT_EQ(keysOf(other.DBXConnection), (std::vector<std::string>{"1:2", "2:2"}));
 }
 
 TEST_F(ReportLayout, NoShipmentGivesOneBlankPage) {
