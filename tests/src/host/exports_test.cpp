@@ -111,8 +111,9 @@ TEST_F(ExportsTest, CompanyFromTheConnectionText) {
         const char* line;
         QString shown;
     };
-    // No company and a company that is no number both open with company 0, which no row carries.
-    for (const Case& c : {Case{"", QString()}, Case{"DEFAULT COMPANY=abc\r\n", QString()},
+    // No company, an empty one and one that is no number all open with company 0, which no row carries.
+    for (const Case& c : {Case{"", QString()}, Case{"DEFAULT COMPANY=\r\n", QString()},
+                          Case{"DEFAULT COMPANY=abc\r\n", QString()},
                           Case{"DEFAULT COMPANY=5\r\n", QStringLiteral("( 05) BETA ALIMENTOS S/A")}}) {
         SCOPED_TRACE(c.line);
         LoadedModule module;
