@@ -39,20 +39,13 @@ std::string ParamList::text() const {
 
 void ParamList::setText(std::string_view text) {
     items_.clear();
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty()) {
-            const size_t eq = line.find('=');
-            if (eq == std::string_view::npos)
-                items_.emplace_back(std::string(line), std::string());
-            else
-                items_.emplace_back(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
-        }
-        pos = end + 1;
+    for (std::string_view line : splitLines(text)) {
+        if (line.empty()) continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            items_.emplace_back(std::string(line), std::string());
+        else
+            items_.emplace_back(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
     }
 }
 

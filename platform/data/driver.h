@@ -30,6 +30,9 @@ struct ColumnDesc {
     int size = 0;
 };
 
+// The lines of a text ended by LF or CR LF; an empty text has none.
+std::vector<std::string_view> splitLines(std::string_view text);
+
 // Names (fields, parameters) compare without regard to ASCII letter case.
 bool sameName(std::string_view a, std::string_view b);
 

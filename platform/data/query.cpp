@@ -151,18 +151,8 @@ std::string Query::sql() const {
 }
 
 void Query::setSql(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        pos = end + 1;
-    }
-    if (text.empty()) lines.clear();
-    setSqlLines(std::move(lines));
+    const auto parts = splitLines(text);
+    setSqlLines(std::vector<std::string>(parts.begin(), parts.end()));
 }
 
 void Query::addLine(std::string line) { insertLine(lineCount(), std::move(line)); }

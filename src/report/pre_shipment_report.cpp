@@ -7,15 +7,15 @@ namespace report {
 using namespace platform::reporting;
 using platform::data::Query;
 
-const QString PreShipmentReport::kTitle = QStringLiteral("RELATÓRIO DE PRÉ-EMBARQUE DE CARNE FRESCA EXPORTADAS PARA ");
-
-namespace {
-
 void prepare(Query& query, platform::data::Connection& connection, const char* name, const char* text) {
     query.setName(name);
     query.setConnection(&connection);
     query.setSql(text);
 }
+
+const QString PreShipmentReport::kTitle = QStringLiteral("RELATÓRIO DE PRÉ-EMBARQUE DE CARNE FRESCA EXPORTADAS PARA ");
+
+namespace {
 
 FontSpec arial(float size, bool bold = false) {
     FontSpec f;

@@ -21,6 +21,9 @@ struct Shipment {
     double order = 0;
 };
 
+// Names a statement, puts it on the connection and gives it its text.
+void prepare(platform::data::Query& query, platform::data::Connection& connection, const char* name, const char* text);
+
 class PreShipmentReport {
 public:
     explicit PreShipmentReport(platform::data::Connection& connection);

@@ -36,12 +36,6 @@ QLabel* captionLabel(QWidget* parent, const QString& text, int rightEdge, int to
     return label;
 }
 
-void prepare(Query& query, const char* name, const char* text) {
-    query.setName(name);
-    query.setConnection(&session::Global_Library->DBXConnection);
-    query.setSql(text);
-}
-
 }  // namespace
 
 TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner)
@@ -91,10 +85,10 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner)
     setTabOrder(cxDateEditData, DBLookupComboBox1);
     setTabOrder(DBLookupComboBox1, EditPedido);
 
-    prepare(Q_Empresa, "Q_Empresa", statements::Q_Empresa);
+    prepare(Q_Empresa, session::Global_Library->DBXConnection, "Q_Empresa", statements::Q_Empresa);
     cds_Empresa.setName("cds_Empresa");
     cds_Empresa.setSource(&Q_Empresa);
-    prepare(Q_Destino, "Q_Destino", statements::Q_Destino);
+    prepare(Q_Destino, session::Global_Library->DBXConnection, "Q_Destino", statements::Q_Destino);
     cds_Destino.setName("cds_Destino");
     cds_Destino.setSource(&Q_Destino);
     DBLookupComboBoxEmpresa->setListSource(&cds_Empresa);

@@ -14,16 +14,7 @@ using platform::data::Variant;
 
 namespace {
 
-class Dialect : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { plant_ = new Plant(); }
-    static void TearDownTestSuite() {
-        delete plant_;
-        plant_ = nullptr;
-    }
-    static Plant* plant_;
-};
-Plant* Dialect::plant_ = nullptr;
+class Dialect : public PlantSuite {};
 
 Variant s(const char* v) { return Variant(v); }
 

@@ -2,6 +2,7 @@
 // A small hand-made plant in a fresh embedded database file, with the rows
 // the tests work their expected results out from (see plant_fixture.cpp).
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,17 @@ public:
 
 private:
     std::string dir_, path_, rolePassword_, analista_, gerente_;
+};
+
+// A test suite sharing one plant file, made once for all its tests.
+class PlantSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { plant_ = new Plant(); }
+    static void TearDownTestSuite() {
+        delete plant_;
+        plant_ = nullptr;
+    }
+    static inline Plant* plant_ = nullptr;
 };
 
 Rows fetch(platform::data::DriverSession& s, const std::string& sql, const platform::data::ParamValues& params = {});

@@ -22,13 +22,8 @@ inline constexpr const char* kInsereOP = report::statements::Q_InsereOP;
 inline constexpr const char* kInsereRegistroAbate = report::statements::Q_InsereRegistroAbate;
 inline constexpr const char* kRelatorio = report::statements::Q_Relatorio;
 inline constexpr const char* kRegistros = report::statements::Q_Registros;
-class ReportStatements : public ::testing::Test {
+class ReportStatements : public PlantSuite {
 protected:
-    static void SetUpTestSuite() { plant_ = new Plant(); }
-    static void TearDownTestSuite() {
-        delete plant_;
-        plant_ = nullptr;
-    }
     void SetUp() override {
         session_ = plant_->session("ANALISTA");
         session_->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
@@ -48,10 +43,8 @@ protected:
         for (const auto& c : cursor->columns()) out.push_back(c.name);
         return out;
     }
-    static Plant* plant_;
     std::unique_ptr<platform::data::DriverSession> session_;
 };
-Plant* ReportStatements::plant_ = nullptr;
 
 Variant s(const char* v) { return Variant(v); }
 Variant d(double v) { return Variant(v); }

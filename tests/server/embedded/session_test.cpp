@@ -21,15 +21,8 @@ using platform::data::Variant;
 
 namespace {
 
-class Session : public ::testing::Test {
+class Session : public PlantSuite {
 protected:
-    static void SetUpTestSuite() { plant_ = new Plant(); }
-    static void TearDownTestSuite() {
-        delete plant_;
-        plant_ = nullptr;
-    }
-    static Plant* plant_;
-
     std::string errorOf(const std::function<void()>& f) {
         try {
             f();
@@ -39,7 +32,6 @@ protected:
         return "no error";
     }
 };
-Plant* Session::plant_ = nullptr;
 
 const char* kKeyCount = "select count(*) n from TRIVA.CLAUSULA_IN where chave = :k";
 
