@@ -253,9 +253,11 @@ void PreShipmentReport::buildLayout() {
                                                  22.225, 3.704),
                         arial(8), Align::Left);
     when.setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:mm"));
+    // From page 100 on, "Page N" is wider than its box; it must still read whole.
     styled(footer.addSystemVariable("ppSystemVariable3", SystemVariable::Variable::PageNumber, 271.257, 0.529, 11.113,
                                     3.175),
-           arial(8), Align::Right);
+           arial(8), Align::Right)
+        .setClipsToBox(false);
 }
 
 }  // namespace report

@@ -191,6 +191,16 @@ TEST_F(ReportLayout, TwoSessionsAndTwoProcessesKeepTheirOwnKeys) {
     EXPECT_EQ(keysOf(other.DBXConnection), (std::vector<std::string>{"1:2", "2:2"}));
 }
 
+TEST_F(ReportLayout, APageNumberWiderThanItsBoxStillReadsWhole) {
+    auto& footer = report->ppRelatorio.pageFooter();
+    auto* number = static_cast<platform::reporting::TextElement*>(footer.find(QStringLiteral("ppSystemVariable3")));
+    number->setWidthMm(3);  // as narrow as "Page 164" is for its box
+    const auto doc = generate(testsupport::kShipmentDay, 1);
+    const Primitive* text = doc->pages.at(0).findText(QStringLiteral("Page 1"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->flags & Primitive::Clip, 0) << "cut at the box's sides";
+}
+
 TEST_F(ReportLayout, NoShipmentGivesOneBlankPage) {
     const auto doc = generate(6, 1);  // nothing invoiced that day
     ASSERT_EQ(doc->pageCount(), 1);
