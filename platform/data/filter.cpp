@@ -92,16 +92,30 @@ bool parseDate(const std::string& s, DateTime& out) {
 
 }  // namespace
 
-bool likeMatch(std::string_view value, std::string_view pattern) {
+bool likeMatch(std::string_view value, std::string_view pattern, char32_t escape) {
     const std::u32string v = decodeUtf8(value);
-    const std::u32string p = decodeUtf8(pattern);
+    const std::u32string raw = decodeUtf8(pattern);
+    // The pattern as wildcards and literals; an escaped character is a literal.
+    struct Piece {
+        char32_t c;
+        bool literal;
+    };
+    std::vector<Piece> p;
+    p.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (escape && raw[i] == escape && i + 1 < raw.size())
+            p.push_back({raw[++i], true});
+        else
+            p.push_back({raw[i], raw[i] != U'%' && raw[i] != U'_'});
+    }
+    auto any = [&](size_t i) { return !p[i].literal && p[i].c == U'%'; };
     size_t vi = 0, pi = 0;
     size_t starP = std::u32string::npos, starV = 0;
     while (vi < v.size()) {
-        if (pi < p.size() && (p[pi] == U'_' || (p[pi] != U'%' && p[pi] == v[vi]))) {
+        if (pi < p.size() && !any(pi) && (!p[pi].literal || p[pi].c == v[vi])) {
             ++vi;
             ++pi;
-        } else if (pi < p.size() && p[pi] == U'%') {
+        } else if (pi < p.size() && any(pi)) {
             starP = pi++;
             starV = vi;
         } else if (starP != std::u32string::npos) {
@@ -111,7 +125,7 @@ bool likeMatch(std::string_view value, std::string_view pattern) {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == U'%') ++pi;
+    while (pi < p.size() && any(pi)) ++pi;
     return pi == p.size();
 }
 
@@ -135,6 +149,7 @@ int compareValues(const Variant& a, const Variant& b) {
 struct FilterExpression::Node {
     enum class Kind { And, Or, Not, Compare, Like, IsNull, Field, Literal, Upper, Lower } kind;
     std::string op;  // for Compare
+    char32_t escape = 0;  // for Like: the character that makes the next one literal
     bool negate = false;
     int field = -1;
     FieldType fieldType = FieldType::Unknown;
@@ -166,7 +181,7 @@ struct FilterExpression::Node {
             case Kind::Like: {
                 const Variant v = a->value(row), p = b->value(row);
                 if (v.isNullOrEmpty() || p.isNullOrEmpty()) return false;
-                return likeMatch(v.toString(), p.toString()) != negate;
+                return likeMatch(v.toString(), p.toString(), escape) != negate;
             }
             case Kind::Compare: {
                 const Variant x = a->value(row), y = b->value(row);
@@ -244,11 +259,24 @@ private:
             tok_ = {Token::Kind::String, s, pos_};
             pos_ = i + 1;
         } else if (c == '"' || c == '[') {
+            // Inside "...", a doubled quote stands for one.
             const char close = c == '"' ? '"' : ']';
-            const size_t end = text_.find(close, pos_ + 1);
-            if (end == std::string_view::npos) fail("unterminated name");
-            tok_ = {Token::Kind::QuotedName, std::string(text_.substr(pos_ + 1, end - pos_ - 1)), pos_};
-            pos_ = end + 1;
+            std::string name;
+            size_t i = pos_ + 1;
+            for (;; ++i) {
+                if (i >= n) fail("unterminated name");
+                if (text_[i] == close) {
+                    if (close == '"' && i + 1 < n && text_[i + 1] == '"') {
+                        name += '"';
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                name += text_[i];
+            }
+            tok_ = {Token::Kind::QuotedName, name, pos_};
+            pos_ = i + 1;
         } else if (std::isdigit(u) || (c == '.' && pos_ + 1 < n && std::isdigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
             size_t i = pos_;
             while (i < n && (std::isdigit(static_cast<unsigned char>(text_[i])) || text_[i] == '.')) ++i;
@@ -370,6 +398,14 @@ private:
             n->negate = negate;
             n->a = std::move(left);
             n->b = parseOperand();
+            if (isKeyword("ESCAPE")) {
+                advance();
+                if (tok_.kind != Token::Kind::String) fail("escape character expected");
+                const std::u32string e = decodeUtf8(tok_.text);
+                if (e.size() != 1) fail("the escape must be one character");
+                n->escape = e[0];
+                advance();
+            }
             return n;
         }
         if (tok_.kind != Token::Kind::Op || tok_.text == "-") fail("comparison expected");

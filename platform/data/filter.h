@@ -22,8 +22,10 @@ public:
     using DataSetError::DataSetError;
 };
 
-// LIKE matching on UTF-8 text: % any run of characters, _ one character.
-bool likeMatch(std::string_view value, std::string_view pattern);
+// LIKE matching on UTF-8 text: % any run of characters, _ one character; with
+// an escape character, the character after it stands for itself
+// (`Name LIKE '%50\%%' ESCAPE '\'`).
+bool likeMatch(std::string_view value, std::string_view pattern, char32_t escape = 0);
 
 class FilterExpression {
 public:

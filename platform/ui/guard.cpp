@@ -17,8 +17,10 @@ void showBox(MessageKind kind, QWidget* parent, const QString& text) {
         hook(kind, title, text);
         return;
     }
-    QMessageBox box(kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::Critical, title, text,
-                    QMessageBox::Ok, parent);
+    const QMessageBox::Icon icon = kind == MessageKind::Warning ? QMessageBox::Warning
+                                   : kind == MessageKind::Error ? QMessageBox::Critical
+                                                                : QMessageBox::Information;
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -40,6 +42,8 @@ QString applicationTitle() {
 void showWarning(QWidget* parent, const QString& text) { showBox(MessageKind::Warning, parent, text); }
 
 void showError(QWidget* parent, const QString& text) { showBox(MessageKind::Error, parent, text); }
+
+void showInformation(QWidget* parent, const QString& text) { showBox(MessageKind::Information, parent, text); }
 
 bool guarded(QWidget* parent, const std::function<void()>& handler) {
     try {

@@ -24,7 +24,7 @@ public:
 
 [[noreturn]] void abortSilently();
 
-enum class MessageKind { Warning, Error };
+enum class MessageKind { Warning, Error, Information };
 
 // Replaces the modal boxes (tests record the messages instead). An empty hook
 // restores the boxes; the previous hook is returned.
@@ -37,6 +37,7 @@ QString applicationTitle();
 // Modal boxes with a single OK button.
 void showWarning(QWidget* parent, const QString& text);
 void showError(QWidget* parent, const QString& text);
+void showInformation(QWidget* parent, const QString& text);
 
 // Runs `handler`; true when it ended normally, false when it raised (the error,
 // if not a silent abort, has been shown by then).

@@ -51,6 +51,10 @@ TEST(Filter, PredicatesSelectTheExpectedRows) {
         {"NOME <= 'ABC' ", {1}},
         {"NOME > 'ABC' ", {2, 3, 5}},
         {"NOME = 'O''Brien' ", {5}},
+        // Wildcards searched as text through an escape, and quoted names with a doubled quote.
+        {"NOME LIKE '%\\_%' ESCAPE '\\' ", {}},
+        {"NOME LIKE 'O''%' ESCAPE '\\' ", {5}},
+        {"\"NOME\" LIKE '%c%' ", {2, 3}},
         // Numeric equality written bare, and numbers compared with text literals.
         {"CODIGO = 12", {1, 4}},
         {"CODIGO = '12' ", {1, 4}},
@@ -119,6 +123,21 @@ TEST(Filter, LikeWildcards) {
         {"50%", "50%", true},  {"abcabd", "%abd", true}, {"ABC", "abc", false},
     };
     for (const auto& c : cases) EXPECT_EQ(likeMatch(c.value, c.pattern), c.match) << c.value << " LIKE " << c.pattern;
+}
+
+TEST(Filter, LikeEscapeMakesWildcardsLiteral) {
+    const struct {
+        const char* value;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"MAMINHA 50%", "%50\\%%", true}, {"MAMINHA 500", "%50\\%%", false}, {"A_B", "A\\_B", true},
+        {"AXB", "A\\_B", false},          {"C \\ D", "%\\\\%", true},      {"C D", "%\\\\%", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(likeMatch(c.value, c.pattern, U'\\'), c.match) << c.value << " LIKE " << c.pattern << " ESCAPE";
+    const std::vector<FieldDef> quoted = {{"A\"B", FieldType::String, 10}};
+    EXPECT_TRUE(FilterExpression::parse("\"A\"\"B\" = 'x'", quoted).matches({Variant("x")}));
 }
 
 TEST(Filter, CompareValuesOrdersNullFirstAndNumbersByValue) {

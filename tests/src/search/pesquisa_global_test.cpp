@@ -1,0 +1,256 @@
+// The single-choice and the report search dialogs on a small plant.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/ui/data_grid.h"
+#include "src/search/pesquisa_global.h"
+#include "tests/src/search/search_fixture.h"
+
+namespace {
+
+using search::pgStyle;
+using search::TF_PesquisaGlobal7;
+using search::TF_PesquisaGlobal7Report;
+using search::TOperador;
+using searchtest::SearchFixture;
+using platform::data::Variant;
+
+QStringList columnTexts(platform::ui::DataGridView* grid, int column) {
+    QStringList out;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) out << grid->model()->cellText(r, column);
+    return out;
+}
+
+class SingleChoice : public SearchFixture {
+protected:
+    void SetUp() override {
+        SearchFixture::SetUp();
+        dialog = std::make_unique<TF_PesquisaGlobal7>(nullptr);
+    }
+    void TearDown() override {
+        dialog.reset();
+        SearchFixture::TearDown();
+    }
+    void search(const QString& word, TOperador op) {
+        dialog->ComboBox2->setCurrentIndex(static_cast<int>(op));
+        dialog->Word_Search->setText(word);
+        dialog->Pesquisar1->trigger();
+    }
+    std::unique_ptr<TF_PesquisaGlobal7> dialog;
+};
+
+const std::string kWithRowid =
+    "select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" from triva_ven.produto p";
+
+TEST_F(SingleChoice, ASearchFindingOneRowAcceptsIt) {
+    bool stillOpenOnTwo = false, stillOpenOnNone = false;
+    int rowsOnTwo = 0;
+    QString current;
+    whileShown(dialog.get(), [&] {
+        search("MAMINHA", TOperador::Iniciado);
+        stillOpenOnTwo = dialog->isVisible();
+        rowsOnTwo = dialog->grid()->model()->rowCount();
+        current = dialog->grid()->model()->cellText(dialog->grid()->currentRow(), 2);
+        search("NADA", TOperador::Iniciado);
+        stillOpenOnNone = dialog->isVisible();
+        search("alcatra", TOperador::Igual);
+    });
+    const Variant chosen = dialog->Open(kWithRowid, 2, 3, 1, pgStyle::pgWordSearch, "");
+    EXPECT_TRUE(stillOpenOnTwo);
+    EXPECT_EQ(rowsOnTwo, 2);
+    EXPECT_EQ(current, "MAMINHA 50%");
+    EXPECT_TRUE(stillOpenOnNone);
+    EXPECT_EQ(chosen.toInt64(), 102);
+}
+
+TEST_F(SingleChoice, RowidHiddenAfterEveryOpenAndTitleClickOrdersOnTheServer) {
+    std::vector<bool> hiddenAfter;
+    std::vector<std::string> lines;
+    QStringList chooser, ordered;
+    whileShown(dialog.get(), [&] {
+        for (int i = 0; i < dialog->ComboBox1->count(); ++i) chooser << dialog->ComboBox1->itemText(i);
+        hiddenAfter.push_back(dialog->grid()->isColumnHidden(0));
+        search("A", TOperador::Contendo);
+        hiddenAfter.push_back(dialog->grid()->isColumnHidden(0));
+        dialog->DBGrid1TitleClick(2);
+        hiddenAfter.push_back(dialog->grid()->isColumnHidden(0));
+        lines = dialog->query.sqlLines();
+        ordered = columnTexts(dialog->grid(), 2).mid(0, 3);
+        dialog->reject();
+    });
+    EXPECT_TRUE(dialog->Open(kWithRowid, 2, 3, 1, pgStyle::pgWordSearch, "").isNull());
+    EXPECT_EQ(chooser, (QStringList{"Código", "Descrição"}));
+    EXPECT_EQ(hiddenAfter, (std::vector<bool>{true, true, true}));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "/* Clausula ORDER BY */");
+    EXPECT_EQ(lines.back(), "ORDER BY \"Descrição\"");
+    EXPECT_EQ(ordered, (QStringList{"ACÉM Ω ESPECIAL", "ALCATRA", "CONTRA FILÉ"}));
+}
+
+TEST_F(SingleChoice, SecondOpenStartsFromItsOwnStatementAndServerErrorsReachTheCaller) {
+    whileShown(dialog.get(), [&] {
+        search("ZZZ", TOperador::Igual);
+        dialog->reject();
+    });
+    dialog->Open(kWithRowid, 2, 3, 1, pgStyle::pgWordSearch, "");
+    std::vector<std::string> second;
+    whileShown(dialog.get(), [&] {
+        second = dialog->query.sqlLines();
+        dialog->reject();
+    });
+    dialog->Open(kWithRowid, 2, 3, 1, pgStyle::pgSingle, "Código");
+    const std::vector<std::string> expected = {"SELECT * FROM (", kWithRowid, ")", "/* Clausula WHERE */",
+                                               "/* Clausula ORDER BY */", "ORDER BY \"Código\""};
+    EXPECT_EQ(second, expected);
+    EXPECT_THROW(dialog->Open("select x from nenhuma", 1, 1, 1, pgStyle::pgWordSearch, ""),
+                 platform::data::DatabaseError);
+}
+
+class ReportSearch : public SearchFixture {
+protected:
+    void SetUp() override {
+        SearchFixture::SetUp();
+        dialog = std::make_unique<TF_PesquisaGlobal7Report>(nullptr);
+        dialog->logFailure = [this](const std::string& message) { logged << QString::fromStdString(message); };
+    }
+    QStringList logged;
+    void TearDown() override {
+        dialog.reset();
+        SearchFixture::TearDown();
+    }
+    void multiSelection(const std::string& where) {
+        dialog->parametrosPesquisa.Sql =
+            "select 0 SEL, p.codigo_produto codigo, p.descricao from triva_ven.produto p where " + where +
+            " order by p.codigo_produto";
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+    }
+    void tick(int row) {
+        auto* model = dialog->grid()->model();
+        model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+    QStringList ticks() {
+        QStringList out;
+        auto* model = dialog->grid()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << (model->data(model->index(r, 0), Qt::CheckStateRole).toInt() == Qt::Checked ? "1" : "0");
+        return out;
+    }
+    std::unique_ptr<TF_PesquisaGlobal7Report> dialog;
+};
+
+TEST_F(ReportSearch, MultiSelectionReturnsTheTickedRowsInOrder) {
+    multiSelection("p.codigo_produto in (101, 102, 112)");
+    whileShown(dialog.get(), [&] {
+        tick(0);
+        tick(2);
+        dialog->B_OK->click();
+    });
+    const auto chosen = dialog->Open();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, (QStringList{"101", "112"}));
+    EXPECT_TRUE(dialog->parametrosPesquisa.Sql.empty()) << "the parameters are reset after Open";
+}
+
+TEST_F(ReportSearch, InvertKeepsTheCurrentRowAndDoubleClickTicksAndAccepts) {
+    multiSelection("p.codigo_produto in (101, 102, 112)");
+    QStringList inverted;
+    int currentAfter = -1;
+    whileShown(dialog.get(), [&] {
+        tick(0);
+        tick(2);
+        dialog->grid()->setCurrentRow(1);
+        dialog->b_InverterSelecao->click();
+        inverted = ticks();
+        currentAfter = dialog->grid()->currentRow();
+        dialog->grid()->setCurrentRow(2);
+        dialog->cxGrid1DBTableView1DblClick();
+    });
+    const auto chosen = dialog->Open();
+    EXPECT_EQ(inverted, (QStringList{"0", "1", "0"}));
+    EXPECT_EQ(currentAfter, 1);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, (QStringList{"102", "112"}));
+}
+
+TEST_F(ReportSearch, OneRowIsAcceptedAtOnceThoughNeverTicked) {
+    multiSelection("p.codigo_produto = 120");
+    const auto chosen = dialog->Open();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QStringList{"120"});
+}
+
+TEST_F(ReportSearch, TheActiveRuleFiltersAndPaintsInactiveRowsRed) {
+    // quantidade doubles as the active flag: lots 5 and 12 active, 112 and 120 not.
+    dialog->parametrosPesquisa.Sql =
+        "select l.numero_lote lote, l.id_lote_abate id, l.quantidade ativo from triva_pec.lote_abate l "
+        "order by l.numero_lote";
+    QStringList activeOnly, inactiveOnly, neitherMessage;
+    std::string lastLine;
+    QColor inactiveText;
+    bool panelShown = false;
+    whileShown(dialog.get(), [&] {
+        panelShown = !dialog->pnlAtivo->isHidden();
+        activeOnly = columnTexts(dialog->grid(), 1);
+        dialog->chkInativos->setChecked(true);
+        dialog->chkAtivos->setChecked(false);
+        inactiveOnly = columnTexts(dialog->grid(), 1);
+        lastLine = dialog->query.sqlLines().back();
+        dialog->grid()->setCurrentRow(0);
+        inactiveText = dialog->grid()->cellStyle(1, 1).text;
+        dialog->chkInativos->setChecked(false);
+        neitherMessage = messages;
+        dialog->reject();
+    });
+    const auto chosen = dialog->Open();
+    EXPECT_FALSE(chosen.has_value());
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(activeOnly, (QStringList{"5", "12"}));
+    EXPECT_EQ(inactiveOnly, (QStringList{"112", "120"}));
+    EXPECT_EQ(lastLine, " AND ATIVO = 0 ");
+    EXPECT_EQ(inactiveText, QColor(255, 0, 0));
+    ASSERT_EQ(neitherMessage.size(), 1);
+    EXPECT_EQ(neitherMessage[0], "Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
+}
+
+TEST_F(ReportSearch, CancelReturnsNoneAndAFailingStatementEndsQuietly) {
+    multiSelection("1 = 1");
+    whileShown(dialog.get(), [&] { dialog->B_Cancela->click(); });
+    EXPECT_FALSE(dialog->Open().has_value());
+    EXPECT_TRUE(dialog->parametrosPesquisa.Sql.empty());
+    // Not filled again: the empty statement fails, quietly.
+    EXPECT_TRUE(logged.isEmpty()) << "a cancel is no failure";
+    EXPECT_FALSE(dialog->Open().has_value());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(logged.size(), 1);
+    dialog->parametrosPesquisa.Sql = "select p.descricao from triva_ven.produto p";
+    dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;  // but no SEL column
+    EXPECT_FALSE(dialog->Open().has_value());
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_TRUE(logged[1].contains("SEL")) << logged[1].toStdString();
+}
+
+TEST_F(ReportSearch, SingleModeShowsTheDataColumnsAndHidesTheRest) {
+    dialog->parametrosPesquisa.Sql =
+        "select p.codigo_produto, p.descricao, p.sequencial_produto, p.unidade, p.especie_volume, 1 ativo "
+        "from triva_ven.produto p";
+    std::vector<bool> hidden;
+    QStringList chooser;
+    whileShown(dialog.get(), [&] {
+        for (int c = 0; c <= 10; ++c) hidden.push_back(dialog->grid()->isColumnHidden(c));
+        for (int i = 0; i < dialog->ComboBox1->count(); ++i) chooser << dialog->ComboBox1->itemText(i);
+        dialog->grid()->setCurrentRow(3);
+        dialog->B_OK->click();
+    });
+    const auto chosen = dialog->Open();
+    EXPECT_EQ(hidden, (std::vector<bool>{true, false, false, false, false, false, true, true, true, true, true}));
+    EXPECT_EQ(chooser,
+              (QStringList{"CODIGO_PRODUTO", "DESCRICAO", "SEQUENCIAL_PRODUTO", "UNIDADE", "ESPECIE_VOLUME"}));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QStringList{"112"});
+}
+
+}  // namespace
