@@ -320,6 +320,13 @@ DataGridView::DataGridView(QWidget* parent) : QWidget(parent) {
             [this](const QModelIndex& current) { onViewCurrentChanged(current); });
 }
 
+DataGridView::~DataGridView() {
+    // The children outlive this part of the object; they must not call back into it.
+    table_->selectionModel()->disconnect(this);
+    model_->disconnect(this);
+    model_->setDataSet(nullptr);
+}
+
 void DataGridView::followDataSet(int row) {
     if (syncing_) return;
     syncing_ = true;

@@ -98,6 +98,7 @@ class DataGridView : public QWidget {
     Q_OBJECT
 public:
     explicit DataGridView(QWidget* parent = nullptr);
+    ~DataGridView() override;
 
     QTableView* table() const { return table_; }
     DataGridModel* model() const { return model_; }

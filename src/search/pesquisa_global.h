@@ -15,6 +15,7 @@
 #include "platform/data/variant.h"
 #include "src/search/search_dialog.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QFrame;
 

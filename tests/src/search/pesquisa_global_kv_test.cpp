@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "platform/ui/data_grid.h"
+#include "platform/ui/speed_button.h"
 #include "src/search/pesquisa_global_kv.h"
 #include "tests/src/search/search_fixture.h"
 

@@ -1,4 +1,5 @@
 // The single-choice and the report search dialogs on a small plant.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include "platform/ui/data_grid.h"
+#include "platform/ui/speed_button.h"
 #include "src/search/pesquisa_global.h"
 #include "tests/src/search/search_fixture.h"
 

@@ -60,9 +60,11 @@ protected:
     // its showing; a dialog still open a few seconds later is cancelled so a
     // failing test cannot hang.
     static void whileShown(QDialog* dialog, std::function<void()> step) {
+        // Posted from the loop itself, so it comes after what the showing posted.
         QTimer::singleShot(0, dialog, [dialog, step] {
-            QCoreApplication::processEvents();
-            if (dialog->isVisible()) step();
+            QTimer::singleShot(0, dialog, [dialog, step] {
+                if (dialog->isVisible()) step();
+            });
         });
         QTimer::singleShot(5000, dialog, [dialog] {
             if (dialog->isVisible()) dialog->reject();
