@@ -15,6 +15,24 @@ namespace server::embedded::sql {
 
 using platform::data::DatabaseError;
 
+// Levels of parentheses, subqueries, function arguments, NOT and signs one
+// statement may nest.
+inline constexpr int kMaxNesting = 100;
+
+inline std::string nestingTooDeep() {
+    return "ORA-00900: invalid SQL statement: nested more than " + std::to_string(kMaxNesting) + " levels deep";
+}
+
+inline constexpr size_t kMaxListValues = 1000;
+
+// Precedence level of a chained operator: OR, AND, additive, multiplicative.
+inline int precedence(const std::string& op) {
+    if (op == "OR") return 0;
+    if (op == "AND") return 1;
+    if (op == "*" || op == "/") return 3;
+    return 2;
+}
+
 // Words that end an expression or an alias.
 inline const std::set<std::string> kReserved = {
     "SELECT", "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "ON", "JOIN",
@@ -28,6 +46,9 @@ public:
     explicit Parser(const std::vector<Token>& toks) : t_(toks) {}
 
     const std::vector<Token>& tokens() const { return t_; }
+    // Where the statement nests deepest: the place to show when the
+    // statement proves too deep for the engine that runs it.
+    const Token& deepestToken() const { return t_[deepestTok_]; }
 
     std::vector<Stmt> program() {
         std::vector<Stmt> out;
@@ -157,6 +178,7 @@ private:
     }
 
     std::unique_ptr<Query> query() {
+        Nesting level(*this);
         auto q = std::make_unique<Query>();
         if (isWord("WITH")) unsupported();
         q->cores.push_back(core());
@@ -334,7 +356,10 @@ private:
 
     // ---------------------------------------------------------------- expressions
 
-    ExprP expr() { return orExpr(); }
+    ExprP expr() {
+        Nesting level(*this);
+        return orExpr();
+    }
 
     ExprP mk(Expr::Kind k, size_t first) {
         auto e = std::make_unique<Expr>();
@@ -351,18 +376,57 @@ private:
         return e;
     }
 
+    // One more level of the expression or query being read. Deep nesting is
+    // refused here, before any recursion can run out of stack; a thread with
+    // 512 KB of stack reads and compiles kMaxNesting levels.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& p) : p_(p) {
+            if (++p_.depth_ > p_.deepest_) {
+                p_.deepest_ = p_.depth_;
+                p_.deepestTok_ = p_.p_;
+            }
+            if (p_.depth_ > kMaxNesting) {
+                --p_.depth_;
+                p_.fail(nestingTooDeep());
+            }
+        }
+        ~Nesting() { --p_.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& p_;
+    };
+
+    // Appends "op next" to a chain of op's precedence level, starting one when
+    // first is not such a chain. Left associativity makes a parenthesised
+    // left operand of the same level the same chain.
+    ExprP chain(ExprP first, std::string op, ExprP next) {
+        if (first->k != Expr::Chain || precedence(first->ops.front()) != precedence(op)) {
+            auto c = mk(Expr::Chain, first->first);
+            c->args.push_back(std::move(first));
+            first = std::move(c);
+        }
+        first->last = next->last;
+        first->ops.push_back(std::move(op));
+        first->args.push_back(std::move(next));
+        return first;
+    }
+
     ExprP orExpr() {
         ExprP a = andExpr();
-        while (acceptWord("OR")) a = binary("OR", std::move(a), andExpr());
+        while (acceptWord("OR")) a = chain(std::move(a), "OR", andExpr());
         return a;
     }
     ExprP andExpr() {
         ExprP a = notExpr();
-        while (acceptWord("AND")) a = binary("AND", std::move(a), notExpr());
+        while (acceptWord("AND")) a = chain(std::move(a), "AND", notExpr());
         return a;
     }
     ExprP notExpr() {
         if (isWord("NOT")) {
+            Nesting level(*this);
             const size_t first = p_++;
             auto e = mk(Expr::Unary, first);
             e->text = "NOT";
@@ -410,6 +474,8 @@ private:
             e->negated = negated;
             e->args.push_back(std::move(a));
             for (;;) {
+                if (e->args.size() > kMaxListValues)
+                    fail("ORA-01795: maximum number of expressions in a list is " + std::to_string(kMaxListValues));
                 e->args.push_back(expr());
                 if (acceptSym(")")) break;
                 expectSym(",");
@@ -440,35 +506,23 @@ private:
     }
     ExprP additive() {
         ExprP a = multiplicative();
-        for (;;) {
-            if (isSym("||")) {
-                ++p_;
-                ExprP b = multiplicative();
-                if (a->k != Expr::Concat) {
-                    auto c = mk(Expr::Concat, a->first);
-                    c->args.push_back(std::move(a));
-                    a = std::move(c);
-                }
-                a->last = b->last;
-                a->args.push_back(std::move(b));
-            } else if (isSym("+") || isSym("-")) {
-                std::string op = t_[p_++].text;
-                a = binary(op, std::move(a), multiplicative());
-            } else {
-                return a;
-            }
+        while (isSym("||") || isSym("+") || isSym("-")) {
+            std::string op = t_[p_++].text;
+            a = chain(std::move(a), std::move(op), multiplicative());
         }
+        return a;
     }
     ExprP multiplicative() {
         ExprP a = unary();
         while (isSym("*") || isSym("/")) {
             std::string op = t_[p_++].text;
-            a = binary(op, std::move(a), unary());
+            a = chain(std::move(a), std::move(op), unary());
         }
         return a;
     }
     ExprP unary() {
         if (isSym("-") || isSym("+")) {
+            Nesting level(*this);
             const size_t first = p_;
             std::string op = t_[p_++].text;
             auto e = mk(Expr::Unary, first);
@@ -645,6 +699,9 @@ private:
 
     const std::vector<Token>& t_;
     size_t p_ = 0;
+    int depth_ = 0;
+    int deepest_ = 0;
+    size_t deepestTok_ = 0;
 };
 
 }  // namespace server::embedded::sql

@@ -29,10 +29,13 @@ struct OrderItem {
 };
 
 struct Expr {
-    enum Kind { Num, Str, Null, Bind, Ref, Unary, Binary, Concat, Func, Case, Exists, InList, InQuery,
+    // Binary is one comparison; Chain is a left-associative run of operators
+    // of one precedence level (OR; AND; + - ||; * /), kept flat however long.
+    enum Kind { Num, Str, Null, Bind, Ref, Unary, Binary, Chain, Func, Case, Exists, InList, InQuery,
                 Between, IsNull, Like, ScalarSub };
     Kind k = Null;
     std::string text;         // number, string, bind name, operator
+    std::vector<std::string> ops;  // Chain: ops[i] joins args[i] and args[i + 1]
     std::vector<Name> parts;  // Ref, Func
     std::vector<ExprP> args;
     std::unique_ptr<Query> sub;

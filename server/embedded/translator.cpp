@@ -116,6 +116,7 @@ public:
     bool needsRole = false;
 
     Output query(const Query& q, Scope* outer) {
+        Deeper level(*this, q.cores.front().tok);
         if (q.cores.size() == 1) return core(q.cores[0], outer, &q.order);
         Output out;
         std::vector<Output> branches;
@@ -452,8 +453,11 @@ private:
     // A WHERE or ON condition: ROWNUM = 0 is the one ROWNUM form accepted.
     std::string where(const Expr& e, Scope& scope, const Expr* skip = nullptr) {
         if (&e == skip) return "1";
-        if (e.k == Expr::Binary && e.text == "AND")
-            return "(" + where(*e.args[0], scope, skip) + " AND " + where(*e.args[1], scope, skip) + ")";
+        if (isAndChain(e)) {
+            std::vector<std::string> terms;
+            for (const auto& a : e.args) terms.push_back(where(*a, scope, skip));
+            return inRuns(std::move(terms), std::vector<std::string>(e.args.size(), "AND"), false);
+        }
         if (e.k == Expr::Binary && e.text == "=") {
             const Expr* a = e.args[0].get();
             const Expr* b = e.args[1].get();
@@ -490,9 +494,8 @@ private:
         while (!todo.empty()) {
             const Expr* x = todo.back();
             todo.pop_back();
-            if (x->k == Expr::Binary && x->text == "AND") {
-                todo.push_back(x->args[0].get());
-                todo.push_back(x->args[1].get());
+            if (isAndChain(*x)) {
+                for (const auto& a : x->args) todo.push_back(a.get());
             } else {
                 conjuncts.push_back(x);
             }
@@ -522,6 +525,8 @@ private:
         return "(" + left.sql + " IN (" + o.sql + "))";
     }
 
+    static bool isAndChain(const Expr& e) { return e.k == Expr::Chain && e.ops.front() == "AND"; }
+
     static bool isRownum(const Expr& e) {
         return e.k == Expr::Ref && e.parts.size() == 1 && !e.parts[0].quoted && upperAscii(e.parts[0].text) == "ROWNUM";
     }
@@ -533,6 +538,7 @@ private:
 
 public:
     CE expr(const Expr& e, Scope& scope) {
+        Deeper level(*this, e.first);
         const size_t mark = group_ ? group_->pending.size() : 0;
         CE r = exprInner(e, scope);
         if (group_ && group_->active && group_->keys.count(r.sql)) group_->pending.resize(mark);
@@ -617,19 +623,7 @@ private:
                 return {"(" + e.text + a.sql + ")", numberType()};
             }
             case Expr::Binary: return binary(e, scope);
-            case Expr::Concat: {
-                std::string sql = "ora_cat(";
-                int size = 0;
-                bool known = true;
-                for (size_t i = 0; i < e.args.size(); ++i) {
-                    CE a = toText(expr(*e.args[i], scope));
-                    sql += (i ? ", " : "") + a.sql;
-                    if (a.type.kind == SqlType::Null) continue;
-                    if (!a.type.size) known = false;
-                    size += a.type.size;
-                }
-                return {sql + ")", textType(known ? size : 0)};
-            }
+            case Expr::Chain: return chain(e, scope);
             case Expr::Func: return func(e, scope);
             case Expr::Case: return caseExpr(e, scope);
             case Expr::Exists: {
@@ -691,36 +685,134 @@ private:
     }
 
     CE binary(const Expr& e, Scope& scope) {
-        const std::string& op = e.text;
-        if (op == "AND" || op == "OR") {
-            CE a = expr(*e.args[0], scope);
-            CE b = expr(*e.args[1], scope);
-            return {"(" + a.sql + " " + op + " " + b.sql + ")", numberType()};
-        }
         CE a = expr(*e.args[0], scope);
         CE b = expr(*e.args[1], scope);
-        if (op == "=" || op == "<>" || op == "<" || op == "<=" || op == ">" || op == ">=") {
-            unify(a, b, e.args[1]->first);
-            return {"(" + a.sql + " " + op + " " + b.sql + ")", numberType()};
+        unify(a, b, e.args[1]->first);
+        return {"(" + a.sql + " " + e.text + " " + b.sql + ")", numberType()};
+    }
+
+    // A chain is written as flat as it was read: one pair of parentheses
+    // around the run, so that its length costs no nesting in SQLite either.
+    CE chain(const Expr& e, Scope& scope) {
+        const int level = precedence(e.ops.front());
+        if (level <= 1) {
+            std::vector<std::string> terms;
+            for (const auto& a : e.args) terms.push_back(expr(*a, scope).sql);
+            std::vector<std::string> ops{e.ops.front()};
+            ops.insert(ops.end(), e.ops.begin(), e.ops.end());
+            return {inRuns(std::move(terms), std::move(ops), false), numberType()};
         }
-        const auto ka = a.type.kind, kb = b.type.kind;
-        if (op == "+" || op == "-") {
-            if (ka == SqlType::Date && kb == SqlType::Date && op == "-") return {"(" + a.sql + " - " + b.sql + ")", numberType()};
-            if (ka == SqlType::Date) {
-                b = convert(b, SqlType::Number, e.args[1]->first);
-                return {"(" + a.sql + " " + op + " " + b.sql + ")", dateType()};
-            }
-            if (kb == SqlType::Date && op == "+") {
-                a = convert(a, SqlType::Number, e.args[0]->first);
-                return {"(" + a.sql + " + " + b.sql + ")", dateType()};
+        if (level == 3) return product(e, scope);
+        CE acc = expr(*e.args[0], scope);
+        for (size_t i = 1; i < e.args.size();) {
+            if (e.ops[i - 1] == "||") {
+                std::vector<CE> parts{acc};
+                for (; i < e.args.size() && e.ops[i - 1] == "||"; ++i) parts.push_back(expr(*e.args[i], scope));
+                acc = concatenation(parts);
+            } else {
+                acc = sum(e, i, acc, scope);
             }
         }
-        if (ka == SqlType::Date || kb == SqlType::Date)
-            parser_.fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE", e.first);
-        a = convert(a, SqlType::Number, e.args[0]->first);
-        b = convert(b, SqlType::Number, e.args[1]->first);
-        if (op == "/") return {"ora_div(" + a.sql + ", " + b.sql + ")", numberType()};
-        return {"(" + a.sql + " " + op + " " + b.sql + ")", numberType()};
+        return acc;
+    }
+
+    // a || b || ...: calls of at most kMaxCallArguments parts, calls of
+    // calls beyond that, so SQLite's limit on arguments is never reached.
+    CE concatenation(const std::vector<CE>& parts) {
+        static constexpr size_t kMaxCallArguments = 100;
+        std::vector<std::string> texts;
+        int size = 0;
+        bool known = true;
+        for (const CE& part : parts) {
+            CE a = toText(part);
+            texts.push_back(a.sql);
+            if (a.type.kind == SqlType::Null) continue;
+            if (!a.type.size) known = false;
+            size += a.type.size;
+        }
+        do {
+            std::vector<std::string> calls;
+            for (size_t i = 0; i < texts.size(); i += kMaxCallArguments) {
+                std::string sql = "ora_cat(";
+                for (size_t k = i; k < std::min(texts.size(), i + kMaxCallArguments); ++k) sql += (k > i ? ", " : "") + texts[k];
+                calls.push_back(sql + ")");
+            }
+            texts = std::move(calls);
+        } while (texts.size() > 1);
+        return {texts.front(), textType(known ? size : 0)};
+    }
+
+    // The run of + and - from args[i], after acc: numbers, or a date and days.
+    CE sum(const Expr& e, size_t& i, CE acc, Scope& scope) {
+        if (acc.type.kind != SqlType::Date) acc = convert(acc, SqlType::Number, e.args[i - 1]->first);
+        std::vector<std::string> terms{acc.sql}, ops{"+"};
+        SqlType type = acc.type;
+        for (; i < e.args.size() && e.ops[i - 1] != "||"; ++i) {
+            const std::string& op = e.ops[i - 1];
+            CE b = expr(*e.args[i], scope);
+            const size_t at = e.args[i]->first;
+            if (type.kind == SqlType::Date && b.type.kind == SqlType::Date && op == "-") {
+                type = numberType();
+            } else if (type.kind == SqlType::Date) {
+                b = convert(b, SqlType::Number, at);
+            } else if (b.type.kind == SqlType::Date && op == "+") {
+                type = dateType();
+            } else if (b.type.kind == SqlType::Date) {
+                parser_.fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE", at);
+            } else {
+                b = convert(b, SqlType::Number, at);
+                type = numberType();
+            }
+            terms.push_back(b.sql);
+            ops.push_back(op);
+        }
+        return {inRuns(std::move(terms), std::move(ops), true), type};
+    }
+
+    // "(t0 op1 t1 op2 t2 ...)", ops[i] before terms[i]. SQLite's expressions
+    // nest once per operator and stop at a depth of 1,000, so a long chain
+    // is written as parenthesised runs of kRun terms, runs of runs beyond
+    // that. OR and AND regroup freely; in a sum a run after a minus has its
+    // signs turned (a - b + c is a - (b - c)), so only rounding can differ.
+    static std::string inRuns(std::vector<std::string> terms, std::vector<std::string> ops, bool signs) {
+        static constexpr size_t kRun = 100;
+        while (terms.size() > kRun) {
+            std::vector<std::string> runs, leads;
+            for (size_t i = 0; i < terms.size(); i += kRun) {
+                const std::string& lead = ops[i];
+                std::string run = "(" + terms[i];
+                for (size_t k = i + 1; k < std::min(terms.size(), i + kRun); ++k) {
+                    const bool turn = signs && lead == "-";
+                    run += " " + (turn ? std::string(ops[k] == "-" ? "+" : "-") : ops[k]) + " " + terms[k];
+                }
+                runs.push_back(run + ")");
+                leads.push_back(lead);
+            }
+            terms = std::move(runs);
+            ops = std::move(leads);
+        }
+        std::string sql = "(" + terms.front();
+        for (size_t i = 1; i < terms.size(); ++i) sql += " " + ops[i] + " " + terms[i];
+        return sql + ")";
+    }
+
+    // a * b / c ...: Oracle's division is ora_div (null over zero is null,
+    // a number over zero an error). Each ora_div takes all that precedes it,
+    // so all of them open at the front and the text grows linearly.
+    CE product(const Expr& e, Scope& scope) {
+        std::string sql = "(";
+        for (const auto& op : e.ops)
+            if (op == "/") sql += "ora_div(";
+        for (size_t i = 0; i < e.args.size(); ++i) {
+            CE x = expr(*e.args[i], scope);
+            if (x.type.kind == SqlType::Date)
+                parser_.fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE", e.args[i]->first);
+            x = convert(x, SqlType::Number, e.args[i]->first);
+            if (i == 0) sql += x.sql;
+            else if (e.ops[i - 1] == "/") sql += ", " + x.sql + ")";
+            else sql += " * " + x.sql;
+        }
+        return {sql + ")", numberType()};
     }
 
     CE caseExpr(const Expr& e, Scope& scope) {
@@ -997,6 +1089,26 @@ private:
         }
         parser_.fail("unsupported construct: function '" + n + "'", e.first);
     }
+
+    // A backstop to the parser's limit: a tree node per precedence level can
+    // sit between two of the levels the parser counts.
+    static constexpr int kMaxDepth = kMaxNesting * 8;
+    class Deeper {
+    public:
+        Deeper(Compiler& c, size_t tok) : c_(c) {
+            if (++c_.depth_ > kMaxDepth) {
+                --c_.depth_;
+                c_.parser_.fail(nestingTooDeep(), tok);
+            }
+        }
+        ~Deeper() { --c_.depth_; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+
+    private:
+        Compiler& c_;
+    };
+    int depth_ = 0;
 
     const Catalog& cat_;
     const Parser& parser_;
