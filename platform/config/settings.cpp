@@ -1,6 +1,9 @@
 #include "settings.h"
 
+#include "platform/files/output_file.h"
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -79,16 +82,48 @@ void Settings::save(const std::string& path) const {
         if (!section.empty()) out << '[' << section << "]\n";
         for (const auto& [k, v] : entries) out << k << '=' << v << '\n';
     }
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) throw std::runtime_error("Cannot write settings file " + tmp);
-        ::chmod(tmp.c_str(), 0600);
-        f << out.str();
-        if (!f.flush()) throw std::runtime_error("Cannot write settings file " + tmp);
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0)
-        throw std::runtime_error("Cannot replace settings file " + path + ": " + std::strerror(errno));
+    // A new file is readable by its owner only; a replaced one keeps its mode.
+    files::OutputFile file(path, {}, files::Streams::Refuse, 0600);
+    const std::string text = out.str();
+    file.write(text.data(), text.size());
+    file.commit();
+}
+
+namespace {
+
+// Why the file cannot be read as settings; empty when it can.
+std::string unusableBecause(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "it does not exist" : std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a settings file";
+    if (!S_ISREG(st.st_mode)) return "it is a device or FIFO, not a settings file";
+    if (::access(path.c_str(), R_OK) != 0) return "it cannot be read: " + std::string(std::strerror(errno));
+    return {};
+}
+
+}  // namespace
+
+Settings loadRequiredSettings(const std::string& path, bool named, const std::vector<RequiredSetting>& required) {
+    const std::string unusable = unusableBecause(path);
+    const bool missing = unusable == "it does not exist";
+    if (!unusable.empty() && (named || !missing)) throw std::runtime_error("settings file " + path + ": " + unusable);
+    const Settings settings = missing ? Settings() : Settings::load(path);
+    std::string absent;
+    for (const auto& r : required)
+        if (settings.value(r.key, r.env).empty()) absent += std::string(absent.empty() ? "" : ", ") + r.key + " (or " + r.env + ")";
+    if (absent.empty()) return settings;
+    if (missing)
+        throw std::runtime_error("no settings file: looked for " + path + " (it does not exist) and the environment lacks " + absent +
+                                 "; name one with --settings");
+    throw std::runtime_error("the settings file " + path + " lacks " + absent);
+}
+
+std::string exposedSettingsWarning(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    return "the settings file " + path + " holds secrets but is open to others than its owner (mode " + mode + "); chmod 600 it";
 }
 
 }  // namespace platform::config

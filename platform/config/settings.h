@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::config {
 
@@ -22,11 +23,29 @@ public:
                       const std::string& fallback = {}) const;
     void set(const std::string& key, const std::string& value) { values_[key] = value; }
 
-    // Writes through a temporary file and a rename, readable by the owner only.
+    // Writes through a temporary file and a rename: a new file readable by the
+    // owner only, a replaced file with the mode it had.
     void save(const std::string& path) const;
 
 private:
     std::map<std::string, std::string> values_;
 };
+
+// A value a command cannot run without: its key and the variable that may
+// give it instead.
+struct RequiredSetting {
+    const char* key;
+    const char* env;
+};
+
+// Loads the settings a command needs from path. A file named on the command
+// line (named) must be a readable regular file; otherwise a missing file is
+// fine when the environment gives every required value. Throws
+// std::runtime_error naming the file looked for and what is missing.
+Settings loadRequiredSettings(const std::string& path, bool named, const std::vector<RequiredSetting>& required);
+
+// A warning when others than the owner may read the file (it holds
+// secrets); empty otherwise.
+std::string exposedSettingsWarning(const std::string& path);
 
 }  // namespace platform::config

@@ -3,7 +3,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform::reporting {
@@ -113,12 +112,14 @@ std::shared_ptr<Document> documentFromArchive(const QByteArray& bytes) {
 }
 
 void writeArchive(const Document& doc, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot create the file %1: %2").arg(path, file.errorString()));
+    files::OutputFile out(path.toStdString());
+    writeArchive(doc, out);
+}
+
+void writeArchive(const Document& doc, files::OutputFile& out) {
     const QByteArray bytes = archiveBytes(doc);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        fail(QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()));
+    out.write(bytes.constData(), size_t(bytes.size()));
+    out.commit();
 }
 
 std::shared_ptr<Document> readArchive(const QString& path) {

@@ -21,6 +21,8 @@ std::shared_ptr<Document> documentFromArchive(const QByteArray& bytes);
 
 // Written through a temporary file and renamed when complete.
 void writeArchive(const Document& doc, const QString& path);
+// Into an output checked beforehand; commits it when complete.
+void writeArchive(const Document& doc, files::OutputFile& out);
 std::shared_ptr<Document> readArchive(const QString& path);
 
 }  // namespace platform::reporting

@@ -7,14 +7,43 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform::reporting {
 
 namespace {
+
 constexpr int kPdfResolution = 1200;
-}
+
+// Hands the PDF writer's bytes to the output file and keeps the first
+// failure in the system's words: the writer itself ignores failed writes.
+class OutputDevice : public QIODevice {
+public:
+    explicit OutputDevice(files::OutputFile& out) : out_(out) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    void throwIfFailed() const {
+        if (!failure_.empty()) throw OutputError(failure_);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (!failure_.empty()) return -1;
+        try {
+            out_.write(data, size_t(size));
+            return size;
+        } catch (const OutputError& e) {
+            failure_ = e.what();
+            setErrorString(QString::fromStdString(failure_));
+            return -1;
+        }
+    }
+
+private:
+    files::OutputFile& out_;
+    std::string failure_;
+};
+
+}  // namespace
 
 QString defaultPdfPath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Report.pdf"));
@@ -29,9 +58,12 @@ QPageLayout pageLayoutFor(double widthMm, double heightMm) {
 }
 
 void writePdf(const Document& doc, const QString& path, const QString& title) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw OutputError("Cannot create the file " + path.toStdString() + ": " + file.errorString().toStdString());
+    files::OutputFile out(path.toStdString());
+    writePdf(doc, out, title);
+}
+
+void writePdf(const Document& doc, files::OutputFile& out, const QString& title) {
+    OutputDevice file(out);
     {
         QPdfWriter writer(&file);
         writer.setResolution(kPdfResolution);
@@ -39,7 +71,10 @@ void writePdf(const Document& doc, const QString& path, const QString& title) {
         writer.setCreator(QStringLiteral("R213"));
         writer.setPageLayout(pageLayoutFor(doc.widthMm, doc.heightMm));
         QPainter painter;
-        if (!painter.begin(&writer)) throw OutputError("Cannot write PDF to " + path.toStdString());
+        if (!painter.begin(&writer)) {
+            file.throwIfFailed();
+            throw OutputError("Cannot write PDF to " + out.path());
+        }
         // Take the scale from the device once painting has begun.
         const double scale = writer.logicalDpiX() / kMmPerInch;
         for (int i = 0; i < doc.pageCount(); ++i) {
@@ -49,8 +84,8 @@ void writePdf(const Document& doc, const QString& path, const QString& title) {
         if (doc.pages.empty()) painter.fillRect(QRectF(0, 0, 1, 1), Qt::transparent);
         painter.end();
     }
-    if (!file.commit())
-        throw OutputError("Cannot write the file " + path.toStdString() + ": " + file.errorString().toStdString());
+    file.throwIfFailed();
+    out.commit();
 }
 
 }  // namespace platform::reporting

@@ -2,6 +2,7 @@
 // PDF output through Qt's PDF writer (which embeds font subsets). The file is
 // written to a temporary file and renamed when complete.
 
+#include "platform/files/output_file.h"
 #include "platform/reporting/page_model.h"
 
 #include <QPageLayout>
@@ -11,10 +12,7 @@
 
 namespace platform::reporting {
 
-class OutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using OutputError = files::OutputError;
 
 // Paper of the document with no margins: pages carry their own.
 QPageLayout pageLayoutFor(double widthMm, double heightMm);
@@ -25,5 +23,7 @@ QString defaultPdfPath();
 // Writes every page; throws OutputError when the file cannot be written
 // (whatever was at the path before is then left untouched).
 void writePdf(const Document& doc, const QString& path, const QString& title = QStringLiteral("Report"));
+// Into an output checked beforehand; commits it when complete.
+void writePdf(const Document& doc, files::OutputFile& out, const QString& title = QStringLiteral("Report"));
 
 }  // namespace platform::reporting

@@ -1,7 +1,5 @@
 #include "database_sink.h"
 
-#include <cstdio>
-#include <filesystem>
 
 namespace server::demo {
 
@@ -15,25 +13,21 @@ void DatabaseSink::row(Table table, std::vector<Variant>&& values) {
 }
 
 PlantSummary writePlantDatabase(const std::string& path, const server::embedded::ServerSetup& setup, const PlantOptions& options) {
-    namespace fs = std::filesystem;
-    const std::string tmp = path + ".tmp";
-    fs::remove(tmp);  // left over from an interrupted run
-    try {
-        server::embedded::createDatabase(tmp, setup);
-        PlantSummary summary;
-        {
-            server::embedded::DatabaseWriter writer(tmp);
-            DatabaseSink sink(writer);
-            summary = generatePlant(options, sink);
-            writer.commit();
-        }
-        fs::rename(tmp, path);
-        return summary;
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        throw;
+    platform::files::OutputFile out(path, {}, platform::files::Streams::Refuse);
+    return writePlantDatabase(out, setup, options);
+}
+
+PlantSummary writePlantDatabase(platform::files::OutputFile& out, const server::embedded::ServerSetup& setup, const PlantOptions& options) {
+    server::embedded::createDatabase(out.writePath(), setup);
+    PlantSummary summary;
+    {
+        server::embedded::DatabaseWriter writer(out.writePath());
+        DatabaseSink sink(writer);
+        summary = generatePlant(options, sink);
+        writer.commit();
     }
+    out.commit();
+    return summary;
 }
 
 }  // namespace server::demo

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/files/output_file.h"
 #include "server/demo/plant.h"
 #include "server/embedded/database.h"
 
@@ -20,8 +21,9 @@ private:
     std::array<std::optional<server::embedded::DatabaseWriter::Inserter>, kTableCount> inserters_;
 };
 
-// Creates FILE.tmp, writes the plant, commits and renames it to FILE; on any
-// error the temporary file is removed and FILE is left as it was.
+// Writes the plant into a partial file beside FILE, commits and renames it to
+// FILE; on any error the partial file is removed and FILE is left as it was.
 PlantSummary writePlantDatabase(const std::string& path, const server::embedded::ServerSetup& setup, const PlantOptions& options);
+PlantSummary writePlantDatabase(platform::files::OutputFile& out, const server::embedded::ServerSetup& setup, const PlantOptions& options);
 
 }  // namespace server::demo

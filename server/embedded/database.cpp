@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "catalog.h"
@@ -95,6 +98,38 @@ std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const
     return u;
 }
 
+bool walMode(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[20] = {};
+    return in.read(header, sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2;
+}
+
+bool isPlantDatabase(const std::string& path) {
+    // immutable: no lock, no journal, nothing written beside the file.
+    sqlite3* db = nullptr;
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    bool plant = false;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        plant = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'server_role'", -1, &st, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return plant;
+}
+
 void setServerClockOffset(const std::string& path, double days) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -147,7 +182,6 @@ void createDatabase(const std::string& path, const ServerSetup& setup) {
         throw DatabaseError("ORA-01119: cannot create database file \"" + path + "\": " + m);
     }
     try {
-        exec(db, "PRAGMA journal_mode = WAL");
         exec(db, "BEGIN");
         for (const auto& s : Catalog::instance().fileStatements()) exec(db, s);
         std::vector<std::pair<std::string, std::string>> users;
@@ -163,8 +197,7 @@ void createDatabase(const std::string& path, const ServerSetup& setup) {
     } catch (...) {
         sqlite3_close(db);
         std::filesystem::remove(path, ec);  // no half-made database left behind
-        std::filesystem::remove(path + "-wal", ec);
-        std::filesystem::remove(path + "-shm", ec);
+        std::filesystem::remove(path + "-journal", ec);
         throw;
     }
 }

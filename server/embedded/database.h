@@ -29,6 +29,10 @@ struct ServerSetup {
 // Throws platform::data::DatabaseError.
 void createDatabase(const std::string& path, const ServerSetup& setup);
 
+// Whether the file is a database this server made (a plant database), read
+// without changing it or creating anything beside it.
+bool isPlantDatabase(const std::string& path);
+
 // Sets the server's clock offset from the machine's clock, in days (what
 // SYSDATE adds to the local time), for sessions opened afterwards. Lets a
 // test or a training database run with a server clock that differs.

@@ -1,6 +1,7 @@
 #include "server/embedded/driver.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -278,6 +279,16 @@ private:
     std::shared_ptr<Connection> conn_;
 };
 
+// A database written in WAL mode cannot be read without files beside it;
+// in a read-only folder say so, rather than "unable to open database file".
+void refuseUnreadableWal(const std::string& path) {
+    const std::string folder = std::filesystem::absolute(path).parent_path().string();
+    std::error_code ec;
+    if (!walMode(path) || ::access(folder.c_str(), W_OK) == 0 || std::filesystem::exists(path + "-shm", ec)) return;
+    throw DatabaseError("ORA-01157: cannot read the database file \"" + path + "\": it is in WAL mode, which needs a writable folder (" +
+                        folder + ")");
+}
+
 class EmbeddedDriver : public Driver {
 public:
     std::unique_ptr<DriverSession> connect(const ConnectionParams& params) override {
@@ -290,8 +301,13 @@ public:
         if (path.empty() || !std::filesystem::is_regular_file(path, ec))
             throw DatabaseError("ORA-12154: TNS:could not resolve the connect identifier specified (no database file \"" +
                                 path + "\")");
+        // A reader opens the file read-only: it then works in a read-only
+        // folder and leaves no journal files of its own behind.
+        const bool readOnly = sameName(get("READONLY"), "True");
+        if (readOnly) refuseUnreadableWal(path);
         auto conn = std::make_shared<Connection>();
-        const int rc = sqlite3_open_v2(path.c_str(), &conn->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(path.c_str(), &conn->db, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
         if (rc != SQLITE_OK) raise(conn->db, rc);
         sqlite3_busy_timeout(conn->db, 10000);
         const auto user = checkLogin(conn->db, get("USER_NAME"), get("PASSWORD"));

@@ -21,6 +21,8 @@ void createServerTables(sqlite3* db, const std::string& rolePassword,
 // The user when name and password match; nothing otherwise.
 std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const std::string& password);
 bool checkRolePassword(sqlite3* db, const std::string& password);
+// Whether the file's header says WAL journal mode.
+bool walMode(const std::string& path);
 // The clock offset set by setServerClockOffset, in days (0 when none).
 double serverClockOffset(sqlite3* db);
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 #include "server/embedded/driver.h"
@@ -21,10 +23,13 @@ namespace {
 struct ModuleState {
     std::unique_ptr<QApplication> ownApplication;
     std::unique_ptr<QWidget> owner;
+    std::unique_ptr<QObject> quitWatcher = std::make_unique<QObject>();  // ends the quit connection with the module
     std::string startError;
     std::string shortDateFormat;
 };
 ModuleState* state = nullptr;
+
+void closeScreens();
 
 // QApplication keeps references to these for its whole life.
 int appArgc = 1;
@@ -41,6 +46,8 @@ void startModule() {
         if (!QApplication::instance()) state->ownApplication = std::make_unique<QApplication>(appArgc, appArgv);
         else if (!qobject_cast<QApplication*>(QApplication::instance()))
             throw std::runtime_error("The host's application object has no widgets; the module's screens need them");
+        else
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, state->quitWatcher.get(), [] { closeScreens(); });
         server::embedded::registerEmbeddedDriver();
         session::Global_Library = new session::TGlobal_Library();
         F_PesquisaGlobal7 = new search::TF_PesquisaGlobal7(nullptr);
@@ -68,13 +75,40 @@ QWidget* ownerWindow() {
 
 const std::string& shortDateFormat() { return state->shortDateFormat; }
 
-void releaseModuleObjects() {
+namespace {
+
+void deleteSearchDialogs() {
     auto* dialog = F_PesquisaGlobal7;
     F_PesquisaGlobal7 = nullptr;
     delete dialog;
     auto* reportDialog = F_PesquisaGlobal7Report;
     F_PesquisaGlobal7Report = nullptr;
     delete reportDialog;
+}
+
+// Modeless screens go while Qt still runs: when the host's event loop ends,
+// and at the latest when the module ends with the application object alive.
+void closeScreens() {
+    if (state) state->owner.reset();  // the screens go with their owner window
+}
+
+// Once the host's application object is gone, so are the windows of every
+// widget and the state a widget's destructor would touch: the screens are
+// left to the process's end, still referenced (so not reported as leaks).
+void abandonScreens() {
+    static auto* abandoned = new std::vector<void*>;
+    if (state && state->owner) abandoned->push_back(state->owner.release());
+    abandoned->push_back(std::exchange(F_PesquisaGlobal7, nullptr));
+    abandoned->push_back(std::exchange(F_PesquisaGlobal7Report, nullptr));
+}
+
+bool qtStillRuns() { return state && (state->ownApplication || QCoreApplication::instance()); }
+
+}  // namespace
+
+void releaseModuleObjects() {
+    if (qtStillRuns()) deleteSearchDialogs();
+    else abandonScreens();
     auto* library = session::Global_Library;
     session::Global_Library = nullptr;
     delete library;
@@ -82,8 +116,8 @@ void releaseModuleObjects() {
 
 void endModule() {
     if (!state) return;
-    // Screens left open (modeless ones) go with their owner window.
-    state->owner.reset();
+    if (qtStillRuns()) closeScreens();
+    else abandonScreens();
     releaseModuleObjects();
     mapping::freeMappingRegistry();
     state->ownApplication.reset();

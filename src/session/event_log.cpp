@@ -59,7 +59,8 @@ int openForAppend(const std::string& path)
         ::close(fd);
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     } else if (errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        // Like the settings files, a log is not for every user of the machine.
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
     }
     if (fd < 0)
         throwIoError(errno, path);
@@ -145,6 +146,9 @@ void saveLog(const std::string& msg, const std::string& nome,
     // that cannot be created, that is not the caller's error.
     if (executableFolder.empty())
         return;
+    // The name picks a file inside LogPDV, never a path out of it.
+    if (nome.find_first_of("/\\") != std::string::npos || nome.find('\0') != std::string::npos)
+        throw InOutError(EINVAL, "A log name cannot hold a path separator: " + nome);
     const std::filesystem::path folder = executableFolder / "LogPDV";
     const std::string path = (folder / fileName(nome, clock())).string();
 

@@ -35,8 +35,9 @@ std::filesystem::path hostExecutableFolder();
 // written alone, those containing "FIM" alone followed by an empty line,
 // all others after "dd/mm/yyyy hh:mm:ss - ". Text is written in Latin-1 with
 // CR LF line ends. A folder that cannot be created makes the call do
-// nothing; any other file-system failure throws InOutError. An existing log
-// is only ever appended to.
+// nothing; any other file-system failure throws InOutError, as does a name
+// holding a path separator. An existing log is only ever appended to; a new
+// one is readable by its owner and group only.
 void saveLog(const std::string& msg, const std::string& nome);
 // The same with the executable's folder and the clock given.
 void saveLog(const std::string& msg, const std::string& nome,

@@ -69,6 +69,8 @@ TGlobal_Library::TGlobal_Library(ModuleSettings settings) : settings_(std::move(
     DBXConnection.setName("OracleConnection");
     DBXConnection.setDriverId("Ora");
     DBXConnection.setAfterConnect([this](Connection& c) { DBXConnectionAfterConnect(c); });
+    // The module only reads the plant's tables (its key list is per session).
+    DBXConnection.params().setValue("ReadOnly", "True");
 
     SQLconectionThreads.setName("OracleConnection");
     SQLconectionThreads.setDriverId("Ora");

@@ -9,6 +9,17 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
 
 #include "platform/config/settings.h"
 
@@ -19,15 +30,29 @@ struct CommandResult {
     QString out, err;
 };
 
-CommandResult run(const QString& program, const QStringList& args) {
+// The command's environment: no secrets or settings path from the caller's
+// unless the test gives them.
+CommandResult run(const QString& program, const QStringList& args, const QStringList& env = {},
+                  const std::function<void()>& inChild = {}) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"R213_SETTINGS", "R213_DEMO_PASSWORD", "R213_DEMO_USER", "R213_ROLE_PASSWORD"}) e.remove(name);
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString& pair : env) e.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    p.setProcessEnvironment(e);
+    if (inChild) p.setChildProcessModifier(inChild);
     p.start(program, args);
     p.waitForFinished(300000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString option(const QStringList& args, const QString& name) { return args[args.indexOf(name) + 1]; }
 
 class ReportCommand : public ::testing::Test {
 protected:
@@ -138,6 +163,191 @@ TEST_F(ReportCommand, WritesAnArchiveToo) {
     const CommandResult r = run(QStringLiteral(R213_REPORT), a);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_GT(QFile(raf).size(), 0);
+}
+
+TEST_F(ReportCommand, NeverWritesOverItsInputsAFolderOrAMissingFolder) {
+    const QString link = dir->filePath(QStringLiteral("settings-link.raf"));
+    QFile::remove(link);
+    ASSERT_EQ(::link(settings.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+    const QByteArray dbBefore = contents(db), settingsBefore = contents(settings);
+    struct Case {
+        const char* what;
+        const char* kind;
+        QString target;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"the database", "--pdf", db, "it is the database in use"},
+        {"the settings file by another name", "--archive", link, "it is the settings file in use"},
+        {"a folder", "--pdf", dir->path(), "it is a folder"},
+        {"a missing folder", "--archive", dir->filePath(QStringLiteral("missing/r.raf")), "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList a = args(c.target);
+        a[a.indexOf(QStringLiteral("--pdf"))] = QLatin1String(c.kind);
+        const CommandResult r = run(QStringLiteral(R213_REPORT), a);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+    }
+    EXPECT_EQ(contents(db), dbBefore);
+    EXPECT_EQ(contents(settings), settingsBefore);
+    QFile::remove(link);
+}
+
+TEST_F(ReportCommand, WritesIntoAFifoInsteadOfReplacingIt) {
+    const QString fifo = dir->filePath(QStringLiteral("report.fifo"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    QByteArray received;
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        QFile f(fifo);
+        if (f.open(QIODevice::ReadOnly)) received = f.readAll();
+    }));
+    reader->start();
+    const CommandResult r = run(QStringLiteral(R213_REPORT), args(fifo));
+    if (r.exitCode != 0) {  // let the reader go before failing
+        const int fd = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    reader->wait();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(received.startsWith("%PDF-")) << received.left(20).toStdString();
+    EXPECT_TRUE(received.trimmed().endsWith("%%EOF"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    QFile::remove(fifo);
+}
+
+TEST_F(ReportCommand, NamesTheSettingsFileItLookedForAndWhatIsWrong) {
+    const QString missing = dir->filePath(QStringLiteral("missing.ini"));
+    const QString fifo = dir->filePath(QStringLiteral("settings.fifo"));
+    ::mkfifo(fifo.toLocal8Bit().constData(), 0600);
+    const QString out = dir->filePath(QStringLiteral("settings.pdf"));
+    struct Case {
+        const char* what;
+        QString settingsOption;  // empty: none given
+        QStringList env;
+        QString says;
+    };
+    const std::vector<Case> cases = {
+        {"named and missing", missing, {}, missing + QStringLiteral(": it does not exist")},
+        {"a folder", dir->path(), {}, QStringLiteral("it is a folder")},
+        {"a FIFO", fifo, {}, QStringLiteral("it is a device or FIFO")},
+        {"none where the module looks", {}, {QStringLiteral("R213_SETTINGS=") + missing},
+         QStringLiteral("looked for ") + missing + QStringLiteral(" (it does not exist)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList a = args(out);
+        const int at = a.indexOf(QStringLiteral("--settings"));
+        if (c.settingsOption.isEmpty())
+            a.remove(at, 2);
+        else
+            a[at + 1] = c.settingsOption;
+        const CommandResult r = run(QStringLiteral(R213_REPORT), a, c.env);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("ORA-01017"))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    QFile::remove(fifo);
+}
+
+TEST_F(ReportCommand, WarnsOfReadableSettingsAndOfAShipmentWithNoRows) {
+    const QString open = dir->filePath(QStringLiteral("open.ini"));
+    QFile::remove(open);
+    ASSERT_TRUE(QFile::copy(settings, open));
+    ::chmod(open.toLocal8Bit().constData(), 0644);
+    const QString out = dir->filePath(QStringLiteral("nothing.pdf"));
+    QStringList a = args(out);
+    a[a.indexOf(QStringLiteral("--settings")) + 1] = open;
+    a[a.indexOf(QStringLiteral("--destination")) + 1] = QStringLiteral("987654");
+    const CommandResult r = run(QStringLiteral(R213_REPORT), a);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("1 pages"))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("warning: the settings file ") + open)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("(mode 0644)"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("no rows matched")) && r.err.contains(QLatin1String("destination 987654")))
+        << r.err.toStdString();
+
+    const CommandResult quiet = run(QStringLiteral(R213_REPORT), args(out));
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.err.contains(QLatin1String("warning"))) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.err.contains(QLatin1String("no rows matched"))) << quiet.err.toStdString();
+}
+
+// A child limited to a small file size gets EFBIG from the kernel, as a full
+// disk gives ENOSPC: either way the system's words reach the user.
+TEST_F(ReportCommand, AFailedWriteSaysWhyAndKeepsTheOldFile) {
+    for (const char* kind : {"--pdf", "--archive"}) {
+        SCOPED_TRACE(kind);
+        const QString out = dir->filePath(QStringLiteral("limited.out"));
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old report");
+        old.close();
+        QStringList a = args(out);
+        a[a.indexOf(QStringLiteral("--pdf"))] = QLatin1String(kind);
+        const CommandResult r = run(QStringLiteral(R213_REPORT), a, {}, [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("Unknown error"))) << r.err.toStdString();
+        EXPECT_EQ(contents(out), QByteArray("old report"));
+        EXPECT_TRUE(QDir(dir->path()).entryList({QStringLiteral(".limited.out.*")}, QDir::Hidden | QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(ReportCommand, CleansPartialFilesOfKilledRuns) {
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const QString out = dir->filePath(QStringLiteral("again.pdf"));
+    const QString stale = dir->filePath(QStringLiteral(".again.pdf.r213-partial-%1").arg(dead));
+    QFile f(stale);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const CommandResult r = run(QStringLiteral(R213_REPORT), args(out));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(out));
+}
+
+// A reader needs no write access beside the database and leaves nothing of
+// its own there. Run as another user when the tests run as root, for whom
+// no folder is read-only.
+TEST_F(ReportCommand, ReportsOnADatabaseInAReadOnlyFolder) {
+    QDir root(dir->path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("shelf")) && root.mkpath(QStringLiteral("desk")));
+    const QString shelf = dir->filePath(QStringLiteral("shelf")), desk = dir->filePath(QStringLiteral("desk"));
+    const QString shelved = shelf + QStringLiteral("/plant.db");
+    QFile::remove(shelved);
+    ASSERT_TRUE(QFile::copy(db, shelved));
+    ::chmod(shelved.toLocal8Bit().constData(), 0444);
+    ::chmod(shelf.toLocal8Bit().constData(), 0555);
+    ::chmod(desk.toLocal8Bit().constData(), 0777);
+    ::chmod(dir->path().toLocal8Bit().constData(), 0755);
+    const platform::config::Settings s = platform::config::Settings::load(settings.toStdString());
+    const QStringList env = {QStringLiteral("R213_SETTINGS=") + dir->filePath(QStringLiteral("absent.ini")),
+                             QStringLiteral("R213_DEMO_PASSWORD=") + QString::fromStdString(s.value("demo.password")),
+                             QStringLiteral("R213_ROLE_PASSWORD=") + QString::fromStdString(s.value("database.role_password")),
+                             QStringLiteral("HOME=") + desk};
+    const bool root_ = ::geteuid() == 0;
+    QStringList a = args(desk + QStringLiteral("/shelf.pdf"));
+    a[a.indexOf(QStringLiteral("--db")) + 1] = shelved;
+    a.remove(a.indexOf(QStringLiteral("--settings")), 2);
+    const CommandResult r = run(QStringLiteral(R213_REPORT), a, env, [root_] {
+        if (root_ && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+    });
+    ::chmod(shelf.toLocal8Bit().constData(), 0755);
+    ::chmod(dir->path().toLocal8Bit().constData(), 0700);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(desk + QStringLiteral("/shelf.pdf")));
+    EXPECT_EQ(QDir(shelf).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plant.db")});
 }
 
 }  // namespace

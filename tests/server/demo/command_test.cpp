@@ -1,6 +1,7 @@
 // The r213-demo-db command: refuses to run without its secrets or with bad
 // arguments, never prints a secret, and lists the same shipments for the same seed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,60 @@ TEST_F(DemoCommand, SameSeedSameListingAndNoSecretShown) {
         EXPECT_EQ(text->find(role_), std::string::npos);
         EXPECT_EQ(text->find(user_), std::string::npos);
     }
+}
+
+TEST_F(DemoCommand, RefusesOutputsItMustNotReplaceAndLeavesThemAsTheyWere) {
+    const std::string env = "R213_ROLE_PASSWORD=" + role_ + " R213_DEMO_PASSWORD=" + user_;
+    std::ofstream(out("r213.ini")) << "[demo]\nuser=EXPEDICAO\n";
+    ::chmod(out("r213.ini").c_str(), 0600);
+    std::ofstream(out("notes.txt")) << "not a database\n";
+    fs::create_directory(out("folder"));
+    ASSERT_EQ(::mkfifo(out("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::link(out("r213.ini").c_str(), out("settings-alias.db").c_str()), 0);
+    const struct {
+        std::string args;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {"--days 1 --seed 1 --settings " + out("r213.ini") + " --out " + out("settings-alias.db"), 1, "it is the settings file in use"},
+        {"--days 1 --seed 1 --out " + out("notes.txt"), 1, "it is not a plant database (give --force to replace it)"},
+        {"--days 1 --seed 1 --out " + out("folder"), 1, "it is a folder"},
+        {"--days 1 --seed 1 --out " + out("fifo"), 1, "it is a device or FIFO"},
+        {"--days 1 --seed 1 --out " + out("missing") + "/a.db", 1, "does not exist"},
+        {"--days 2147483647 --seed 1 --out " + out("a.db"), 2, "--days needs a whole number from 1 to 3650"},
+        {"--days 1 --seed 1 --seed 2 --out " + out("a.db"), 2, "--seed is given more than once"},
+        {"--days 1 --seed 1 --fast --out " + out("a.db"), 2, "unknown option --fast"},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(env, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(out("a.db")));
+    }
+    EXPECT_EQ(slurp(out("r213.ini")), "[demo]\nuser=EXPEDICAO\n");
+    EXPECT_EQ(fs::status(out("r213.ini")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(slurp(out("notes.txt")), "not a database\n");
+    EXPECT_EQ(fs::status(out("fifo")).type(), fs::file_type::fifo);
+}
+
+TEST_F(DemoCommand, ReplacesAPlantDatabaseOrWithForceAnyFileAndCleansDeadRunsPartials) {
+    const std::string env = "R213_ROLE_PASSWORD=" + role_ + " R213_DEMO_PASSWORD=" + user_;
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string partial = out(".a.db.r213-partial-") + std::to_string(dead);
+    for (const char* suffix : {"", "-journal"}) std::ofstream(partial + suffix) << "left by a killed run";
+    std::ofstream(out("a.db")) << "notes";
+    ::chmod(out("a.db").c_str(), 0640);
+    const Result forced = run(env, "--days 1 --seed 3 --force --out " + out("a.db"));
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    const Result again = run(env, "--days 1 --seed 4 --out " + out("a.db"));
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(fs::status(out("a.db")).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.db", "err", "out"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -112,6 +113,25 @@ TEST_F(EventLog, LinesAndFileNames)
         ASSERT_EQ(std::distance(fs::directory_iterator(logDir), fs::directory_iterator()), 1);
         EXPECT_EQ(readBytes(logDir / c.file), c.bytes);
     }
+}
+
+TEST_F(EventLog, NamesStayInsideTheFolderAndFilesAreNotForEveryone)
+{
+    for (const std::string& nome : std::vector<std::string>{"../escaped", "sub/x", "a\\b", std::string("nul\0x", 5)}) {
+        SCOPED_TRACE(nome);
+        try {
+            log("x", nome, oct9);
+            ADD_FAILURE() << "accepted";
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.errorCode(), EINVAL);
+        }
+    }
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(exeDir), fs::recursive_directory_iterator()),
+              fs::exists(logDir) ? 1 : 0) << "nothing written anywhere";
+    log("x", "", oct9);
+    struct stat st{};
+    ASSERT_EQ(::stat((logDir / "Notificacoes_241009.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0037, 0u) << std::oct << st.st_mode;
 }
 
 TEST_F(EventLog, FirstMessageCreatesTheFileLaterOnesAppend)

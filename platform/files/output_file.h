@@ -1,0 +1,75 @@
+#pragma once
+// Writing a command's output file without ever destroying something else:
+// never over an input in use (the same file by device and inode, whatever
+// its name), never a device or FIFO replaced by a regular file, and never a
+// half-written file in place of a complete one.
+
+#include <sys/types.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform::files {
+
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file the output must never be, and what to call it in the message
+// ("the database", "the settings file").
+struct InputInUse {
+    std::string path;
+    std::string what;
+};
+
+enum class Streams {
+    WriteDirectly,  // a FIFO or character device is written as it is
+    Refuse,         // only a regular file will do (a database, say)
+};
+
+// The output being written. A regular file, or a new one, is written as
+// ".NAME.r213-partial-PID" beside it and renamed over it by commit(), with
+// the mode of the file it replaces; a FIFO or character device is written
+// directly. Checks the target when constructed: a folder, a missing folder,
+// a block device or socket, or an input in use is refused with OutputError.
+class OutputFile {
+public:
+    OutputFile(const std::string& path, const std::vector<InputInUse>& inputs = {}, Streams streams = Streams::WriteDirectly,
+               mode_t newFileMode = 0666);
+    ~OutputFile();  // without commit(), the partial file and its journals are removed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    const std::string& path() const { return target_; }
+    // Where the bytes go: the partial file, or the target itself for a stream.
+    const std::string& writePath() const { return writePath_; }
+    bool isStream() const { return stream_; }
+    // Opens writePath() for writing on first use.
+    int descriptor();
+    // Throws OutputError with the system's words ("No space left on device").
+    void write(const void* data, size_t size);
+    // Puts the complete file in place. Whoever wrote through writePath() by
+    // name must have closed it first.
+    void commit();
+
+private:
+    [[noreturn]] void fail(const std::string& doing, int error) const;
+
+    std::string target_, writePath_;
+    bool stream_ = false, committed_ = false;
+    bool replacing_ = false;
+    mode_t mode_ = 0;
+    int fd_ = -1;
+};
+
+// The partial file's name for an output and a process.
+std::string partialPath(const std::string& output, pid_t pid);
+
+// Removes, from the output's folder, the partial files (and their SQLite
+// journals) of runs that died: our naming only, owned by this user, and
+// only when the process that named them is gone. Returns how many.
+int removeStalePartials(const std::string& output);
+
+}  // namespace platform::files

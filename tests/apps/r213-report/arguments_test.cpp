@@ -1,0 +1,67 @@
+// The report command's line: each option once, known options only, numbers
+// and dates in one spelling, exactly one output.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "apps/r213-report/arguments.h"
+
+namespace {
+
+using r213report::parseArguments;
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+const std::string kBase = "--db p.db --company 1 --date 2026-11-13 --destination 7 ";
+
+TEST(ReportArguments, RefusesWithTheReason) {
+    const struct {
+        std::string line;
+        const char* says;
+    } cases[] = {
+        {kBase + "--pdf a.pdf --pdf b.pdf", "--pdf is given more than once"},
+        {kBase + "--company 2 --pdf a.pdf", "--company is given more than once"},
+        {kBase + "--pdf a.pdf --verbose", "unknown option --verbose"},
+        {kBase + "--pdf", "missing value after --pdf"},
+        {kBase + "--pdf a.pdf extra", "unexpected argument 'extra'"},
+        {kBase + "--pdf a.pdf --archive a.raf", "give exactly one of --pdf and --archive"},
+        {kBase, "give exactly one of --pdf and --archive"},
+        {"--db p.db --company 1 --date 2026-11-13 --pdf a.pdf", "--destination is required"},
+        {"--db p.db --company 1 --date 2026-11-1 --destination 7 --pdf a.pdf", "--date needs YYYY-MM-DD"},
+        {"--db p.db --company 1 --date 2026-02-29 --destination 7 --pdf a.pdf", "--date needs YYYY-MM-DD"},
+        {"--db p.db --company 1 --date 13/11/2026 --destination 7 --pdf a.pdf", "--date needs YYYY-MM-DD"},
+        {"--db p.db --company 1.5 --date 2026-11-13 --destination 7 --pdf a.pdf", "--company needs a whole number"},
+        {"--db p.db --company 1 --date 2026-11-13 --destination 1234567890123456 --pdf a.pdf", "--destination needs a whole number"},
+        {kBase + "--order -3 --pdf a.pdf", "--order needs a whole number"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseArguments(words(c.line));
+            ADD_FAILURE() << c.line << " accepted";
+        } catch (const platform::config::UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.line << ": " << e.what();
+        }
+    }
+    EXPECT_THROW(parseArguments({"--db", "", "--company", "1", "--date", "2026-11-13", "--destination", "7", "--pdf", "a.pdf"}),
+                 platform::config::UsageError);
+}
+
+TEST(ReportArguments, ReadsAShipmentAndItsOutput) {
+    const auto a = parseArguments(words(kBase + "--order 123456789012345 --archive out.raf --settings r.ini"));
+    EXPECT_EQ(a.db, "p.db");
+    EXPECT_EQ(a.company, 1);
+    EXPECT_EQ(a.destination, 7);
+    EXPECT_EQ(a.order, 123456789012345.0);
+    EXPECT_EQ(a.date.year * 10000 + a.date.month * 100 + a.date.day, 20261113);
+    EXPECT_EQ(a.output(), "out.raf");
+    EXPECT_TRUE(a.pdf.empty());
+    EXPECT_EQ(a.settings, "r.ini");
+    EXPECT_TRUE(parseArguments({"-h"}).help);
+}
+
+}  // namespace
