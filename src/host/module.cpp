@@ -1,6 +1,8 @@
 #include "module.h"
 
 #include <QApplication>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/search/pesquisa_global.h"
 #include "src/session/global_library.h"
+
+extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* library);
+extern "C" void __lsan_ignore_object(const void* p) __attribute__((weak));  // present in leak-checked builds
 
 namespace host {
 
@@ -30,6 +35,7 @@ struct ModuleState {
 ModuleState* state = nullptr;
 
 void closeScreens();
+void watchForProcessExit();
 
 // QApplication keeps references to these for its whole life.
 int appArgc = 1;
@@ -59,6 +65,7 @@ void startModule() {
 }
 
 void checkStarted() {
+    watchForProcessExit();
     if (!state) throw std::runtime_error("The R213 module has been unloaded");
     if (!state->startError.empty()) throw std::runtime_error(state->startError);
     if (!session::Global_Library) throw std::runtime_error("The R213 module has been released (LibExit)");
@@ -92,17 +99,38 @@ void closeScreens() {
     if (state) state->owner.reset();  // the screens go with their owner window
 }
 
+// At process exit Qt's own globals may already be gone when this library's
+// static objects end, and a widget then cannot be destroyed; on an unload
+// they are all alive. A marker in the environment, cleared at exit by a C
+// library function registered for the process (so it outlives an unload),
+// tells the two apart.
+std::string* exitMarker = nullptr;
+
+void watchForProcessExit() {
+    if (exitMarker) return;
+    exitMarker = new std::string("R213_MODULE_LOADED_" + std::to_string(reinterpret_cast<std::uintptr_t>(&exitMarker)));
+    ::setenv(exitMarker->c_str(), "1", 1);
+    // The name is never freed: the handler may run after this library is gone.
+    if (__lsan_ignore_object) __lsan_ignore_object(exitMarker);
+    if (__lsan_ignore_object) __lsan_ignore_object(exitMarker->c_str());
+    __cxa_atexit(reinterpret_cast<void (*)(void*)>(&::unsetenv), const_cast<char*>(exitMarker->c_str()), nullptr);
+}
+
+bool processExiting() { return exitMarker && !std::getenv(exitMarker->c_str()); }
+
 // Once the host's application object is gone, so are the windows of every
 // widget and the state a widget's destructor would touch: the screens are
-// left to the process's end, still referenced (so not reported as leaks).
+// left to the process's end, still referenced (so not reported as leaks);
+// so is the module's own application object when the process is ending.
 void abandonScreens() {
     static auto* abandoned = new std::vector<void*>;
     if (state && state->owner) abandoned->push_back(state->owner.release());
     abandoned->push_back(std::exchange(F_PesquisaGlobal7, nullptr));
     abandoned->push_back(std::exchange(F_PesquisaGlobal7Report, nullptr));
+    if (state && processExiting()) abandoned->push_back(state->ownApplication.release());
 }
 
-bool qtStillRuns() { return state && (state->ownApplication || QCoreApplication::instance()); }
+bool qtStillRuns() { return state && !processExiting() && (state->ownApplication || QCoreApplication::instance()); }
 
 }  // namespace
 

@@ -26,6 +26,9 @@ Ending runHost(const std::vector<std::string>& args, const std::string& errFile)
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(126);
+        // The module stays loaded, so what Qt holds is left to the process's
+        // end by design: only the way the process ends is checked here.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 1);
         ::execv(R213_EXIT_HOST, argv.data());
         ::_exit(127);
     }
