@@ -4,8 +4,12 @@
 
 namespace platform::data {
 
-
-DataSet::~DataSet() = default;
+DataSet::~DataSet() {
+    // Views and data sources hold plain pointers to the dataset: tell them,
+    // even while controls are disabled.
+    disabled_ = 0;
+    notify(DataSetEvent::Destroying);
+}
 
 Field& DataSet::field(int index) const {
     if (index < 0 || index >= fieldCount())
@@ -37,6 +41,7 @@ std::vector<FieldDef> DataSet::fieldDefs() const {
 }
 
 void DataSet::edit() { throw DataSetError("Cannot modify a read-only dataset"); }
+void DataSet::append() { throw DataSetError("Cannot modify a read-only dataset"); }
 void DataSet::post() {}
 void DataSet::cancel() {}
 

@@ -12,14 +12,18 @@
 
 namespace platform::data {
 
-enum class DataSetState { Inactive, Browse, Edit };
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// Edit and Insert: the current row's fields may be written.
+inline bool isEditing(DataSetState state) { return state == DataSetState::Edit || state == DataSetState::Insert; }
 
 enum class DataSetEvent {
     Opened,        // fields and rows are new
     Closed,
     DataChanged,   // rows were added, filtered, reordered or edited
     RowChanged,    // the current row moved
-    StateChanged,  // edit began or ended
+    StateChanged,  // edit or insert began or ended
+    Destroying,    // the dataset is going away; observers drop their references
 };
 
 using DataSetObserver = std::function<void(DataSet& dataSet, DataSetEvent event)>;
@@ -58,6 +62,7 @@ public:
 
     // Editing; the default is a read-only dataset (DataSetError).
     virtual void edit();
+    virtual void append();  // a new empty row, written by post
     virtual void post();
     virtual void cancel();
 

@@ -189,7 +189,7 @@ void MemoryDataSet::moveTo(int viewIndex) {
 }
 
 void MemoryDataSet::autoPost() {
-    if (state() == DataSetState::Edit) post();
+    if (isEditing(state())) post();
 }
 
 void MemoryDataSet::first() {
@@ -427,24 +427,39 @@ bool MemoryDataSet::locate(std::string_view fieldName, const Variant& value, Loc
 
 void MemoryDataSet::edit() {
     checkActive();
-    if (state() == DataSetState::Edit) return;
+    if (isEditing(state())) return;
     if (view_.empty()) throw DataSetError("Cannot edit an empty dataset");
     setState(DataSetState::Edit);
     notify(DataSetEvent::StateChanged);
 }
 
+void MemoryDataSet::append() {
+    checkActive();
+    autoPost();
+    loadFields(nullptr);
+    setState(DataSetState::Insert);
+    notify(DataSetEvent::StateChanged);
+}
+
 void MemoryDataSet::fieldChanging(Field&) {
-    if (state() != DataSetState::Edit) throw DataSetError("Dataset not in edit or insert mode");
+    if (!isEditing(state())) throw DataSetError("Dataset not in edit or insert mode");
 }
 
 void MemoryDataSet::post() {
-    if (state() != DataSetState::Edit) return;
-    const int row = view_[current_];
-    rows_[row] = fieldValues();
+    if (!isEditing(state())) return;
+    int row;
+    if (state() == DataSetState::Insert) {
+        rows_.push_back(fieldValues());
+        row = static_cast<int>(rows_.size()) - 1;
+    } else {
+        row = view_[current_];
+        rows_[row] = fieldValues();
+    }
+    const bool added = state() == DataSetState::Insert;
     setState(DataSetState::Browse);
     // The edited row may now sort elsewhere or fall outside the filter; without
     // either the view stands as it is (bulk ticking posts every row).
-    if (filterExpr_ || !orderFields_.empty())
+    if (added || filterExpr_ || !orderFields_.empty())
         rebuildView(row);
     else
         syncFields();
@@ -453,7 +468,7 @@ void MemoryDataSet::post() {
 }
 
 void MemoryDataSet::cancel() {
-    if (state() != DataSetState::Edit) return;
+    if (!isEditing(state())) return;
     setState(DataSetState::Browse);
     syncFields();
     notify(DataSetEvent::StateChanged);

@@ -93,8 +93,10 @@ public:
     // Moves to the first visible row whose field equals `value`; false and no move otherwise.
     bool locate(std::string_view field, const Variant& value, LocateOptions options = {});
 
-    // Edit the current row in memory. Moving to another row posts first.
+    // Edit the current row in memory, or add one (append: a new row of Nulls,
+    // kept by post, dropped by cancel). Moving to another row posts first.
     void edit() override;
+    void append() override;
     void post() override;
     void cancel() override;
 

@@ -21,7 +21,8 @@ void DataSetPipeline::onEvent(data::DataSetEvent event) {
         case data::DataSetEvent::RowChanged:
             if (!navigating_) valid_ = false;
             break;
-        case data::DataSetEvent::StateChanged: break;
+        case data::DataSetEvent::StateChanged:
+        case data::DataSetEvent::Destroying: break;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/beep.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/locale_settings.h"
+#include "platform/ui/typed_keys.h"
 
 namespace controls {
 
@@ -26,32 +27,6 @@ constexpr ushort kCopy = 3, kBackspace = 8, kPaste = 22, kCut = 24;
 constexpr int kHorizontalMargin = 2;
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// The characters a key event types, as a plain edit would receive them:
-// control characters for Backspace, Enter, Escape and Ctrl+letter, the text
-// otherwise. Keys that type nothing (arrows, Delete, Home, ...) give none.
-QString typedCharacters(const QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Backspace: return QString(QChar(kBackspace));
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return QString(QChar(13));
-        case Qt::Key_Escape: return QString(QChar(27));
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab: return {};
-        default: break;
-    }
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (mods & (Qt::AltModifier | Qt::MetaModifier)) return {};
-    if (mods & Qt::ControlModifier) {
-        if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
-            return QString(QChar(static_cast<ushort>(event->key() - Qt::Key_A + 1)));
-        return {};
-    }
-    const QString text = event->text();
-    for (QChar c : text)
-        if (c.unicode() == 127 || (c.unicode() < 32 && c.unicode() != kBackspace)) return {};
-    return text;
-}
 
 }  // namespace
 
@@ -203,7 +178,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const QString typed = typedCharacters(event);
+    const QString typed = platform::ui::typedCharacters(event);
     if (typed.isEmpty()) {
         // Not a character: navigation and editing keys belong to the edit.
         if (key != 0)

@@ -225,6 +225,44 @@ TEST_F(MemoryDataSetTest, EditPostAndCancel) {
     EXPECT_TRUE(cds.fieldByName("PESO").isNull());
 }
 
+TEST_F(MemoryDataSetTest, AppendPostsANewRowAndCancelDropsIt) {
+    cds.open();
+    cds.setRecNo(3);
+    cds.append();
+    EXPECT_EQ(cds.state(), DataSetState::Insert);
+    EXPECT_TRUE(cds.fieldByName("DESCRICAO").isNull());  // a new row starts empty
+    cds.fieldByName("CODIGO").setAsInteger(11);
+    cds.cancel();
+    EXPECT_EQ(cds.recordCount(), 10);
+    EXPECT_EQ(cds.fieldByName("CODIGO").asInteger(), 3);  // back on the row it left
+
+    cds.append();
+    cds.fieldByName("CODIGO").setAsInteger(11);
+    cds.fieldByName("DESCRICAO").setAsString("Costela");
+    cds.first();  // moving posts, as for an edit
+    EXPECT_EQ(cds.state(), DataSetState::Browse);
+    EXPECT_EQ(cds.recordCount(), 11);
+    EXPECT_EQ(cds.valueAt(10, 1).toString(), "Costela");
+
+    // Posted into an ordered view, the new row sorts in and stays current.
+    cds.setIndexFieldNames("DESCRICAO");
+    cds.append();
+    cds.fieldByName("DESCRICAO").setAsString("B");
+    cds.post();
+    EXPECT_EQ(cds.fieldByName("DESCRICAO").asString(), "B");
+    EXPECT_EQ(cds.recNo(), 3);  // after Acém and Alcatra
+}
+
+TEST_F(MemoryDataSetTest, ObserversHearTheDataSetGo) {
+    std::vector<DataSetEvent> events;
+    {
+        MemoryDataSet m;
+        m.addObserver([&](DataSet&, DataSetEvent e) { events.push_back(e); });
+        m.disableControls();  // even then
+    }
+    EXPECT_EQ(events, std::vector<DataSetEvent>{DataSetEvent::Destroying});
+}
+
 TEST_F(MemoryDataSetTest, PostedRowFollowsFilterAndOrder) {
     cds.open();
     cds.setIndexFieldNames("CODIGO");

@@ -1,0 +1,80 @@
+#pragma once
+// TkvDBEdit: the data-aware edit with two extra abilities, switched by its
+// options object: typing restricted to a decimal number, and a check of the
+// Brazilian taxpayer number (CPF or CNPJ) when the field is left. A failed
+// check warns and brings the user back to the field; the value still reaches
+// the record.
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/db_edit.h"
+#include "platform/ui/persistent.h"
+
+namespace controls {
+
+// Which taxpayer number the field holds.
+enum class TTipo { Normal, Cpf, Cnpj };
+
+class TkvDBEdit;
+
+class Tvelmoria : public platform::ui::Persistent {
+public:
+    explicit Tvelmoria(TkvDBEdit* AOwner);
+
+    std::string className() const override { return "Tvelmoria"; }
+    TkvDBEdit* GetOwner() const { return FAOwner; }
+
+    // From another Tvelmoria: Types and Number (Validate stays as it is).
+    // Anything else is refused with the assignment error.
+    void Assign(const platform::ui::Persistent* Source) override;
+
+    bool Number() const { return FNumerico; }
+    void setNumber(bool Value);
+    TTipo Types() const { return FTipo; }
+    void setTypes(TTipo Value);
+    bool Validate() const { return FValidar; }
+    void setValidate(bool Value);
+
+    // The modulus-11 check digits of a CNPJ (14 digits; separators " -./")
+    // and of a CPF (11 digits; separators " -."). A text without digits
+    // passes; any other character fails.
+    static bool ValidaCNPJ(const QString& S);
+    static bool ValidaCPF(const QString& S);
+
+private:
+    TkvDBEdit* FAOwner;
+    TTipo FTipo = TTipo::Normal;
+    bool FNumerico = false;
+    bool FValidar = false;
+};
+
+class TkvDBEdit : public platform::ui::DBEdit {
+    Q_OBJECT
+public:
+    explicit TkvDBEdit(QWidget* AOwner = nullptr);
+    ~TkvDBEdit() override;
+
+    // Always the edit's own options; writing copies the given options in.
+    Tvelmoria* VelmoriaOptions() const { return FVelmoriaOptions.get(); }
+    void setVelmoriaOptions(const platform::ui::Persistent* Value);
+
+    static const QString MsgCnpjInvalido;  // "O CNPJ Informado é Inválido !"
+    static const QString MsgCpfInvalido;   // "O CPF Informado é Inválido !"
+
+protected:
+    void KeyPress(QChar& Key) override;
+    void DoExit() override;
+    // With Number on, what is pasted or dropped goes through the typing rules.
+    QString adjustEditedText(const QString& before, const QString& after, int& cursor) override;
+
+private:
+    // The Number rule for one character typed into `current`.
+    static void NumberRule(QChar& Key, const QString& current);
+
+    std::unique_ptr<Tvelmoria> FVelmoriaOptions;
+};
+
+}  // namespace controls

@@ -1,0 +1,203 @@
+#include "platform/ui/db_edit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/data/memory_dataset.h"
+#include "platform/ui/beep.h"
+#include "platform/ui/data_source.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/locale_settings.h"
+
+using namespace platform::data;
+using platform::ui::DataSource;
+using platform::ui::DBEdit;
+using platform::ui::LocaleSettings;
+
+namespace {
+
+// A shown window with a data-aware edit and a plain edit to move to, over
+// a two-row in-memory dataset, with Brazilian separators, counted beeps and
+// recorded message boxes.
+class DBEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedLocale = LocaleSettings::current();
+        LocaleSettings::setCurrent({QLatin1Char(','), QLatin1Char('.')});
+        platform::ui::setBeepHook([this] { ++beeps; });
+        platform::ui::setMessageHook(
+            [this](platform::ui::MessageKind, const QString&, const QString& text) { messages << text; });
+        data.createDataSet({{"CODIGO", FieldType::Integer}, {"NOME", FieldType::String, 30}, {"PESO", FieldType::Float}});
+        data.appendRecord({Variant(1), Variant("Picanha"), Variant(12.5)});
+        data.appendRecord({Variant(2), Variant("Cupim"), Variant::null()});
+        data.first();
+        source.setDataSet(&data);
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        edit = new DBEdit(window.get());
+        other = new QLineEdit(window.get());
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        edit->setDataSource(&source);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The edit, first in the window, took the focus when it showed.
+        other->setFocus();
+        edit->OnExit = [this](QObject*) { ++exits; };
+    }
+    void TearDown() override {
+        window.reset();
+        platform::ui::setBeepHook({});
+        platform::ui::setMessageHook({});
+        LocaleSettings::setCurrent(savedLocale);
+    }
+    void enter(const char* fieldName) {
+        edit->setDataField(QString::fromLatin1(fieldName));
+        edit->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(edit->hasFocus());
+    }
+    void leave() { other->setFocus(Qt::TabFocusReason); }
+
+    LocaleSettings savedLocale;
+    int beeps = 0;
+    int exits = 0;
+    QStringList messages;
+    MemoryDataSet data;
+    DataSource source;
+    std::unique_ptr<QWidget> window;
+    DBEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(DBEditTest, ShowsTheFieldOfTheCurrentRow) {
+    edit->setDataField(QStringLiteral("PESO"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12,5"));  // the regional separator
+    data.next();
+    EXPECT_EQ(edit->text(), QString());  // Null
+    edit->setDataField(QStringLiteral("NOME"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Cupim"));
+    data.close();
+    EXPECT_EQ(edit->text(), QString());
+}
+
+TEST_F(DBEditTest, TypingEditsAndLeavingWritesTheField) {
+    enter("NOME");
+    EXPECT_EQ(source.state(), DataSetState::Browse);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("Picanha"));  // Tab selects the text
+    edit->end(false);
+    QTest::keyClicks(edit, "zz");
+    EXPECT_EQ(source.state(), DataSetState::Edit);
+    EXPECT_TRUE(data.fieldByName("NOME").asString() == "Picanha");  // not yet written
+    leave();
+    EXPECT_EQ(data.fieldByName("NOME").asString(), "Picanhazz");
+    EXPECT_EQ(exits, 1);
+    data.post();
+    data.next();
+    data.first();
+    EXPECT_EQ(edit->text(), QStringLiteral("Picanhazz"));
+}
+
+TEST_F(DBEditTest, PasteEditsTheRecordToo) {
+    enter("NOME");
+    QGuiApplication::clipboard()->setText(QStringLiteral("Fraldinha"));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(source.state(), DataSetState::Edit);
+    leave();
+    EXPECT_EQ(data.fieldByName("NOME").asString(), "Fraldinha");
+}
+
+TEST_F(DBEditTest, EscapeShowsTheFieldAgain) {
+    enter("NOME");
+    edit->end(false);
+    QTest::keyClicks(edit, "xyz");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), QStringLiteral("Picanha"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("Picanha"));
+    leave();
+    EXPECT_EQ(data.fieldByName("NOME").asString(), "Picanha");
+}
+
+TEST_F(DBEditTest, WithoutAutoEditTheTextCannotChange) {
+    source.setAutoEdit(false);
+    enter("NOME");
+    edit->end(false);
+    QTest::keyClicks(edit, "x");
+    EXPECT_EQ(edit->text(), QStringLiteral("Picanha"));
+    EXPECT_EQ(source.state(), DataSetState::Browse);
+    EXPECT_EQ(beeps, 1);
+    // Once the program edits, typing goes through.
+    data.edit();
+    QTest::keyClicks(edit, "x");
+    EXPECT_EQ(edit->text(), QStringLiteral("Picanhax"));
+}
+
+TEST_F(DBEditTest, NumberFieldsTakeOnlyTheirCharacters) {
+    enter("CODIGO");
+    edit->selectAll();
+    QTest::keyClicks(edit, "4a2,");
+    EXPECT_EQ(edit->text(), QStringLiteral("42"));
+    EXPECT_EQ(beeps, 2);
+    leave();
+    EXPECT_EQ(data.fieldByName("CODIGO").value(), Variant(42));
+
+    enter("PESO");
+    edit->selectAll();
+    QTest::keyClicks(edit, "7,25");
+    leave();
+    EXPECT_EQ(data.fieldByName("PESO").asFloat(), 7.25);
+}
+
+TEST_F(DBEditTest, AValueTheFieldCannotHoldKeepsTheUserInTheField) {
+    enter("CODIGO");
+    edit->selectAll();
+    QTest::keyClicks(edit, "1-2");
+    leave();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("'1-2' is not a valid integer value"));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("1-2"));
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(data.fieldByName("CODIGO").asInteger(), 1);
+    // Corrected, it goes through.
+    QTest::keyClicks(edit, "3");
+    leave();
+    EXPECT_EQ(data.fieldByName("CODIGO").asInteger(), 3);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(DBEditTest, TheDataSetMayGoFirst) {
+    auto temporary = std::make_unique<MemoryDataSet>();
+    temporary->createDataSet({{"NOME", FieldType::String, 10}});
+    temporary->appendRecord({Variant("a")});
+    source.setDataSet(temporary.get());
+    edit->setDataField(QStringLiteral("NOME"));
+    EXPECT_EQ(edit->text(), QStringLiteral("a"));
+    temporary.reset();
+    EXPECT_EQ(source.dataSet(), nullptr);
+    EXPECT_EQ(source.state(), DataSetState::Inactive);
+    EXPECT_EQ(edit->text(), QString());
+}
+
+TEST_F(DBEditTest, DataSourceStateFollowsTheDataSet) {
+    const DataSetState expected[] = {DataSetState::Browse, DataSetState::Edit, DataSetState::Browse,
+                                     DataSetState::Insert, DataSetState::Browse, DataSetState::Inactive};
+    std::vector<DataSetState> seen;
+    QObject::connect(&source, &DataSource::stateChanged, [&] { seen.push_back(source.state()); });
+    EXPECT_EQ(source.state(), expected[0]);
+    EXPECT_TRUE(source.edit());
+    data.post();
+    data.append();
+    EXPECT_TRUE(source.edit());  // already inserting
+    data.cancel();
+    data.close();
+    EXPECT_EQ(seen, std::vector<DataSetState>(std::begin(expected) + 1, std::end(expected)));
+}
+
+}  // namespace
