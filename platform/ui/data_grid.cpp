@@ -88,6 +88,14 @@ void DataGridModel::onDataSetEvent(DataSetEvent event) {
             setCurrent(rows_ ? dataSet_->recNo() - 1 : -1);
             break;
         case DataSetEvent::DataChanged: refreshRows(); break;
+        case DataSetEvent::Destroying:
+            // The observer goes with the dataset; the grid shows nothing.
+            beginResetModel();
+            dataSet_ = nullptr;
+            observerId_ = 0;
+            rows_ = 0;
+            endResetModel();
+            break;
         case DataSetEvent::RowChanged:
         case DataSetEvent::StateChanged:
             if (dataSet_->recordCount() != rows_)
