@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace platform::data {
 
@@ -92,41 +93,105 @@ bool parseDate(const std::string& s, DateTime& out) {
 
 }  // namespace
 
-bool likeMatch(std::string_view value, std::string_view pattern, char32_t escape) {
-    const std::u32string v = decodeUtf8(value);
-    const std::u32string raw = decodeUtf8(pattern);
-    // The pattern as wildcards and literals; an escaped character is a literal.
+namespace {
+
+// A LIKE pattern read once and matched against many values. Without `_` it is
+// literal runs between `%` signs, matched on the UTF-8 bytes themselves (a
+// valid UTF-8 run can only match at a character boundary); with `_` it falls
+// back to matching character by character.
+class LikePattern {
+public:
+    LikePattern(std::string_view pattern, char32_t escape) {
+        const std::u32string raw = decodeUtf8(pattern);
+        pieces_.reserve(raw.size());
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (escape && raw[i] == escape && i + 1 < raw.size())
+                pieces_.push_back({raw[++i], true});
+            else
+                pieces_.push_back({raw[i], raw[i] != U'%' && raw[i] != U'_'});
+        }
+        runs_.emplace_back();
+        for (const Piece& p : pieces_) {
+            if (p.literal) {
+                runs_.back() += encodeUtf8(std::u32string(1, p.c));
+            } else if (p.c == U'%') {
+                runs_.emplace_back();
+            } else {
+                byRuns_ = false;
+            }
+        }
+    }
+
+    bool matches(std::string_view value) const { return byRuns_ ? matchRuns(value) : matchPieces(decodeUtf8(value)); }
+
+private:
     struct Piece {
         char32_t c;
         bool literal;
     };
-    std::vector<Piece> p;
-    p.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (escape && raw[i] == escape && i + 1 < raw.size())
-            p.push_back({raw[++i], true});
-        else
-            p.push_back({raw[i], raw[i] != U'%' && raw[i] != U'_'});
-    }
-    auto any = [&](size_t i) { return !p[i].literal && p[i].c == U'%'; };
-    size_t vi = 0, pi = 0;
-    size_t starP = std::u32string::npos, starV = 0;
-    while (vi < v.size()) {
-        if (pi < p.size() && !any(pi) && (!p[pi].literal || p[pi].c == v[vi])) {
-            ++vi;
-            ++pi;
-        } else if (pi < p.size() && any(pi)) {
-            starP = pi++;
-            starV = vi;
-        } else if (starP != std::u32string::npos) {
-            pi = starP + 1;
-            vi = ++starV;
-        } else {
+
+    // runs_[0] starts the value, runs_.back() ends it, the others follow in order between.
+    bool matchRuns(std::string_view v) const {
+        const std::string& first = runs_.front();
+        if (runs_.size() == 1) return v == first;
+        const std::string& last = runs_.back();
+        if (v.size() < first.size() + last.size() || v.substr(0, first.size()) != first ||
+            v.substr(v.size() - last.size()) != last)
             return false;
+        std::string_view middle = v.substr(first.size(), v.size() - first.size() - last.size());
+        for (size_t i = 1; i + 1 < runs_.size(); ++i) {
+            const size_t at = middle.find(runs_[i]);
+            if (at == std::string_view::npos) return false;
+            middle.remove_prefix(at + runs_[i].size());
         }
+        return true;
     }
-    while (pi < p.size() && any(pi)) ++pi;
-    return pi == p.size();
+
+    bool matchPieces(const std::u32string& v) const {
+        const auto& p = pieces_;
+        auto any = [&](size_t i) { return !p[i].literal && p[i].c == U'%'; };
+        size_t vi = 0, pi = 0;
+        size_t starP = std::u32string::npos, starV = 0;
+        while (vi < v.size()) {
+            if (pi < p.size() && !any(pi) && (!p[pi].literal || p[pi].c == v[vi])) {
+                ++vi;
+                ++pi;
+            } else if (pi < p.size() && any(pi)) {
+                starP = pi++;
+                starV = vi;
+            } else if (starP != std::u32string::npos) {
+                pi = starP + 1;
+                vi = ++starV;
+            } else {
+                return false;
+            }
+        }
+        while (pi < p.size() && any(pi)) ++pi;
+        return pi == p.size();
+    }
+
+    std::vector<Piece> pieces_;
+    std::vector<std::string> runs_;
+    bool byRuns_ = true;
+};
+
+// Upper- or lower-cases `s` in place; plain ASCII without a round trip through code points.
+void mapCaseInPlace(std::string& s, bool upper) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            s = mapCase(s, upper);
+            return;
+        }
+    for (char& c : s) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+}
+
+}  // namespace
+
+bool likeMatch(std::string_view value, std::string_view pattern, char32_t escape) {
+    return LikePattern(pattern, escape).matches(value);
 }
 
 int compareValues(const Variant& a, const Variant& b) {
@@ -155,6 +220,25 @@ struct FilterExpression::Node {
     FieldType fieldType = FieldType::Unknown;
     Variant literal;
     std::unique_ptr<Node> a, b;
+    std::optional<LikePattern> pattern;  // for Like with a literal pattern, read once
+
+    // The value as text into `out` (reusing its buffer); false for Null.
+    bool text(const std::vector<Variant>& row, std::string& out) const {
+        if (kind == Kind::Upper || kind == Kind::Lower) {
+            if (!a->text(row, out)) return false;
+            mapCaseInPlace(out, kind == Kind::Upper);
+            return true;
+        }
+        const Variant* v = kind == Kind::Field && field < static_cast<int>(row.size()) ? &row[field] : nullptr;
+        Variant computed;
+        if (!v) {
+            computed = value(row);
+            v = &computed;
+        }
+        if (v->isNullOrEmpty()) return false;
+        out = v->toString();
+        return true;
+    }
 
     explicit Node(Kind k) : kind(k) {}
 
@@ -179,6 +263,10 @@ struct FilterExpression::Node {
             case Kind::Not: return !a->test(row);
             case Kind::IsNull: return a->value(row).isNullOrEmpty() != negate;
             case Kind::Like: {
+                if (pattern) {
+                    thread_local std::string value;
+                    return a->text(row, value) && pattern->matches(value) != negate;
+                }
                 const Variant v = a->value(row), p = b->value(row);
                 if (v.isNullOrEmpty() || p.isNullOrEmpty()) return false;
                 return likeMatch(v.toString(), p.toString(), escape) != negate;
@@ -406,6 +494,8 @@ private:
                 n->escape = e[0];
                 advance();
             }
+            if (n->b->kind == Node::Kind::Literal && !n->b->literal.isNullOrEmpty())
+                n->pattern.emplace(n->b->literal.toString(), n->escape);
             return n;
         }
         if (tok_.kind != Token::Kind::Op || tok_.text == "-") fail("comparison expected");

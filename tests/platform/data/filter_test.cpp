@@ -73,6 +73,8 @@ TEST(Filter, PredicatesSelectTheExpectedRows) {
         {"DATA < '05/03/2024 14:00' ", {1, 4}},
         {"Upper(NOME) LIKE 'ABC%' ", {1, 2}},
         {"Upper(NOME) LIKE '%ÇÃO' ", {3}},
+        {"Upper(NOME) LIKE '%RIÇ%' ", {3}},
+        {"Lower(NOME) LIKE '%c d%' ", {2}},
         {"lower(nome) = 'abc' ", {1}},
         {"id = 1 or (CODIGO = 12 and PESO > 10)", {1}},
         {"(ID = 2 OR ID = 3) AND NOME LIKE '%c%' ", {2, 3}},
@@ -121,6 +123,9 @@ TEST(Filter, LikeWildcards) {
         {"", "%", true},       {"", "_", false},        {"abc", "a%%c", true},   {"aXbXc", "a%b%c", true},
         {"ab", "a%b%c", false}, {"abc", "abc", true},    {"abc", "ab", false},    {"ção", "_ã_", true},
         {"50%", "50%", true},  {"abcabd", "%abd", true}, {"ABC", "abc", false},
+        // Runs between % signs never overlap, and they keep their order.
+        {"aba", "%ab%ba%", false}, {"abba", "%ab%ba%", true}, {"ab", "ab%b", false}, {"ba", "%a%b%", false},
+        {"ÇÃO", "%Ã%", true},      {"ÇÃO", "%ÃÇ%", false},
     };
     for (const auto& c : cases) EXPECT_EQ(likeMatch(c.value, c.pattern), c.match) << c.value << " LIKE " << c.pattern;
 }
