@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,9 @@ using platform::data::VarType;
 
 namespace {
 
+// A clock set more than a thousand years off is no clock setting.
+constexpr double kMaxClockOffsetDays = 366000;
+
 void exec(sqlite3* db, const std::string& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -41,6 +45,25 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(s); }
     void text(int i, const std::string& v) { sqlite3_bind_text(s, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT); }
 };
+
+// A file whose server tables were altered by hand or by another program.
+[[noreturn]] void damaged(const std::string& what) {
+    throw DatabaseError("ORA-01578: ORACLE data block corrupted (" + what + ")");
+}
+
+// A text column of a server table, which is never null in a file this server made.
+std::string storedText(sqlite3_stmt* st, int column, const char* what) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    if (!p) damaged(std::string("server table without ") + what);
+    return std::string(p, size_t(sqlite3_column_bytes(st, column)));
+}
+
+int storedCompany(const std::string& item) {
+    int value = 0;
+    const auto r = std::from_chars(item.data(), item.data() + item.size(), value);
+    if (r.ec != std::errc() || r.ptr != item.data() + item.size()) damaged("company list of a user holds \"" + item + "\"");
+    return value;
+}
 
 int utf8Length(std::string_view s) {
     int n = 0;
@@ -85,8 +108,8 @@ std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const
         passwordHash("x", password);  // same work whether or not the user exists
         return std::nullopt;
     }
-    const std::string salt = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-    const std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
+    const std::string salt = storedText(st.s, 0, "a user's salt");
+    const std::string hash = storedText(st.s, 1, "a user's password hash");
     const auto* list = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 2));
     if (!sameText(passwordHash(salt, password), hash)) return std::nullopt;
     StoredUser u;
@@ -94,7 +117,7 @@ std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const
     std::stringstream ss(list ? list : "");
     std::string item;
     while (std::getline(ss, item, ','))
-        if (!item.empty()) u.companies.push_back(std::stoi(item));
+        if (!item.empty()) u.companies.push_back(storedCompany(item));
     return u;
 }
 
@@ -131,6 +154,9 @@ bool isPlantDatabase(const std::string& path) {
 }
 
 void setServerClockOffset(const std::string& path, double days) {
+    if (!(std::fabs(days) <= kMaxClockOffsetDays))
+        throw DatabaseError("ORA-02097: parameter cannot be modified because specified value is invalid (clock offset of " +
+                            std::to_string(days) + " days)");
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::string m = db ? sqlite3_errmsg(db) : "cannot open";
@@ -160,14 +186,15 @@ double serverClockOffset(sqlite3* db) {
     double days = 0;
     if (sqlite3_step(st) == SQLITE_ROW) days = sqlite3_column_double(st, 0);
     sqlite3_finalize(st);
+    if (!(std::fabs(days) <= kMaxClockOffsetDays)) damaged("server clock offset out of range");
     return days;
 }
 
 bool checkRolePassword(sqlite3* db, const std::string& password) {
     Stmt st(db, "SELECT salt, hash FROM server_role WHERE name = 'TRIVA_USER'");
     if (sqlite3_step(st.s) != SQLITE_ROW) return false;
-    const std::string salt = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-    const std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
+    const std::string salt = storedText(st.s, 0, "the role's salt");
+    const std::string hash = storedText(st.s, 1, "the role's password hash");
     return sameText(passwordHash(salt, password), hash);
 }
 

@@ -27,9 +27,34 @@ namespace {
 
 std::atomic<int64_t> gStatements{0};
 
-[[noreturn]] void raise(sqlite3* db, int rc) {
+// SQLite's refusals of a translated statement, in Oracle's words. Those about
+// nesting point at the statement's deepest place; most of the others are
+// refused with their position by the translator before SQLite sees them.
+struct EngineRefusal {
+    const char* engine;  // the start of SQLite's message
+    const char* oracle;
+    bool nesting;
+};
+const EngineRefusal kEngineRefusals[] = {
+    {"parser stack overflow", "ORA-00900: invalid SQL statement: nested too deeply for the server", true},
+    {"Expression tree is too large", "ORA-00900: invalid SQL statement: nested too deeply for the server", true},
+    {"too many terms in compound SELECT", "ORA-00900: invalid SQL statement: more than 500 queries joined by UNION, MINUS or INTERSECT", false},
+    {"too many columns", "ORA-01792: maximum number of columns in a table or view is 1000", false},
+    {"at most 64 tables in a join", "ORA-00900: invalid SQL statement: more than 64 tables joined in one query", false},
+    {"misuse of aggregate", "ORA-00934: group function is not allowed here", false},
+    {"misuse of window function", "ORA-30483: window functions are not allowed here", false},
+    {"integer overflow", kNumericOverflow, false},
+    {"too many arguments on function", "ORA-00939: too many arguments for function", false},
+    {"string or blob too big", "ORA-01489: result of string concatenation is too long", false},
+    {"unrecognized token", "ORA-00911: invalid character", false},
+};
+
+[[noreturn]] void raise(sqlite3* db, int rc, const Translation* tr = nullptr) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     if (msg.rfind("ORA-", 0) == 0) throw DatabaseError(msg);
+    for (const auto& r : kEngineRefusals)
+        if (msg.rfind(r.engine, 0) == 0)
+            throw DatabaseError(std::string(r.oracle) + (r.nesting && tr ? " at " + tr->deepest : std::string()));
     if ((rc & 0xff) == SQLITE_CONSTRAINT) throw DatabaseError("ORA-00001: unique constraint violated (" + msg + ")");
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         throw DatabaseError("ORA-00054: resource busy (" + msg + ")");
@@ -89,7 +114,7 @@ struct Connection {
         }
         sqlite3_stmt* s = nullptr;
         const int rc = sqlite3_prepare_v3(db, tr.sql.c_str(), int(tr.sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-        if (rc != SQLITE_OK) raise(db, rc);
+        if (rc != SQLITE_OK) raise(db, rc, &tr);
         return s;
     }
 
@@ -149,8 +174,11 @@ Variant readValue(sqlite3_stmt* s, int i, const SqlType& type, char decimalChar)
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
         return Variant(std::string(p, size_t(sqlite3_column_bytes(s, i))));
     };
+    if (t == SQLITE_FLOAT && !numberInRange(sqlite3_column_double(s, i))) throw DatabaseError(kNumericOverflow);
     switch (type.kind) {
-        case SqlType::Date: return Variant::date(sqlite3_column_double(s, i));
+        case SqlType::Date:
+            if (!dateInRange(sqlite3_column_double(s, i))) throw DatabaseError(kDateOutOfRange);
+            return Variant::date(sqlite3_column_double(s, i));
         case SqlType::Number: return t == SQLITE_TEXT ? text() : number();
         case SqlType::Text:
         case SqlType::Null:
@@ -197,7 +225,7 @@ private:
             hasRow_ = false;
         } else {
             hasRow_ = false;
-            raise(conn_->db, rc);
+            raise(conn_->db, rc, tr_.get());
         }
     }
 
@@ -261,7 +289,7 @@ private:
             int rc;
             while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             }
-            if (rc != SQLITE_DONE) raise(conn_->db, rc);
+            if (rc != SQLITE_DONE) raise(conn_->db, rc, tr.get());
         } catch (...) {
             conn_->release(tr, s);
             throw;

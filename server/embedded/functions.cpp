@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -38,7 +39,9 @@ void resultNumber(sqlite3_context* ctx, double v) {
     else sqlite3_result_double(ctx, v);
 }
 
-void resultError(sqlite3_context* ctx, const std::string& message) {
+// SQLite keeps a message as C text: a NUL from a value would cut it short.
+void resultError(sqlite3_context* ctx, std::string message) {
+    std::replace(message.begin(), message.end(), '\0', ' ');
     sqlite3_result_error(ctx, message.c_str(), int(message.size()));
 }
 
@@ -59,7 +62,9 @@ int currentYear() {
 bool asNumber(sqlite3_context* ctx, sqlite3_value* v, double& out) {
     if (isNumeric(v)) {
         out = sqlite3_value_double(v);
-        return true;
+        if (numberInRange(out)) return true;
+        resultError(ctx, kNumericOverflow);
+        return false;
     }
     auto n = parseNumber(text(v), state(ctx).decimalChar);
     if (!n) {
@@ -73,7 +78,9 @@ bool asNumber(sqlite3_context* ctx, sqlite3_value* v, double& out) {
 bool asDate(sqlite3_context* ctx, sqlite3_value* v, const std::string& format, double& out) {
     if (isNumeric(v)) {
         out = sqlite3_value_double(v);
-        return true;
+        if (dateInRange(out)) return true;
+        resultError(ctx, kDateOutOfRange);
+        return false;
     }
     auto d = parseDate(text(v), format, currentYear());
     if (!d) {
@@ -165,7 +172,8 @@ const Fn kFunctions[] = {
      }},
     {"ora_trunc_date", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
-         resultNumber(ctx, std::trunc(sqlite3_value_double(argv[0])));
+         double d;
+         if (asDate(ctx, argv[0], state(ctx).dateFormat, d)) resultNumber(ctx, std::trunc(d));
      }},
     {"ora_round", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
@@ -253,8 +261,9 @@ const Fn kFunctions[] = {
      }},
     {"ora_cod_rastreabilidade", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          for (int i = 0; i < 3; ++i) NULL_IN(i);
-         resultText(ctx, traceabilityCode(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]),
-                                          sqlite3_value_double(argv[2])));
+         double d;
+         if (asDate(ctx, argv[2], state(ctx).dateFormat, d))
+             resultText(ctx, traceabilityCode(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), d));
      }},
 };
 

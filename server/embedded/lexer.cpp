@@ -1,6 +1,7 @@
 #include "lexer.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "platform/data/driver.h"
 
@@ -12,6 +13,14 @@ namespace {
 
 bool wordStart(unsigned char c) { return std::isalpha(c) || c >= 0x80; }
 bool wordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
+
+// A character as a message may show it: control characters by their code.
+std::string shownCharacter(unsigned char c) {
+    if (c >= 0x20 && c < 0x7f) return std::string("'") + char(c) + "'";
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", c);
+    return std::string("(byte ") + code + ")";
+}
 
 }  // namespace
 
@@ -46,6 +55,14 @@ std::vector<Token> tokenize(std::string_view sql) {
                 lineStart = i + 1;
             }
     };
+    // A NUL would end the text early for SQLite and for every message.
+    if (const size_t nul = sql.find('\0'); nul != std::string_view::npos) {
+        advanceTo(nul);
+        Token at;
+        at.line = line;
+        at.column = int(i - lineStart) + 1;
+        throw DatabaseError("ORA-00911: invalid character (NUL byte) at " + where(at));
+    }
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(sql[i]);
         if (std::isspace(c)) {
@@ -59,6 +76,7 @@ std::vector<Token> tokenize(std::string_view sql) {
         auto fail = [&](const std::string& what) {
             throw DatabaseError("ORA-00911: " + what + " at " + where(t));
         };
+
         if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
             size_t e = sql.find('\n', i);
             advanceTo(e == std::string_view::npos ? n : e);
@@ -133,7 +151,7 @@ std::vector<Token> tokenize(std::string_view sql) {
                 if (i + 1 < n && sql[i] == s[0] && sql[i + 1] == s[1]) t.text = s;
             if (t.text.empty()) {
                 if (std::string_view("(),.;+-*/=<>").find(char(c)) == std::string_view::npos)
-                    fail(std::string("invalid character '") + char(c) + "'");
+                    fail("invalid character " + shownCharacter(c));
                 t.text = std::string(1, char(c));
             }
             advanceTo(i + t.text.size());

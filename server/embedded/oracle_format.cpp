@@ -280,7 +280,16 @@ std::optional<double> parseNumber(std::string_view text, char decimalChar) {
     return v;
 }
 
+bool dateInRange(double days) {
+    static const double first = platform::data::encodeDate(-4712, 1, 1);
+    static const double last = platform::data::encodeDate(10000, 1, 1);
+    return days >= first && days < last;
+}
+
+bool numberInRange(double value) { return std::fabs(value) < 1e126; }
+
 std::string formatDate(double days, std::string_view format) {
+    if (!dateInRange(days)) throw DatabaseError(kDateOutOfRange);
     const auto p = platform::data::decodeDateTime(days);
     std::string out;
     size_t i = 0;

@@ -23,6 +23,11 @@ std::optional<double> parseNumber(std::string_view text, char decimalChar);
 // Elements: YYYY RRRR YY RR MM MON MONTH DD DY HH HH12 HH24 MI SS AM PM, FM,
 // punctuation and "quoted text". Throws DatabaseError on anything else.
 std::string formatDate(double days, std::string_view format);
+// Oracle's dates run from 4712 BC to AD 9999; its numbers below 1e126.
+bool dateInRange(double days);
+bool numberInRange(double value);
+inline constexpr const char* kDateOutOfRange = "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
+inline constexpr const char* kNumericOverflow = "ORA-01426: numeric overflow";
 std::optional<double> parseDate(std::string_view text, std::string_view format, int currentYear);
 
 std::string upperText(std::string_view utf8);

@@ -18,6 +18,8 @@ using platform::data::DatabaseError;
 // Levels of parentheses, subqueries, function arguments, NOT and signs one
 // statement may nest.
 inline constexpr int kMaxNesting = 100;
+// A query compiles through far larger frames than an expression: it counts as this many levels.
+inline constexpr int kQueryLevels = 6;
 
 inline std::string nestingTooDeep() {
     return "ORA-00900: invalid SQL statement: nested more than " + std::to_string(kMaxNesting) + " levels deep";
@@ -178,7 +180,7 @@ private:
     }
 
     std::unique_ptr<Query> query() {
-        Nesting level(*this);
+        Nesting level(*this, kQueryLevels);
         auto q = std::make_unique<Query>();
         if (isWord("WITH")) unsupported();
         q->cores.push_back(core());
@@ -381,22 +383,24 @@ private:
     // 512 KB of stack reads and compiles kMaxNesting levels.
     class Nesting {
     public:
-        explicit Nesting(Parser& p) : p_(p) {
-            if (++p_.depth_ > p_.deepest_) {
+        explicit Nesting(Parser& p, int levels = 1) : p_(p), levels_(levels) {
+            p_.depth_ += levels;
+            if (p_.depth_ > p_.deepest_) {
                 p_.deepest_ = p_.depth_;
                 p_.deepestTok_ = p_.p_;
             }
             if (p_.depth_ > kMaxNesting) {
-                --p_.depth_;
+                p_.depth_ -= levels;
                 p_.fail(nestingTooDeep());
             }
         }
-        ~Nesting() { --p_.depth_; }
+        ~Nesting() { p_.depth_ -= levels_; }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;
 
     private:
         Parser& p_;
+        int levels_;
     };
 
     // Appends "op next" to a chain of op's precedence level, starting one when

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -99,6 +100,15 @@ const char* kindName(SqlType::Kind k) {
     }
 }
 
+// A number literal's value, infinite beyond a double's range.
+double literalValue(const std::string& text) {
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec == std::errc::result_out_of_range)
+        return text.find_first_of("eE") != std::string::npos && text.find('-') != std::string::npos ? 0.0 : HUGE_VAL;
+    return v;
+}
+
 std::string sqlString(std::string_view s) {
     std::string out = "'";
     for (char c : s) {
@@ -117,6 +127,9 @@ public:
 
     Output query(const Query& q, Scope* outer) {
         Deeper level(*this, q.cores.front().tok);
+        if (q.cores.size() > kMaxCompoundQueries)
+            parser_.fail("invalid SQL statement: more than " + std::to_string(kMaxCompoundQueries) + " queries joined by UNION, MINUS or INTERSECT",
+                         q.cores[kMaxCompoundQueries].tok);
         if (q.cores.size() == 1) return core(q.cores[0], outer, &q.order);
         Output out;
         std::vector<Output> branches;
@@ -275,7 +288,7 @@ private:
     // 1-based select-list position an ORDER BY item names, 0 when it names none.
     size_t position(const Expr& e, const std::vector<std::string>& names) {
         if (e.k == Expr::Num) {
-            const double v = std::stod(e.text);
+            const double v = literalValue(e.text);
             if (v != std::floor(v) || v < 1 || v > double(names.size()))
                 parser_.fail("ORA-01785: ORDER BY item must be the number of a SELECT-list expression", e.first);
             return size_t(v);
@@ -321,6 +334,10 @@ private:
     };
 
     Output core(const Core& c, Scope* outer, const std::vector<OrderItem>* order, const SemiJoin* semi = nullptr) {
+        if (c.from.size() > kMaxJoinedTables)
+            parser_.fail("invalid SQL statement: more than " + std::to_string(kMaxJoinedTables) + " tables joined in one query", c.from[kMaxJoinedTables].tok);
+        const bool savedBarred = aggregatesBarred_;
+        aggregatesBarred_ = true;
         Scope scope;
         scope.outer = outer;
         std::string from;
@@ -372,6 +389,7 @@ private:
         }
         group.pending.clear();
         group.active = true;
+        aggregatesBarred_ = false;
 
         Output out;
         std::string items;
@@ -419,6 +437,9 @@ private:
                                          : "ORA-00979: not a GROUP BY expression",
                          group.pending.front().second);
         group_ = savedGroup;
+        aggregatesBarred_ = savedBarred;
+        if (out.names.size() > kMaxColumns)
+            parser_.fail("ORA-01792: maximum number of columns in a table or view is " + std::to_string(kMaxColumns), c.tok);
 
         out.sql = std::string("SELECT ") + (c.distinct ? "DISTINCT " : "") + items + " FROM " + from;
         if (!whereSql.empty()) out.sql += " WHERE " + whereSql;
@@ -462,7 +483,7 @@ private:
             const Expr* a = e.args[0].get();
             const Expr* b = e.args[1].get();
             if (isRownum(*b)) std::swap(a, b);
-            if (isRownum(*a) && b->k == Expr::Num && std::stod(b->text) == 0) return "0";
+            if (isRownum(*a) && b->k == Expr::Num && literalValue(b->text) == 0) return "0";
         }
         if (e.k == Expr::Exists) {
             if (auto sql = semiJoin(e, scope)) return *sql;
@@ -601,80 +622,104 @@ private:
 
     std::optional<std::string> lastRefName_;  // output name of the column reference just compiled
 
+    // Each kind compiles in a function of its own: the recursion through
+    // nested expressions then costs only small stack frames.
     CE exprInner(const Expr& e, Scope& scope) {
         lastRefName_.reset();
         switch (e.k) {
-            case Expr::Num: {
-                std::string n = e.text;
-                if (n.front() == '.') n = "0" + n;
-                if (n.back() == '.') n += "0";
-                return {n, numberType()};
-            }
-            case Expr::Str:
-                if (e.text.empty()) return {"NULL", SqlType{SqlType::Null}};  // Oracle's empty string is null
-                return {sqlString(e.text), textType(utf8Length(e.text))};
+            case Expr::Num: return numberLiteral(e);
+            case Expr::Str: return stringLiteral(e);
             case Expr::Null: return {"NULL", SqlType{SqlType::Null}};
             case Expr::Bind: return {"?" + std::to_string(param(e.text)), SqlType{}};
             case Expr::Ref: return ref(e, scope);
-            case Expr::Unary: {
-                CE a = expr(*e.args[0], scope);
-                if (e.text == "NOT") return {"(NOT " + a.sql + ")", numberType()};
-                a = convert(a, SqlType::Number, e.first);
-                return {"(" + e.text + a.sql + ")", numberType()};
-            }
+            case Expr::Unary: return unaryExpr(e, scope);
             case Expr::Binary: return binary(e, scope);
             case Expr::Chain: return chain(e, scope);
             case Expr::Func: return func(e, scope);
             case Expr::Case: return caseExpr(e, scope);
-            case Expr::Exists: {
-                Output o = query(*e.sub, &scope);
-                return {"EXISTS (" + o.sql + ")", numberType()};
-            }
-            case Expr::InQuery: {
-                CE a = expr(*e.args[0], scope);
-                Output o = query(*e.sub, &scope);
-                if (o.types.size() != 1) parser_.fail("ORA-00913: too many values", e.first);
-                return {"(" + a.sql + (e.negated ? " NOT IN (" : " IN (") + o.sql + "))", numberType()};
-            }
-            case Expr::InList: {
-                CE a = expr(*e.args[0], scope);
-                std::string list;
-                for (size_t i = 1; i < e.args.size(); ++i) {
-                    CE x = expr(*e.args[i], scope);
-                    CE l = a;
-                    unify(l, x, e.args[i]->first);
-                    if (l.sql != a.sql) a = l;
-                    list += (i > 1 ? ", " : "") + x.sql;
-                }
-                return {"(" + a.sql + (e.negated ? " NOT IN (" : " IN (") + list + "))", numberType()};
-            }
-            case Expr::Between: {
-                CE a = expr(*e.args[0], scope);
-                CE lo = expr(*e.args[1], scope);
-                CE hi = expr(*e.args[2], scope);
-                CE a2 = a;
-                unify(a, lo, e.first);
-                unify(a2, hi, e.first);
-                return {"(" + a.sql + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo.sql + " AND " + hi.sql + ")", numberType()};
-            }
-            case Expr::IsNull: {
-                CE a = expr(*e.args[0], scope);
-                return {"(" + a.sql + (e.negated ? " IS NOT NULL)" : " IS NULL)"), numberType()};
-            }
-            case Expr::Like: {
-                CE a = toText(expr(*e.args[0], scope));
-                CE b = toText(expr(*e.args[1], scope));
-                std::string sql = "(" + a.sql + (e.negated ? " NOT LIKE " : " LIKE ") + b.sql;
-                if (e.args.size() > 2) sql += " ESCAPE " + toText(expr(*e.args[2], scope)).sql;
-                return {sql + ")", numberType()};
-            }
-            case Expr::ScalarSub: {
-                Output o = query(*e.sub, &scope);
-                if (o.types.size() != 1) parser_.fail("ORA-00913: too many values", e.first);
-                return {"(" + o.sql + ")", o.types[0]};
-            }
+            case Expr::Exists: return existsExpr(e, scope);
+            case Expr::InQuery: return inQuery(e, scope);
+            case Expr::InList: return inList(e, scope);
+            case Expr::Between: return between(e, scope);
+            case Expr::IsNull: return isNull(e, scope);
+            case Expr::Like: return like(e, scope);
+            case Expr::ScalarSub: return scalarSubquery(e, scope);
         }
         parser_.unsupported(e.first);
+    }
+
+    static CE stringLiteral(const Expr& e) {
+        if (e.text.empty()) return {"NULL", SqlType{SqlType::Null}};  // Oracle's empty string is null
+        return {sqlString(e.text), textType(utf8Length(e.text))};
+    }
+
+    CE numberLiteral(const Expr& e) {
+        if (!numberInRange(literalValue(e.text))) parser_.fail(kNumericOverflow, e.first);
+        std::string n = e.text;
+        if (n.front() == '.') n = "0" + n;
+        if (n.back() == '.') n += "0";
+        return {n, numberType()};
+    }
+
+    CE unaryExpr(const Expr& e, Scope& scope) {
+        CE a = expr(*e.args[0], scope);
+        if (e.text == "NOT") return {"(NOT " + a.sql + ")", numberType()};
+        a = convert(a, SqlType::Number, e.first);
+        return {"(" + e.text + a.sql + ")", numberType()};
+    }
+
+    CE existsExpr(const Expr& e, Scope& scope) {
+        Output o = query(*e.sub, &scope);
+        return {"EXISTS (" + o.sql + ")", numberType()};
+    }
+
+    CE inQuery(const Expr& e, Scope& scope) {
+        CE a = expr(*e.args[0], scope);
+        Output o = query(*e.sub, &scope);
+        if (o.types.size() != 1) parser_.fail("ORA-00913: too many values", e.first);
+        return {"(" + a.sql + (e.negated ? " NOT IN (" : " IN (") + o.sql + "))", numberType()};
+    }
+
+    CE inList(const Expr& e, Scope& scope) {
+        CE a = expr(*e.args[0], scope);
+        std::string list;
+        for (size_t i = 1; i < e.args.size(); ++i) {
+            CE x = expr(*e.args[i], scope);
+            CE l = a;
+            unify(l, x, e.args[i]->first);
+            if (l.sql != a.sql) a = l;
+            list += (i > 1 ? ", " : "") + x.sql;
+        }
+        return {"(" + a.sql + (e.negated ? " NOT IN (" : " IN (") + list + "))", numberType()};
+    }
+
+    CE between(const Expr& e, Scope& scope) {
+        CE a = expr(*e.args[0], scope);
+        CE lo = expr(*e.args[1], scope);
+        CE hi = expr(*e.args[2], scope);
+        CE a2 = a;
+        unify(a, lo, e.first);
+        unify(a2, hi, e.first);
+        return {"(" + a.sql + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + lo.sql + " AND " + hi.sql + ")", numberType()};
+    }
+
+    CE isNull(const Expr& e, Scope& scope) {
+        CE a = expr(*e.args[0], scope);
+        return {"(" + a.sql + (e.negated ? " IS NOT NULL)" : " IS NULL)"), numberType()};
+    }
+
+    CE like(const Expr& e, Scope& scope) {
+        CE a = toText(expr(*e.args[0], scope));
+        CE b = toText(expr(*e.args[1], scope));
+        std::string sql = "(" + a.sql + (e.negated ? " NOT LIKE " : " LIKE ") + b.sql;
+        if (e.args.size() > 2) sql += " ESCAPE " + toText(expr(*e.args[2], scope)).sql;
+        return {sql + ")", numberType()};
+    }
+
+    CE scalarSubquery(const Expr& e, Scope& scope) {
+        Output o = query(*e.sub, &scope);
+        if (o.types.size() != 1) parser_.fail("ORA-00913: too many values", e.first);
+        return {"(" + o.sql + ")", o.types[0]};
     }
 
     int param(const std::string& name) {
@@ -719,7 +764,6 @@ private:
     // a || b || ...: calls of at most kMaxCallArguments parts, calls of
     // calls beyond that, so SQLite's limit on arguments is never reached.
     CE concatenation(const std::vector<CE>& parts) {
-        static constexpr size_t kMaxCallArguments = 100;
         std::vector<std::string> texts;
         int size = 0;
         bool known = true;
@@ -929,17 +973,51 @@ private:
         return std::nullopt;
     }
 
+    // Runs check, a trial of a literal format, and puts the format's place on its refusal.
+    template <class Check>
+    void atFormat(const Expr& e, Check check) {
+        try {
+            check();
+        } catch (const DatabaseError& err) {
+            parser_.fail(err.what(), e.args[1]->first);
+        }
+    }
+
+    static const std::set<std::string>& aggregates() {
+        static const std::set<std::string> names = {"COUNT", "SUM", "AVG", "MIN", "MAX"};
+        return names;
+    }
+    static const std::set<std::string>& ranking() {
+        static const std::set<std::string> names = {"ROW_NUMBER", "RANK", "DENSE_RANK"};
+        return names;
+    }
+
+    // The dispatch only: the frames on the way down to the arguments stay small.
     CE func(const Expr& e, Scope& scope) {
         if (auto f = serverFunction(e, scope)) {
             if (e.window) parser_.unsupported(e.first);
             return *f;
         }
         const std::string n = fullName(e.parts);
-        static const std::set<std::string> aggregates = {"COUNT", "SUM", "AVG", "MIN", "MAX"};
-        static const std::set<std::string> ranking = {"ROW_NUMBER", "RANK", "DENSE_RANK"};
-        if (aggregates.count(n) || ranking.count(n)) {
+        if (aggregates().count(n) || ranking().count(n)) return groupFunction(e, n, scope);
+        if (e.window || e.star || e.distinct) parser_.unsupported(e.first);
+        return builtin(e, n, arguments(e, scope));
+    }
+
+    std::vector<CE> arguments(const Expr& e, Scope& scope) {
+        std::vector<CE> a;
+        for (const auto& x : e.args) a.push_back(expr(*x, scope));
+        return a;
+    }
+
+    CE groupFunction(const Expr& e, const std::string& n, Scope& scope) {
+        const auto& ranking = this->ranking();
+        {
             if (ranking.count(n) && (!e.window || !e.args.empty()))
                 parser_.fail("ORA-30484: missing window specification for this function", e.first);
+            if (e.window && aggregatesBarred_) parser_.fail("ORA-30483: window functions are not allowed here", e.first);
+            if (!e.window && (aggregatesBarred_ || !group_)) parser_.fail("ORA-00934: group function is not allowed here", e.first);
+            if (!e.window && group_->aggDepth > 0) parser_.fail("unsupported construct: a group function inside a group function", e.first);
             CE r;
             if (!ranking.count(n)) {
                 arity(e, e.star ? 0 : 1, e.star ? 0 : 1);
@@ -968,9 +1046,11 @@ private:
             }
             return r;
         }
-        if (e.window || e.star || e.distinct) parser_.unsupported(e.first);
-        std::vector<CE> a;
-        for (const auto& x : e.args) a.push_back(expr(*x, scope));
+        parser_.unsupported(e.first);
+    }
+
+    // Functions of already compiled arguments.
+    CE builtin(const Expr& e, const std::string& n, std::vector<CE> a) {
         auto arg = [&](size_t i, SqlType::Kind k) { return convert(a[i], k, e.args[i]->first).sql; };
         if (n == "NVL") {
             arity(e, 2, 2);
@@ -979,6 +1059,7 @@ private:
         }
         if (n == "COALESCE") {
             if (a.empty()) arity(e, 1, 1);
+            if (a.size() > kMaxCallArguments) parser_.fail("ORA-00939: too many arguments for function", e.args[kMaxCallArguments]->first);
             SqlType t{SqlType::Null};
             for (const auto& x : a)
                 if (t.kind == SqlType::Null) t = x.type;
@@ -1026,6 +1107,7 @@ private:
             const bool literalFormat = e.args[1]->k == Expr::Str;
             switch (a[0].type.kind) {
                 case SqlType::Date:
+                    if (literalFormat) atFormat(e, [&] { formatDate(0, e.args[1]->text); });
                     return {"ora_date_fmt(" + a[0].sql + ", " + arg(1, SqlType::Text) + ")",
                             textType(literalFormat ? utf8Length(e.args[1]->text) : 0)};
                 case SqlType::Text:
@@ -1033,7 +1115,7 @@ private:
                     [[fallthrough]];
                 case SqlType::Number:
                 case SqlType::Null:
-                    if (literalFormat) formatNumber(0, e.args[1]->text, ',', '.');  // refuses a bad format now
+                    if (literalFormat) atFormat(e, [&] { formatNumber(0, e.args[1]->text, ',', '.'); });  // refuses a bad format now
                     return {"ora_num_fmt(" + a[0].sql + ", " + arg(1, SqlType::Text) + ")",
                             textType(literalFormat ? formattedNumberWidth(e.args[1]->text) : 0)};
                 default:
@@ -1109,6 +1191,13 @@ private:
         Compiler& c_;
     };
     int depth_ = 0;
+    // SQLite's own limits, refused here where the place is known.
+    static constexpr size_t kMaxCompoundQueries = 500;
+    static constexpr size_t kMaxJoinedTables = 64;
+    static constexpr size_t kMaxColumns = 1000;
+    static constexpr size_t kMaxCallArguments = 100;
+    // Group functions are barred from FROM, WHERE and GROUP BY of the query being compiled.
+    bool aggregatesBarred_ = false;
 
     const Catalog& cat_;
     const Parser& parser_;
@@ -1188,6 +1277,7 @@ std::shared_ptr<const Translation> translate(std::string_view sql, const Catalog
         }
         tr->params = c.params;
         tr->needsRole = c.needsRole;
+        tr->deepest = where(parser.deepestToken());
         return tr;
     };
     if (!block) return compileOne(stmts.front());

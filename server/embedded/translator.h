@@ -22,6 +22,7 @@ struct Translation {
     std::vector<platform::data::ColumnDesc> columns;  // Query
     std::vector<SqlType> types;                       // Query, one per column
     bool needsRole = false;           // reads or writes a plant table
+    std::string deepest;              // "line L, column C" where the statement nests deepest
     std::vector<std::shared_ptr<const Translation>> steps;  // Block
 };
 

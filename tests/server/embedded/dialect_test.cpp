@@ -230,3 +230,55 @@ TEST_F(Dialect, RuntimeErrorsCarryOracleMessages) {
         }
     }
 }
+
+// What SQLite would refuse after translation, or compute out of Oracle's
+// range, reaches the caller in Oracle's words, with the place where known.
+TEST_F(Dialect, EngineLimitsAndOverflowsInOracleWords) {
+    auto lines = [](const std::string& first, const std::string& next, int count) {
+        std::string out = first;
+        for (int i = 0; i < count; ++i) out += "\n" + next;
+        return out;
+    };
+    std::string manyColumns = "select 1 c0";
+    for (int i = 1; i <= 1000; ++i) manyColumns += ", 1";
+    std::string manyArguments = "select coalesce(null";
+    for (int i = 1; i <= 100; ++i) manyArguments += ", 1";
+    struct Case {
+        std::string sql;
+        std::vector<const char*> parts;
+    };
+    const Case cases[] = {
+        {lines("select 1 x from dual", "union all select 1 from dual", 500),
+         {"ORA-00900: invalid SQL statement: more than 500 queries joined by UNION, MINUS or INTERSECT", "line 501, column 11"}},
+        {manyColumns + " from dual", {"ORA-01792: maximum number of columns in a table or view is 1000", "line 1, column 1"}},
+        {lines("select 1 x from dual t0", ", dual t", 64), {"ORA-00900: invalid SQL statement: more than 64 tables", "line 65, column 3"}},
+        {manyArguments + ") x from dual", {"ORA-00939: too many arguments for function", "line 1, column 320"}},
+        {"select sigla from triva_pec.destino_abate where count(*) > 1", {"ORA-00934", "line 1, column 49"}},
+        {"select sigla from triva_pec.destino_abate a join triva_pec.destino_abate b on max(a.sigla) = b.sigla",
+         {"ORA-00934", "line 1, column 79"}},
+        {"select count(*) from triva_pec.destino_abate group by count(*)", {"ORA-00934", "line 1, column 55"}},
+        {"select sigla from triva_pec.destino_abate where row_number() over (order by sigla) = 1", {"ORA-30483", "line 1, column 49"}},
+        {"select max(count(*)) from triva_pec.destino_abate", {"group function inside a group function", "line 1, column 12"}},
+        {"select sum(x) from (select 9223372036854775807 x from dual union all select 1 from dual)", {"ORA-01426: numeric overflow"}},
+        {"select 1e999 x from dual", {"ORA-01426: numeric overflow", "line 1, column 8"}},
+        {"select 1e100 * 1e100 * 1e100 x from dual", {"ORA-01426: numeric overflow"}},
+        {"select sysdate + 1e9 d from dual", {"ORA-01841: (full) year must be between -4713 and +9999"}},
+        {"select to_char(sysdate - 1e9) d from dual", {"ORA-01841"}},
+        {"select to_char(1, '99X') x from dual", {"ORA-01481", "'X'", "line 1, column 19"}},
+        {"select to_char(sysdate,\n 'YYYY-Q') x from dual", {"ORA-01821", "line 2, column 2"}},
+        {std::string("select 'a\0b' x from dual", 24), {"ORA-00911: invalid character (NUL byte) at line 1, column 10"}},
+        {"select 1" + lines("", "/ 1", 300) + " x from dual", {"ORA-00900: invalid SQL statement: nested too deeply for the server"}},
+    };
+    auto session = plant_->session();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.substr(0, 120));
+        try {
+            fetch(*session, c.sql);
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseError& e) {
+            const std::string msg = e.what();
+            for (const char* part : c.parts) EXPECT_NE(msg.find(part), std::string::npos) << msg;
+            EXPECT_EQ(msg.find("ORA-", 1), std::string::npos) << "one code per message: " << msg;
+        }
+    }
+}

@@ -97,13 +97,13 @@ TEST_F(Limits, DeepNestingIsRefusedWithItsPosition) {
     };
     const std::string deep = "select 1 x from dual where 1 = 1 and\n  ";
     const Case cases[] = {
-        {"5,200 nested parentheses", deep + repeat("(", 5200) + "1" + repeat(")", 5200) + " = 1", "line 2, column 102"},
-        {"5,000 nested subqueries", deep + repeat("(select ", 5000) + "1" + repeat(" from dual)", 5000) + " = 1", "line 2, column 396"},
-        {"20,000 NOTs", deep + repeat("not ", 20000) + "1 = 1", "line 2, column 395"},
-        {"10,000 nested NVL", deep + repeat("nvl(", 10000) + "1" + repeat(", 1)", 10000) + " = 1", "line 2, column 399"},
+        {"5,200 nested parentheses", deep + repeat("(", 5200) + "1" + repeat(")", 5200) + " = 1", "line 2, column 97"},
+        {"5,000 nested subqueries", deep + repeat("(select ", 5000) + "1" + repeat(" from dual)", 5000) + " = 1", "line 2, column 108"},
+        {"20,000 NOTs", deep + repeat("not ", 20000) + "1 = 1", "line 2, column 375"},
+        {"10,000 nested NVL", deep + repeat("nvl(", 10000) + "1" + repeat(", 1)", 10000) + " = 1", "line 2, column 379"},
         {"10,000 nested CASE", deep + repeat("case when 1 = 1 then ", 10000) + "1" + repeat(" end", 10000) + " = 1",
-         "line 2, column 2071"},
-        {"7,000 signs", deep + repeat("- ", 7000) + "1 = -1", "line 2, column 199"},
+         "line 2, column 1966"},
+        {"7,000 signs", deep + repeat("- ", 7000) + "1 = -1", "line 2, column 189"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,4 +119,45 @@ TEST_F(Limits, DeepNestingIsRefusedWithItsPosition) {
             }
         });
     }
+}
+
+// Just within the limit every shape is compiled on the small stack; SQLite
+// itself takes far less nesting, and says so in Oracle's words.
+TEST_F(Limits, NestingJustWithinTheLimitCompilesOnASmallStack) {
+    const std::string select = "select 1 x from dual where 1 = 1 and\n  ";
+    const std::string shapes[] = {
+        select + repeat("(", 92) + "1" + repeat(")", 92) + " = 1",
+        select + repeat("not ", 92) + "1 = 1",
+        select + repeat("nvl(", 92) + "1" + repeat(", 1)", 92) + " = 1",
+        select + repeat("case when 1 = 1 then ", 45) + "1" + repeat(" end", 45) + " = 1",
+        select + repeat("- ", 92) + "1 = -1",
+        select + repeat("(1 + (2 * (3 || (", 23) + "1" + repeat("))))", 23) + " = 1",
+        select + repeat("1 in (select 1 from dual where ", 12) + "1 = 1" + repeat(")", 12),
+        select + repeat("exists (select nvl(nvl(nvl(1, 1), 1), 1) from dual where ", 10) + "1 = 1" + repeat(")", 10),
+    };
+    for (const auto& sql : shapes) {
+        onSmallStack([&] {
+            try {
+                auto session = plant_->session();
+                const Rows rows = fetch(*session, sql);
+                EXPECT_EQ(show(rows), show(Rows{{i64(1)}})) << sql.substr(0, 80);
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("ORA-00900: invalid SQL statement: nested too deeply for the server at line 2, ", 0), 0u)
+                    << sql.substr(0, 80) << ": " << e.what();
+            }
+        });
+    }
+}
+
+TEST_F(Limits, NestingWithinTheLimitButBeyondSQLiteShowsTheDeepestPlace) {
+    onSmallStack([&] {
+        try {
+            auto session = plant_->session();
+            // Each division nests once in SQLite; the deepest place is the select list.
+            fetch(*session, "select x from (select\n  " + repeat("(", 5) + "1" + repeat(" / 1", 300) + repeat(")", 5) + " x from dual)");
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseError& e) {
+            EXPECT_STREQ(e.what(), "ORA-00900: invalid SQL statement: nested too deeply for the server at line 2, column 8");
+        }
+    });
 }

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -231,4 +233,51 @@ TEST_F(Session, ManyDistinctStatementTextsEachKeepTheirOwnResult) {
             const Rows got = fetch(*s, sql);
             ASSERT_EQ(show(got), show(Rows{{i64(i)}})) << sql;
         }
+}
+
+TEST_F(Session, DamagedServerTablesGiveAClearError) {
+    struct Case {
+        const char* what;
+        const char* alteration;
+        bool setRole;  // the damage shows at SET ROLE rather than at log-in
+    };
+    const Case cases[] = {
+        // A hand-made file need not keep this server's NOT NULL constraints.
+        {"a user without salt",
+         "alter table server_user rename to old_user; create table server_user (name text, salt text, hash text, companies text);"
+         "insert into server_user select * from old_user; update server_user set salt = null where name = 'ANALISTA'",
+         false},
+        {"a user without hash",
+         "alter table server_user rename to old_user; create table server_user (name text, salt text, hash text, companies text);"
+         "insert into server_user select * from old_user; update server_user set hash = null where name = 'ANALISTA'",
+         false},
+        {"a company list that is no number", "update server_user set companies = '5,abc' where name = 'ANALISTA'", false},
+        {"a company number beyond an int", "update server_user set companies = '99999999999' where name = 'ANALISTA'", false},
+        {"a role without hash",
+         "alter table server_role rename to old_role; create table server_role (name text, salt text, hash text);"
+         "insert into server_role select * from old_role; update server_role set hash = null",
+         true},
+        {"a clock offset of 1e300 days",
+         "create table if not exists server_parameter (name text primary key, value text not null);"
+         "insert or replace into server_parameter values ('clock_offset_days', '1e300')",
+         false},
+    };
+    const std::filesystem::path dir = std::filesystem::path(plant_->path()).parent_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string copy = (dir / "damaged.db").string();
+        std::filesystem::copy_file(plant_->path(), copy, std::filesystem::copy_options::overwrite_existing);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.alteration, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        const std::string msg = errorOf([&] {
+            auto s = platform::data::findDriver("Ora")->connect(
+                {{"DATABASE", copy}, {"USER_NAME", "ANALISTA"}, {"PASSWORD", plant_->password("ANALISTA")}});
+            if (c.setRole) s->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + plant_->rolePassword(), {});
+        });
+        EXPECT_EQ(msg.rfind("ORA-01578: ORACLE data block corrupted (", 0), 0u) << msg;
+        std::filesystem::remove(copy);
+    }
+    EXPECT_THROW(server::embedded::setServerClockOffset(plant_->path(), 1e300), DatabaseError);
 }
