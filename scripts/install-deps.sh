@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation fonts-dejavu-core
-  xvfb xauth libclang-rt-14-dev
+  xvfb xauth clang-14 libclang-rt-14-dev
 )
 
 missing=()

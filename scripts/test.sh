@@ -6,3 +6,5 @@ cd "$(dirname "$0")/.."
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
 ctest --preset debug -j "$(nproc)" "$@"
+# A minute of fuzzing the server's statements; a crash fails the run.
+./scripts/fuzz.sh 60
