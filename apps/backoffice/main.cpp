@@ -10,7 +10,9 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -19,7 +21,9 @@
 #include <functional>
 #include <string>
 
+#include "apps/backoffice/cadastros.h"
 #include "platform/config/settings.h"
+#include "server/embedded/driver.h"
 #include "src/host/r213.h"
 
 namespace {
@@ -89,7 +93,8 @@ int main(int argc, char** argv) {
     QCommandLineOption settingsOpt("settings", "Settings file with the user's password ([demo] password=...).",
                                    "file");
     QCommandLineOption modalOpt("open-modal", "Open the report modally right after start.");
-    cli.addOptions({libOpt, dbOpt, userOpt, companyOpt, companiesOpt, settingsOpt, modalOpt});
+    QCommandLineOption cadastrosOpt("open-cadastros", "Open the Cadastros window right after start.");
+    cli.addOptions({libOpt, dbOpt, userOpt, companyOpt, companiesOpt, settingsOpt, modalOpt, cadastrosOpt});
     cli.process(app);
 
     if (!cli.isSet(dbOpt)) {
@@ -118,6 +123,9 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Back-office – Expedição"));
     auto* layout = new QVBoxLayout(&window);
+    auto* menu = new QMenuBar(&window);
+    QAction* cadastros = menu->addMenu(QStringLiteral("&Cadastros"))->addAction(QStringLiteral("&Produtos, destinos e empresa..."));
+    layout->setMenuBar(menu);
     auto* form = new QFormLayout;
     auto* database = new QLabel(QFileInfo(cli.value(dbOpt)).fileName());
     auto* userLabel = new QLabel(user);
@@ -159,11 +167,33 @@ int main(int argc, char** argv) {
     QObject::connect(modeless, &QPushButton::clicked, &window,
                      [&] { call(&window, [&] { module->openReport(0, 0); }); });
 
-    window.resize(460, 170);
+    // The Cadastros window runs the screen framework in this program, on a
+    // session of its own on the same database (the module keeps its own).
+    if (cli.isSet(settingsOpt) && qEnvironmentVariableIsEmpty("R213_SETTINGS"))
+        qputenv("R213_SETTINGS", QFile::encodeName(cli.value(settingsOpt)));
+    server::embedded::registerEmbeddedDriver();
+    QPointer<backoffice::CadastrosWindow> cadastrosWindow;
+    const backoffice::DatabaseLogin login{cli.value(dbOpt), user, password};
+    QObject::connect(cadastros, &QAction::triggered, &window, [&] {
+        if (!cadastrosWindow)
+            call(&window, [&] {
+                cadastrosWindow = new backoffice::CadastrosWindow(login, company->currentText().toInt());
+                cadastrosWindow->setAttribute(Qt::WA_DeleteOnClose);
+            });
+        if (!cadastrosWindow) return;
+        cadastrosWindow->show();
+        cadastrosWindow->raise();
+        cadastrosWindow->activateWindow();
+    });
+    cadastros->setEnabled(attached);
+
+    window.resize(460, 190);
     window.show();
     if (cli.isSet(modalOpt) && attached)
         QMetaObject::invokeMethod(modal, &QPushButton::click, Qt::QueuedConnection);
+    if (cli.isSet(cadastrosOpt) && attached) QMetaObject::invokeMethod(cadastros, &QAction::trigger, Qt::QueuedConnection);
     const int rc = app.exec();
+    delete cadastrosWindow.data();
     module->exit();
     module.reset();
     return rc;

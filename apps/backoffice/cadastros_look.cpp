@@ -1,0 +1,140 @@
+// Opens the "Cadastros" window on a database, uses each of its dialogs as a
+// clerk would and saves a picture of each step into a folder, for a look by eye.
+//
+//   backoffice-cadastros-look --db plant.db --settings r213.ini --out DIR [--company 1]
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+#include "apps/backoffice/cadastros.h"
+#include "platform/config/settings.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/guard.h"
+#include "server/embedded/driver.h"
+#include "src/controls/kvdbedit.h"
+#include "src/search/kv_pesquisa.h"
+#include "src/search/pesquisa_global.h"
+#include "src/search/pesquisa_global_kv.h"
+
+namespace {
+
+QString outDir;
+
+void save(QWidget* widget, const QString& name) {
+    QCoreApplication::processEvents();
+    const QString path = outDir + QLatin1Char('/') + name;
+    widget->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+// Runs `step` on the next modal dialog of type T once it shows.
+template <class T>
+void onModal(QObject* context, std::function<void(T&)> step) {
+    auto* poll = new QTimer(context);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->deleteLater();
+        QTimer::singleShot(50, dialog, [dialog, step] { step(*dialog); });
+    });
+    poll->start();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Back-office"));
+    QCommandLineParser cli;
+    QCommandLineOption dbOpt("db", "Database file.", "file"), settingsOpt("settings", "Settings file.", "file"),
+        outOpt("out", "Folder for the pictures.", "dir"), companyOpt("company", "Company.", "code", "1");
+    cli.addOptions({dbOpt, settingsOpt, outOpt, companyOpt});
+    cli.process(app);
+    if (!cli.isSet(dbOpt) || !cli.isSet(settingsOpt) || !cli.isSet(outOpt)) return 2;
+    outDir = cli.value(outOpt);
+    QDir().mkpath(outDir);
+    qputenv("R213_SETTINGS", QFile::encodeName(cli.value(settingsOpt)));
+    const auto settings = platform::config::Settings::load(cli.value(settingsOpt).toStdString());
+    server::embedded::registerEmbeddedDriver();
+
+    // Message boxes are shown without blocking, pictured and closed.
+    int boxes = 0;
+    platform::ui::setMessageHook([&](platform::ui::MessageKind kind, const QString& title, const QString& text) {
+        QMessageBox box(kind == platform::ui::MessageKind::Warning ? QMessageBox::Warning
+                        : kind == platform::ui::MessageKind::Error ? QMessageBox::Critical
+                                                                   : QMessageBox::Information,
+                        title, text, QMessageBox::Ok);
+        box.show();
+        save(&box, QStringLiteral("message_%1.png").arg(++boxes));
+    });
+
+    backoffice::CadastrosWindow window(
+        {cli.value(dbOpt), QString::fromStdString(settings.value("demo.user", "R213_DEMO_USER", "EXPEDICAO")),
+         QString::fromStdString(settings.value("demo.password", "R213_DEMO_PASSWORD"))},
+        cli.value(companyOpt).toInt());
+    window.show();
+    window.activateWindow();
+    save(&window, "cadastros.png");
+
+    // A code typed by hand that the company never deboned, then the lookup dialog.
+    window.productCode()->setFocus(Qt::TabFocusReason);
+    window.productCode()->setText("99999");
+    window.companyChoice()->setFocus(Qt::TabFocusReason);
+    save(&window, "product_not_found.png");
+    onModal<search::TF_PesquisaGlobal_kv>(&window, [](search::TF_PesquisaGlobal_kv& d) {
+        d.Word_Search->setText("CONTRA");
+        save(&d, "product_lookup_dialog.png");
+        d.B_OKClick();
+    });
+    window.productLookup()->click();
+    save(&window, "product_chosen.png");
+
+    // The single-choice dialog on the destinations, after a search.
+    onModal<search::TF_PesquisaGlobal7>(&window, [](search::TF_PesquisaGlobal7& d) {
+        d.Word_Search->setText("A");
+        d.B_LocalizaClick();
+        d.grid()->setCurrentRow(1);
+        save(&d, "destination_dialog.png");
+        d.B_OKClick();
+    });
+    window.chooseDestination();
+
+    // The report dialog in multi-selection mode, inactive products shown too, three ticked.
+    onModal<search::TF_PesquisaGlobal7Report>(&window, [](search::TF_PesquisaGlobal7Report& d) {
+        d.chkInativos->setChecked(true);
+        auto* model = d.grid()->model();
+        for (int row : {0, 2, 5}) model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+        d.grid()->setCurrentRow(3);
+        save(&d, "report_products_dialog.png");
+        d.B_OKClick();
+    });
+    window.chooseReportProducts();
+    save(&window, "destination_and_products_chosen.png");
+
+    // The company's CNPJ with its last digit changed: the warning, then the field selected.
+    controls::TkvDBEdit* cnpj = window.cnpjEdit();
+    cnpj->setFocus(Qt::TabFocusReason);
+    cnpj->end(false);
+    cnpj->cursorBackward(true, 1);
+    const QChar last = cnpj->selectedText().isEmpty() ? QLatin1Char('0') : cnpj->selectedText().front();
+    const QString changed(last == QLatin1Char('9') ? QLatin1Char('0') : QChar(last.unicode() + 1));
+    QKeyEvent press(QEvent::KeyPress, changed.front().unicode(), Qt::NoModifier, changed);
+    QApplication::sendEvent(cnpj, &press);
+    window.companyChoice()->setFocus(Qt::TabFocusReason);
+    save(&window, "cnpj_refused.png");
+    std::printf("cnpj field: %s, focus back: %s, selected: %s\n", qPrintable(cnpj->text()), cnpj->hasFocus() ? "yes" : "no",
+                qPrintable(cnpj->selectedText()));
+    platform::ui::setMessageHook({});
+    return 0;
+}
