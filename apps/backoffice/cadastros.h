@@ -14,6 +14,7 @@
 #include "platform/data/query.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -75,7 +76,7 @@ private:
     QWidget* buildDestinationBox();
     QWidget* buildReportProductsBox();
     QWidget* buildCompanyRecord();
-    platform::ui::DBEdit* addRecordField(class QFormLayout* form, const QString& caption, const QString& field,
+    platform::ui::DBEdit* addRecordField(QFormLayout* form, const QString& caption, const QString& field,
                                          platform::ui::DBEdit* edit = nullptr);
     void showRecordState();
     void companyChosen();

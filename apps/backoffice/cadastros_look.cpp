@@ -4,6 +4,7 @@
 //   backoffice-cadastros-look --db plant.db --settings r213.ini --out DIR [--company 1]
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QKeyEvent>
@@ -123,6 +124,10 @@ int main(int argc, char** argv) {
     save(&window, "destination_and_products_chosen.png");
 
     // The company's CNPJ with its last digit changed: the warning, then the field selected.
+    // Without a window manager the window does not come back active by itself after the dialogs.
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
     controls::TkvDBEdit* cnpj = window.cnpjEdit();
     cnpj->setFocus(Qt::TabFocusReason);
     cnpj->end(false);

@@ -151,6 +151,7 @@ void TVelmoria::setActive(bool Value) {
 void TVelmoria::setReturn(platform::ui::Edit* Value) {
     if (Value == FReturn) return;
     FReturn = Value;
+    FReturnObject = Value;
     if (!Value) return;
     FSavedExit = Value->OnExit;
     FSavedKeyDown = Value->OnKeyDown;
@@ -168,11 +169,15 @@ void TVelmoria::setReturn(platform::ui::Edit* Value) {
         else if (saved)
             saved(sender, key, shift);
     };
-    QObject::connect(Value, &QObject::destroyed, FOwner, [this, Value] { forgetReturn(Value); });
+    QObject::connect(Value, &QObject::destroyed, FOwner, [this](QObject* gone) { forgetReturn(gone); });
 }
 
-void TVelmoria::forgetReturn(platform::ui::Edit* edit) {
-    if (FReturn == edit || FReturn.isNull()) FReturn = nullptr;
+void TVelmoria::forgetReturn(const QObject* edit) {
+    // Compared as objects: the edit is no longer an Edit while it goes.
+    if (FReturnObject == edit) {
+        FReturn = nullptr;
+        FReturnObject = nullptr;
+    }
 }
 
 void TVelmoria::RetornoExit(QObject* Sender) {
@@ -264,6 +269,8 @@ TkvPesquisa::TkvPesquisa(QWidget* AOwner) : SpeedButton(AOwner), FVelmoriaOption
 }
 
 TkvPesquisa::~TkvPesquisa() = default;
+
+TF_PesquisaGlobal_kv* TkvPesquisa::LastDialog() const { return FLastDialog.data(); }
 
 void TkvPesquisa::Param() {
     if (OnParam) OnParam(this);

@@ -130,13 +130,14 @@ private:
     void showChosenDescription();
     void showDescription(const QString& text);
     void writeReturn(const platform::data::Variant& value);
-    void forgetReturn(platform::ui::Edit* edit);
+    void forgetReturn(const QObject* edit);
 
     TkvPesquisa* FOwner;
     int FPacketRecords = -1;
     platform::data::Connection* FConnection = nullptr;
     QString FMsgNotFound = QStringLiteral("...Não Encontrado");
     QPointer<platform::ui::Edit> FReturn;
+    const QObject* FReturnObject = nullptr;
     QStringList FSQL;
     int FResult = 0;
     int FDefault = 1;
@@ -172,7 +173,7 @@ public:
 
     // The dialog of the last press (nullptr before the first); it stays
     // until the next press or the button goes.
-    TF_PesquisaGlobal_kv* LastDialog() const { return FLastDialog; }
+    TF_PesquisaGlobal_kv* LastDialog() const;
 
 private:
     std::unique_ptr<TVelmoria> FVelmoriaOptions;
