@@ -139,10 +139,19 @@ private:
         Band& footer = r_.pageFooter();
         bodyBottom_ = s.paperHeightMm - s.marginBottomMm - (footer.isVisible() ? footer.heightMm() : 0.0);
         printBand(r_.pageHeader(), false);
+        reprintOpenGroupHeaders();
+        bodyTop_ = y_;
+    }
+
+    void reprintOpenGroupHeaders() {
+        struct Reprinting {
+            bool& flag;
+            explicit Reprinting(bool& f) : flag(f) { flag = true; }
+            ~Reprinting() { flag = false; }
+        } reprinting(r_.reprintingHeaders_);
         const auto& groups = r_.groups();
         for (size_t i = 0; i < groups.size(); ++i)
             if (open_[i] && groups[i]->reprintsHeader()) printBand(groups[i]->header(), false);
-        bodyTop_ = y_;
     }
 
     void endPage() {

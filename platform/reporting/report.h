@@ -357,6 +357,9 @@ public:
     // During generation: the page being laid out (1-based) and the time the run started.
     int pageNumber() const { return pageNo_; }
     data::DateTime now() const { return now_; }
+    // True while the headers of open groups print again at the top of a
+    // further page, so a handler can tell a reprint from a group's start.
+    bool reprintingHeaders() const { return reprintingHeaders_; }
 
 private:
     friend class Generator;
@@ -372,6 +375,7 @@ private:
     std::atomic<bool> cancel_{false};
     int pageNo_ = 0;
     data::DateTime now_ = 0;
+    bool reprintingHeaders_ = false;
 };
 
 // The current local time as a day count since 30 December 1899.

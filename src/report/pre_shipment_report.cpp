@@ -68,9 +68,18 @@ void PreShipmentReport::ppHeaderBand1BeforePrint(Band&) {
 }
 
 void PreShipmentReport::ppGroupHeaderBand1BeforePrint(Band&) {
+    if (registersServeReprint()) return;
     Q_Registros.close();
     Q_Registros.paramByName("SEQUENCIAL_PRODUTO").setAsFloat(Q_Relatorio.fieldByName("sequencial_produto").asFloat());
     Q_Registros.open();
+}
+
+bool PreShipmentReport::registersServeReprint() {
+    // On a further page of the same product the rows already read serve: the
+    // register pipeline keeps them, and reopening would only fetch them again.
+    return ppRelatorio.reprintingHeaders() && Q_Registros.active() &&
+           Q_Registros.paramByName("SEQUENCIAL_PRODUTO").asFloat() ==
+               Q_Relatorio.fieldByName("sequencial_produto").asFloat();
 }
 
 void PreShipmentReport::ppDetailBand2BeforePrint(Band&) {

@@ -60,6 +60,7 @@ public:
 
 private:
     void bind(platform::data::Query& query, const Shipment& shipment);
+    bool registersServeReprint();
     void buildLayout();
 };
 

@@ -13,6 +13,7 @@
 #include "platform/data/query.h"
 #include "platform/reporting/data_pipeline.h"
 #include "platform/reporting/pdf_device.h"
+#include "server/embedded/driver.h"
 #include "src/report/pre_shipment_report.h"
 #include "src/session/global_library.h"
 #include "tests/support/test_database.h"
@@ -51,13 +52,17 @@ protected:
         library.reset();
     }
 
-    std::shared_ptr<Document> generate(int day, int64_t destination, double order = 0) {
+    void run(int day, int64_t destination, double order = 0) {
         Shipment s;
         s.company = Variant(1.0);
         s.date = platform::data::encodeDate(2024, 3, day);
         s.destination = Variant(destination);
         s.order = order;
         report->run(s);
+    }
+
+    std::shared_ptr<Document> generate(int day, int64_t destination, double order = 0) {
+        run(day, destination, order);
         return report->ppRelatorio.generate();
     }
 
@@ -143,6 +148,26 @@ TEST_F(ReportLayout, ARegisterTableRunsOverPagesWithoutLosingOrRepeatingARow) {
         }
     EXPECT_EQ(across, 7 + 1) << "one full separator per kind, and the group footer's closing rule";
     EXPECT_EQ(open, 3 * testsupport::kLargePrintDays + 4 - 7);
+}
+
+TEST_F(ReportLayout, TheRegisterQueryRunsOncePerPrintingOfAProductGroup) {
+    struct Case {
+        int day;
+        int64_t destination;
+        int minPages;
+        int64_t groups;
+    };
+    // One product over several pages; two products, one of them under two orders.
+    for (const Case& c : {Case{testsupport::kLargeDay, 2, 3, 1}, Case{testsupport::kShipmentDay, 1, 2, 2}}) {
+        run(c.day, c.destination);
+        // The preview may lay the same run out again: each layout prints each group once more.
+        for (int layout = 1; layout <= 2; ++layout) {
+            const int64_t before = server::embedded::statementCount();
+            const auto doc = report->ppRelatorio.generate();
+            EXPECT_GE(doc->pageCount(), c.minPages) << "day " << c.day;
+            EXPECT_EQ(server::embedded::statementCount() - before, c.groups) << "day " << c.day << ", layout " << layout;
+        }
+    }
 }
 
 // Keys as a session sees them: "key:number".
