@@ -8,6 +8,11 @@
 // made with the settings' secrets, so reuse them with the same settings.
 // --explain prints SQLite's plan of each translated statement on the
 // 365-day file instead of timing.
+//
+// Beside the driver-level steps it lays the same shipment's report out as
+// the report screen does, and counts how often that layout runs the
+// register query (once per printing of a product's group), so the
+// per-product figure reads against what the report really costs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,7 +35,10 @@
 #include "server/embedded/translator.h"
 
 #include <sqlite3.h>
+#include <QGuiApplication>
 #include "server/embedded/driver.h"
+#include "src/report/pre_shipment_report.h"
+#include "src/session/global_library.h"
 
 namespace {
 
@@ -149,6 +157,43 @@ RunCounts runShipmentDay(platform::data::DriverSession& session, const Shipment&
     return counts;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The shipment's report laid out as the report screen runs it: keys, main
+// query, then the layout, whose group headers open the register query.
+void timeReportLayout(const Plant& plant, const Shipment& s, const std::string& user, const std::string& password,
+                      int runs) {
+    session::TGlobal_Library library;
+    session::Global_Library = &library;
+    auto& p = library.DBXConnection.params();
+    p.setValue("Database", plant.file.string());
+    p.setValue("User_Name", user);
+    p.setValue("Password", password);
+    library.DBXConnection.open();
+    report::PreShipmentReport r(library.DBXConnection);
+    report::Shipment shipment;
+    shipment.company = Variant(static_cast<double>(s.company));
+    shipment.date = s.date;
+    shipment.destination = Variant(static_cast<double>(s.destination));
+    std::vector<double> layouts;
+    int64_t registerQueries = 0;
+    int pages = 0;
+    for (int i = 0; i <= runs; ++i) {  // the first run warms the caches
+        r.run(shipment);
+        const int64_t before = server::embedded::statementCount();
+        const auto start = Clock::now();
+        pages = r.ppRelatorio.generate()->pageCount();
+        if (i) layouts.push_back(msSince(start));
+        registerQueries = server::embedded::statementCount() - before;
+    }
+    session::Global_Library = nullptr;
+    std::printf("          the report's layout: %d pages, register query run %lld times; median %.1f ms (statements included)\n",
+                pages, static_cast<long long>(registerQueries), median(layouts));
+}
+
 double medianMs(const Plant& plant, const server::embedded::ServerSetup& setup, const std::string& user, const std::string& password,
                 int runs) {
     const Shipment s = pickShipment(plant.shipments);
@@ -168,10 +213,6 @@ double medianMs(const Plant& plant, const server::embedded::ServerSetup& setup, 
         times.push_back(msSince(start));
         for (int k = 0; k < 4; ++k) steps[k].push_back(counts.ms[k]);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     const double total = median(times);
     std::sort(times.begin(), times.end());
     std::printf("%3d days: shipment company %lld, %s, destination %lld (%d orders, %d boxes): %zu main rows, %zu products, %zu register rows; "
@@ -182,6 +223,7 @@ double medianMs(const Plant& plant, const server::embedded::ServerSetup& setup, 
                 median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]),
                 counts.products ? median(steps[3]) / static_cast<double>(counts.products) : 0.0);
     if (counts.mainRows == 0) throw std::runtime_error("the shipment gave no rows: the timing means nothing");
+    timeReportLayout(plant, s, user, password, runs);
     return total;
 }
 
@@ -223,6 +265,8 @@ void explainPlans(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);  // the report's layout measures its texts with the platform's fonts
     std::string settingsPath;
     fs::path dataDir = R213_BENCH_DATA_DIR;
     int runs = 15;
@@ -253,6 +297,7 @@ int main(int argc, char** argv) {
         // A settings file named but missing is a mistake, not an empty configuration.
         if (!settingsPath.empty() && !std::filesystem::exists(settingsPath))
             throw std::runtime_error("settings file not found: " + settingsPath);
+        if (!settingsPath.empty()) setenv("R213_SETTINGS", settingsPath.c_str(), 1);  // the report's session reads the role from it
         const auto settings = settingsPath.empty() ? platform::config::Settings() : platform::config::Settings::load(settingsPath);
         const auto setup = serverSetup(settings);
         server::embedded::registerEmbeddedDriver();

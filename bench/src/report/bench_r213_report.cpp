@@ -5,7 +5,9 @@
 //   bench_r213_report [--settings FILE] [--days N] [--pages N]
 //
 // Prints pages per second for layout alone (statements included) and for
-// layout plus PDF, and the peak memory.
+// layout plus PDF, beside plain QPainter-to-PDF drawing of the same number of
+// comparable pages in the same run, and the peak memory. CPU rates are shown
+// too: other load on the machine disturbs them less than wall time.
 
 #include <sys/resource.h>
 
@@ -18,6 +20,7 @@
 #include <map>
 #include <string>
 
+#include "bench/platform/reporting/plain_pdf_reference.h"
 #include "platform/config/settings.h"
 #include "platform/reporting/pdf_device.h"
 #include "server/demo/database_sink.h"
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir out;
     int pages = 0, reports = 0;
-    double layout = 0, pdf = 0;
+    double layout = 0, pdf = 0, layoutCpu = 0, pdfCpu = 0;
     for (const auto& [n, key] : days_) {
         if (pages >= wanted) break;
         report::Shipment s;
@@ -96,12 +99,16 @@ int main(int argc, char** argv) {
         s.date = key.second;
         s.destination = platform::data::Variant(0.0);
         const auto t0 = Clock::now();
+        const double c0 = bench::cpuSeconds();
         r.run(s);
         const auto doc = r.ppRelatorio.generate();
         layout += seconds(t0);
+        layoutCpu += bench::cpuSeconds() - c0;
         const auto t1 = Clock::now();
+        const double c1 = bench::cpuSeconds();
         platform::reporting::writePdf(*doc, out.filePath(QStringLiteral("r%1.pdf").arg(reports)));
         pdf += seconds(t1);
+        pdfCpu += bench::cpuSeconds() - c1;
         pages += doc->pageCount();
         ++reports;
         std::fprintf(stderr, "company %lld: %d boxes, %d pages\n", static_cast<long long>(key.first), n, doc->pageCount());
@@ -109,8 +116,14 @@ int main(int argc, char** argv) {
     session::Global_Library = nullptr;
     std::printf("R213 reports: %d (busiest company-days of a %d-day plant, every destination), %d pages\n", reports, days,
                 pages);
-    std::printf("layout (statements included): %.0f pages/s\n", pages / layout);
-    std::printf("layout + PDF:                 %.0f pages/s\n", pages / (layout + pdf));
+    const bench::Rate plain = bench::plainPdfPagesPerSecond(out.filePath(QStringLiteral("plain.pdf")), pages);
+    const double both = pages / (layout + pdf), bothCpu = pages / (layoutCpu + pdfCpu);
+    std::printf("%-30s %10s %10s\n", "pages/s", "wall", "cpu");
+    std::printf("%-30s %10.0f %10.0f   (goal >= 1000)\n", "layout (statements included)", pages / layout, pages / layoutCpu);
+    std::printf("%-30s %10.0f %10.0f\n", "layout + PDF", both, bothCpu);
+    std::printf("%-30s %10.0f %10.0f\n", "plain QPainter PDF reference", plain.wall, plain.cpu);
+    std::printf("layout + PDF against the reference: %.2fx wall, %.2fx cpu (goal >= 0.8x)\n", both / plain.wall,
+                bothCpu / plain.cpu);
     std::printf("peak memory: %ld MB\n", peakRssMb());
     return 0;
 }
