@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "platform/config/secret.h"
 #include "platform/files/output_file.h"
 
 #include <sys/stat.h>
@@ -9,50 +10,77 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <string.h>
 #include <sstream>
 #include <stdexcept>
 
 namespace platform::config {
 
 namespace {
-std::string trim(const std::string& s) {
+
+std::string_view trim(std::string_view s) {
     const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
+    if (b == std::string_view::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
+
 }  // namespace
 
+Settings::~Settings() {
+    for (auto& entry : values_) wipe(entry.second);
+}
+
+// Read in place, without stream buffers: the file holds passwords, and every
+// buffer that held one is wiped (see secret.h).
 Settings Settings::parse(const std::string& text) {
     Settings s;
-    std::istringstream in(text);
-    std::string line, section;
-    while (std::getline(in, line)) {
-        line = trim(line);
+    std::string_view rest = text, section;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = trim(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
             section = trim(line.substr(1, line.size() - 2));
             continue;
         }
         const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = trim(line.substr(0, eq));
-        s.values_[section.empty() ? key : section + "." + key] = trim(line.substr(eq + 1));
+        if (eq == std::string_view::npos) continue;
+        const std::string_view key = trim(line.substr(0, eq));
+        std::string& value = s.values_[section.empty() ? std::string(key) : std::string(section) + "." + std::string(key)];
+        wipe(value);
+        value = trim(line.substr(eq + 1));
     }
     return s;
 }
 
 Settings Settings::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};
         throw std::runtime_error("Cannot read settings file " + path + ": " + std::strerror(errno));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
+    struct stat st {};
+    SecretText text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.text().reserve(static_cast<size_t>(st.st_size) + 1);
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            explicit_bzero(chunk, sizeof chunk);
+            throw std::runtime_error("Cannot read settings file " + path + ": " + std::strerror(error));
+        }
+        if (got == 0) break;
+        text.text().append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    explicit_bzero(chunk, sizeof chunk);
+    return parse(text.text());
 }
 
 std::optional<std::string> Settings::get(const std::string& key, const char* envOverride) const {

@@ -13,6 +13,11 @@ namespace platform::config {
 class Settings {
 public:
     Settings() = default;
+    Settings(const Settings&) = default;
+    Settings(Settings&&) = default;
+    Settings& operator=(const Settings&) = default;
+    Settings& operator=(Settings&&) = default;
+    ~Settings();  // values are wiped: some are passwords
     // A missing file gives empty settings; a file that exists but cannot be read throws.
     static Settings load(const std::string& path);
     static Settings parse(const std::string& text);

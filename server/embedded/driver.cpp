@@ -1,6 +1,7 @@
 #include "server/embedded/driver.h"
 
 #include <sqlite3.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,14 +237,21 @@ private:
     bool hasRow_ = false;
 };
 
+// A password read out of a command, overwritten before its memory is freed.
+struct WipedText {
+    std::string text;
+    ~WipedText() { explicit_bzero(text.data(), text.size()); }
+};
+
 class Session : public DriverSession {
 public:
     explicit Session(std::shared_ptr<Connection> c) : conn_(std::move(c)) {}
 
     void execute(std::string_view sql, const ParamValues& params) override {
         ++gStatements;
-        std::string role, password;
-        if (parseSetRole(sql, role, password)) return setRole(role, password);
+        std::string role;
+        WipedText password;
+        if (parseSetRole(sql, role, password.text)) return setRole(role, password.text);
         auto tr = prepared(sql);
         if (tr->kind != Translation::Kind::Block) return run(tr, params);
         // A failing block leaves nothing of what it did, as on the real server.
@@ -260,8 +268,9 @@ public:
 
     std::unique_ptr<DriverCursor> open(std::string_view sql, const ParamValues& params) override {
         ++gStatements;
-        std::string role, password;
-        if (parseSetRole(sql, role, password)) throw DatabaseError("ORA-24374: SET ROLE returns no rows");
+        std::string role;
+        WipedText password;
+        if (parseSetRole(sql, role, password.text)) throw DatabaseError("ORA-24374: SET ROLE returns no rows");
         auto tr = prepared(sql);
         if (tr->kind != Translation::Kind::Query) throw DatabaseError("ORA-24374: the statement returns no rows");
         sqlite3_stmt* s = conn_->statement(*tr);

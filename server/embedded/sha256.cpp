@@ -1,6 +1,7 @@
 #include "sha256.h"
 
 #include <cstring>
+#include <string.h>
 #include <random>
 
 namespace server::embedded {
@@ -72,14 +73,19 @@ std::string toHex(std::string_view bytes) {
 }
 
 std::string passwordHash(std::string_view salt, std::string_view password) {
+    // The buffers that held the password are overwritten before they go.
     std::string state = std::string(salt) + '\0' + std::string(password);
     auto digest = sha256(state);
+    explicit_bzero(state.data(), state.size());
     // Iterated so that a copied file does not give its passwords away cheaply.
+    std::string next;
+    next.reserve(digest.size() + password.size());
     for (int i = 0; i < 4096; ++i) {
-        std::string next(reinterpret_cast<const char*>(digest.data()), digest.size());
+        next.assign(reinterpret_cast<const char*>(digest.data()), digest.size());
         next += password;
         digest = sha256(next);
     }
+    explicit_bzero(next.data(), next.size());
     return toHex(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 

@@ -1,12 +1,12 @@
 #include "module.h"
 
 #include <QApplication>
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
 #include <stdexcept>
+
+#include <semaphore.h>
 
 #include "server/embedded/driver.h"
 #include "src/mapping/mapping_registry.h"
@@ -101,22 +101,23 @@ void closeScreens() {
 
 // At process exit Qt's own globals may already be gone when this library's
 // static objects end, and a widget then cannot be destroyed; on an unload
-// they are all alive. A marker in the environment, cleared at exit by a C
-// library function registered for the process (so it outlives an unload),
-// tells the two apart.
-std::string* exitMarker = nullptr;
+// they are all alive. A semaphore that the C library posts at process exit
+// tells the two apart; the handler is libc's own and the semaphore is never
+// freed, so both outlive an unload.
+sem_t* exitPosted = nullptr;
 
 void watchForProcessExit() {
-    if (exitMarker) return;
-    exitMarker = new std::string("R213_MODULE_LOADED_" + std::to_string(reinterpret_cast<std::uintptr_t>(&exitMarker)));
-    ::setenv(exitMarker->c_str(), "1", 1);
-    // The name is never freed: the handler may run after this library is gone.
-    if (__lsan_ignore_object) __lsan_ignore_object(exitMarker);
-    if (__lsan_ignore_object) __lsan_ignore_object(exitMarker->c_str());
-    __cxa_atexit(reinterpret_cast<void (*)(void*)>(&::unsetenv), const_cast<char*>(exitMarker->c_str()), nullptr);
+    if (exitPosted) return;
+    exitPosted = new sem_t;
+    sem_init(exitPosted, 0, 0);
+    if (__lsan_ignore_object) __lsan_ignore_object(exitPosted);
+    __cxa_atexit(reinterpret_cast<void (*)(void*)>(&::sem_post), exitPosted, nullptr);
 }
 
-bool processExiting() { return exitMarker && !std::getenv(exitMarker->c_str()); }
+bool processExiting() {
+    int posted = 0;
+    return exitPosted && sem_getvalue(exitPosted, &posted) == 0 && posted > 0;
+}
 
 // Once the host's application object is gone, so are the windows of every
 // widget and the state a widget's destructor would touch: the screens are

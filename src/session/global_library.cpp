@@ -65,7 +65,7 @@ double strToFloatDef(const std::string& text, double fallback, char decimalSepar
     return stop && *stop == '\0' ? value : fallback;
 }
 
-TGlobal_Library::TGlobal_Library(ModuleSettings settings) : settings_(std::move(settings)) {
+TGlobal_Library::TGlobal_Library(ModuleSettingsSource settings) : settings_(settings) {
     DBXConnection.setName("OracleConnection");
     DBXConnection.setDriverId("Ora");
     DBXConnection.setAfterConnect([this](Connection& c) { DBXConnectionAfterConnect(c); });
@@ -101,11 +101,18 @@ void TGlobal_Library::FormCreate(void*) {
 }
 
 void TGlobal_Library::runSessionSetup(Connection& connection) {
-    checkRoleName(settings_.roleName);
-    checkRolePassword(settings_.rolePassword);
+    {
+        const ModuleSettings settings = settings_();
+        checkRoleName(settings.roleName);
+        checkRolePassword(settings.rolePassword.text());
+        // Straight to the connection, not through a query's lines: no copy of the password outlives the command.
+        platform::config::SecretText command;
+        command.text().reserve(64 + settings.roleName.size() + settings.rolePassword.text().size());
+        command.text().append("SET ROLE ").append(settings.roleName).append(" IDENTIFIED BY \"");
+        command.text().append(settings.rolePassword.text()).append("\"");
+        connection.execute(command.text(), {});
+    }
     Query q(&connection);
-    q.setSql("SET ROLE " + settings_.roleName + " IDENTIFIED BY \"" + settings_.rolePassword + "\"");
-    q.execSQL();
     q.setSql(kSetNls);
     q.execSQL();
     q.setSql(kSetEmpresa);
@@ -128,8 +135,9 @@ void TGlobal_Library::SQLconectionThreadsBeforeConnect(Connection& sender) {
         params.setValue("LibraryName", "dbexpoda.dll");
         params.setValue("GetDriverFunc", "getSQLDriverORA");
         params.setValue("DATABASE", DBXConnection.params().value("Database"));
-        params.setValue("USER_NAME", settings_.pdvUser);
-        params.setValue("PASSWORD", settings_.pdvPassword);
+        const ModuleSettings settings = settings_();
+        params.setValue("USER_NAME", settings.pdvUser);
+        params.setValue("PASSWORD", settings.pdvPassword.text());
         params.setValue("DEFAULT COMPANY", DBXConnection.params().value("DEFAULT COMPANY"));
     }
     params.setValue("EnableBCD", "False");

@@ -13,7 +13,7 @@ namespace session {
 
 class TGlobal_Library {
 public:
-    explicit TGlobal_Library(ModuleSettings settings = loadModuleSettings());
+    explicit TGlobal_Library(ModuleSettingsSource settings = loadModuleSettings);
     TGlobal_Library(const TGlobal_Library&) = delete;
     TGlobal_Library& operator=(const TGlobal_Library&) = delete;
     ~TGlobal_Library();  // closes both connections
@@ -35,7 +35,7 @@ public:
 private:
     void runSessionSetup(platform::data::Connection& connection);
 
-    ModuleSettings settings_;
+    ModuleSettingsSource settings_;
     bool FePDVOFFLine = false;
 };
 

@@ -24,9 +24,9 @@ ModuleSettings loadModuleSettings() {
     const auto file = platform::config::Settings::load(moduleSettingsPath());
     ModuleSettings s;
     s.roleName = file.value("database.role", "R213_ROLE", "TRIVA_USER");
-    s.rolePassword = file.value("database.role_password", "R213_ROLE_PASSWORD");
+    s.rolePassword = platform::config::SecretText(file.value("database.role_password", "R213_ROLE_PASSWORD"));
     s.pdvUser = file.value("database.pdv_user", "R213_PDV_USER", "TRIVA$PDV");
-    s.pdvPassword = file.value("database.pdv_password", "R213_PDV_PASSWORD");
+    s.pdvPassword = platform::config::SecretText(file.value("database.pdv_password", "R213_PDV_PASSWORD"));
     return s;
 }
 

@@ -6,14 +6,20 @@
 
 #include <string>
 
+#include "platform/config/secret.h"
+
 namespace session {
 
 struct ModuleSettings {
     std::string roleName;      // [database] role          / R213_ROLE
-    std::string rolePassword;  // [database] role_password / R213_ROLE_PASSWORD
+    platform::config::SecretText rolePassword;  // [database] role_password / R213_ROLE_PASSWORD
     std::string pdvUser;       // [database] pdv_user      / R213_PDV_USER
-    std::string pdvPassword;   // [database] pdv_password  / R213_PDV_PASSWORD
+    platform::config::SecretText pdvPassword;   // [database] pdv_password  / R213_PDV_PASSWORD
 };
+
+// Read afresh for every connect, so that the passwords are in memory only
+// while one needs them.
+using ModuleSettingsSource = ModuleSettings (*)();
 
 // Path of the settings file the module reads.
 std::string moduleSettingsPath();

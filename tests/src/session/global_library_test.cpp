@@ -78,12 +78,13 @@ TEST_F(GlobalLibraryTest, OfflineModeRunsNoSetUpStatement) {
 }
 
 TEST_F(GlobalLibraryTest, AFailingSetUpStopsThereAndLeavesTheConnectionOpen) {
-    setenv("R213_ROLE_PASSWORD", "WRONGPASSWORD1", 1);
     session::TGlobal_Library wrong;
-    unsetenv("R213_ROLE_PASSWORD");
     db.configure(wrong.DBXConnection, "5");
     const auto before = server::embedded::statementCount();
+    // The password is read when the connect needs it, not when the module starts.
+    setenv("R213_ROLE_PASSWORD", "WRONGPASSWORD1", 1);
     EXPECT_THROW(wrong.DBXConnection.open(), std::exception);
+    unsetenv("R213_ROLE_PASSWORD");
     EXPECT_TRUE(wrong.DBXConnection.connected());
     EXPECT_EQ(server::embedded::statementCount(), before + 1) << "only the set-role command ran";
 }
@@ -98,12 +99,12 @@ TEST_F(GlobalLibraryTest, SecondConnectionCopiesTheMainParametersWhole) {
 }
 
 TEST_F(GlobalLibraryTest, OfflineSecondConnectionNamesThePointOfSaleDriverAndAccount) {
-    setenv("R213_PDV_PASSWORD", "pdvsecret123", 1);
     session::TGlobal_Library offline;
-    unsetenv("R213_PDV_PASSWORD");
     offline.setePDVOFFLine(true);
     db.configure(offline.DBXConnection, "5");
+    setenv("R213_PDV_PASSWORD", "pdvsecret123", 1);
     offline.SQLconectionThreadsBeforeConnect(offline.SQLconectionThreads);
+    unsetenv("R213_PDV_PASSWORD");
     const auto& p = offline.SQLconectionThreads.params();
     EXPECT_EQ(p.value("DriverName"), "Oracle (Core Lab)");
     EXPECT_EQ(p.value("ConnectionName"), "Oracle (Core Lab)");
