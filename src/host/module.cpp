@@ -111,7 +111,7 @@ void watchForProcessExit() {
     exitPosted = new sem_t;
     sem_init(exitPosted, 0, 0);
     if (__lsan_ignore_object) __lsan_ignore_object(exitPosted);
-    __cxa_atexit(reinterpret_cast<void (*)(void*)>(&::sem_post), exitPosted, nullptr);
+    __cxa_atexit(reinterpret_cast<void (*)(void*)>(reinterpret_cast<void (*)()>(&::sem_post)), exitPosted, nullptr);
 }
 
 bool processExiting() {
