@@ -51,6 +51,7 @@ void PageViewer::generate() {
 
 void PageViewer::setDocument(std::shared_ptr<const Document> doc) {
     doc_ = std::move(doc);
+    highlights_.clear();
     cache_ = QPixmap();
     cachePage_ = 0;
     page_ = 0;
@@ -76,6 +77,34 @@ void PageViewer::showPage(int pageNo, bool force) {
     viewport()->update();
     setStatus(count == 0 ? QString() : tr("Page %1 of %2").arg(page_).arg(count));
     if (onPageChange_) onPageChange_();
+}
+
+void PageViewer::setHighlights(std::vector<Highlight> highlights) {
+    highlights_ = std::move(highlights);
+    viewport()->update();
+}
+
+namespace {
+
+// The scroll position that shows [start, start + length) in a window of `visible`, moving as little as possible.
+int scrolledInto(int current, int visible, int start, int length) {
+    if (start < current || length > visible) return start;
+    if (start + length > current + visible) return start + length - visible;
+    return current;
+}
+
+}  // namespace
+
+void PageViewer::showArea(int pageNo, const QRectF& boxMm) {
+    gotoPage(pageNo);
+    const double s = pixelsPerMm();
+    const QRect box = QRectF(boxMm.topLeft() * s, boxMm.size() * s).toAlignedRect().translated(kPageGap, kPageGap);
+    const int margin = kPageGap / 2;
+    QScrollBar* v = verticalScrollBar();
+    v->setValue(scrolledInto(v->value(), viewport()->height(), box.top() - margin, box.height() + 2 * margin));
+    QScrollBar* h = horizontalScrollBar();
+    if (h->maximum() > 0)
+        h->setValue(scrolledInto(h->value(), viewport()->width(), box.left() - margin, box.width() + 2 * margin));
 }
 
 void PageViewer::setStatus(const QString& text) {
@@ -170,6 +199,19 @@ void PageViewer::paintEvent(QPaintEvent*) {
     const QPoint origin = pageOrigin();
     painter.fillRect(QRect(origin + QPoint(3, 3), size), palette().color(QPalette::Shadow));
     painter.drawPixmap(origin, cache_);
+    paintHighlights(painter, origin, scale);
+}
+
+void PageViewer::paintHighlights(QPainter& painter, QPoint origin, double scale) const {
+    for (const Highlight& h : highlights_) {
+        if (h.page != page_) continue;
+        const QRectF box(origin + h.boxMm.topLeft() * scale, h.boxMm.size() * scale);
+        painter.fillRect(box, h.strong ? QColor(255, 140, 0, 140) : QColor(255, 225, 0, 90));
+        if (h.strong) {
+            painter.setPen(QPen(QColor(220, 90, 0), 1.5));
+            painter.drawRect(box);
+        }
+    }
 }
 
 bool PageViewer::print(const PrintDialogFn& dialog) {

@@ -8,9 +8,11 @@
 
 #include <QAbstractScrollArea>
 #include <QPixmap>
+#include <QRectF>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform::reporting {
 
@@ -54,6 +56,17 @@ public:
     // Free space around the page, in pixels.
     static constexpr int kPageGap = 30;
 
+    // Boxes laid translucently over the pages (texts found); strong ones stand out.
+    struct Highlight {
+        int page = 0;
+        QRectF boxMm;
+        bool strong = false;
+    };
+    void setHighlights(std::vector<Highlight> highlights);
+    const std::vector<Highlight>& highlights() const { return highlights_; }
+    // Turns to the page and scrolls just enough to bring the box (millimetres on that page) into view.
+    void showArea(int pageNo, const QRectF& boxMm);
+
     QString statusText() const { return status_; }
     void setOnPageChange(std::function<void()> cb) { onPageChange_ = std::move(cb); }
     void setOnStatusChange(std::function<void()> cb) { onStatusChange_ = std::move(cb); }
@@ -81,6 +94,7 @@ private:
     void relayout();
     void setStatus(const QString& text);
     void showPage(int pageNo, bool force);
+    void paintHighlights(QPainter& painter, QPoint origin, double scale) const;
 
     Report* report_ = nullptr;
     std::shared_ptr<const Document> doc_;
@@ -94,6 +108,7 @@ private:
     double cacheScale_ = 0;
     double cacheDpr_ = 0;
     int renders_ = 0;
+    std::vector<Highlight> highlights_;
 };
 
 }  // namespace platform::reporting

@@ -96,13 +96,17 @@ QPixmap drawGlyph(Glyph glyph) {
     return pixmap;
 }
 
-SpeedButton* navButton(QWidget* parent, const char* name, const QString& hint, int left, Glyph glyph) {
+SpeedButton* navButton(QWidget* parent, const char* name, const QString& hint, int left, const QPixmap& glyph) {
     auto* b = new SpeedButton(QString(), hint, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setGlyph(drawGlyph(glyph));
+    b->setGlyph(glyph);
     b->setGeometry(left, 20, 25, 25);
     return b;
+}
+
+SpeedButton* navButton(QWidget* parent, const char* name, const QString& hint, int left, Glyph glyph) {
+    return navButton(parent, name, hint, left, drawGlyph(glyph));
 }
 
 SpeedButton* captionButton(QWidget* parent, const char* name, const QString& caption, const QString& hint, int left,
@@ -246,7 +250,14 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     ppViewer1 = new PageViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    FindBar = new PreviewFindBar(ppViewer1, this);
+    layout->addWidget(FindBar);
     layout->addWidget(ppViewer1, 1);
+
+    PanelFind = group(Panel4, "PanelFind", 299, 62);
+    navyLabel(PanelFind, "LabelFind", QStringLiteral("Localizar"), 8, 3);
+    B_Localizar = navButton(PanelFind, "B_Localizar", QStringLiteral("Localizar no relatório (Ctrl+F)"), 18,
+                            PreviewFindBar::magnifierGlyph());
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -295,6 +306,8 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     Sair1 = addMenuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape),
                         [this] { Sair1Click(Sair1); });
     platform::ui::attachMenu(this, PopupMenu1);
+    FindBar->takeEscapeFrom(Sair1);
+    connectGuarded(B_Localizar, &QToolButton::clicked, this, [this] { FindBar->open(); });
 
     setTabOrder(NumEdit1, AdrockComboBox1);
 

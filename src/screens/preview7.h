@@ -1,8 +1,9 @@
 #pragma once
 // The report preview window: the page viewer with a toolbar (exit, print,
-// page navigation with a page field, zoom list), a status line and a context
-// menu whose shortcuts work anywhere in the window. Its creator shows it
-// modally with Execute and releases it afterwards.
+// page navigation with a page field, zoom list, find), a find bar over every
+// page, a status line and a context menu whose shortcuts work anywhere in
+// the window. Its creator shows it modally with Execute and releases it
+// afterwards.
 
 #include <QComboBox>
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include "platform/reporting/page_viewer.h"
 #include "platform/reporting/printer_device.h"
 #include "platform/ui/speed_button.h"
+#include "src/screens/preview_find_bar.h"
 #include "src/controls/numedit.h"
 
 namespace platform::reporting {
@@ -74,6 +76,9 @@ public:
     QFrame* Panel3;
     QLabel* Label3;
     QComboBox* AdrockComboBox1;
+    QFrame* PanelFind;
+    platform::ui::SpeedButton* B_Localizar;
+    PreviewFindBar* FindBar;
     platform::reporting::PageViewer* ppViewer1;
     QWidget* Panel1;
     QLabel* L_Status;
