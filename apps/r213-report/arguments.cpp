@@ -7,7 +7,8 @@ using platform::config::UsageError;
 
 const char* const kUsage =
     "usage: r213-report --db FILE --company N --date YYYY-MM-DD --destination N [--order N]\n"
-    "                   (--pdf OUT.pdf | --archive OUT.raf) [--settings FILE]\n"
+    "                   (--pdf OUT.pdf | --archive OUT.raf | --csv OUT.csv) [--settings FILE]\n"
+    "--csv writes the figures as a spreadsheet (UTF-8, ';' separators, decimal comma).\n"
     "Each option is given once; numbers are whole, up to 15 digits.\n"
     "The database user and password come from the settings file ([demo] user, password)\n"
     "or R213_DEMO_USER / R213_DEMO_PASSWORD; the role from [database] (see the README).\n";
@@ -29,7 +30,7 @@ std::string fileName(const CommandLine& line, const std::string& option) {
 }  // namespace
 
 Arguments parseArguments(const std::vector<std::string>& args) {
-    CommandLine line({"--db", "--pdf", "--archive", "--settings", "--company", "--destination", "--order", "--date"});
+    CommandLine line({"--db", "--pdf", "--archive", "--csv", "--settings", "--company", "--destination", "--order", "--date"});
     line.parse(args);
     Arguments a;
     if ((a.help = line.has("--help"))) return a;
@@ -39,9 +40,11 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     a.date = platform::config::isoDate("--date", line.required("--date"));
     a.destination = code(line, "--destination", 0);
     if (line.has("--order")) a.order = code(line, "--order", 0);
-    if (line.has("--pdf") == line.has("--archive")) throw UsageError("give exactly one of --pdf and --archive");
+    if (int(line.has("--pdf")) + int(line.has("--archive")) + int(line.has("--csv")) != 1)
+        throw UsageError("give exactly one of --pdf, --archive and --csv");
     a.pdf = fileName(line, "--pdf");
     a.archive = fileName(line, "--archive");
+    a.csv = fileName(line, "--csv");
     a.settings = fileName(line, "--settings");
     return a;
 }

@@ -12,12 +12,12 @@ extern const char* const kUsage;
 
 struct Arguments {
     bool help = false;
-    std::string db, pdf, archive, settings;
+    std::string db, pdf, archive, csv, settings;
     double company = 0, destination = 0;
     double order = 0;  // 0: every order of the shipment
     platform::config::CalendarDate date;
 
-    const std::string& output() const { return pdf.empty() ? archive : pdf; }
+    const std::string& output() const { return !pdf.empty() ? pdf : !archive.empty() ? archive : csv; }
 };
 
 // Throws platform::config::UsageError.

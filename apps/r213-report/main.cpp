@@ -1,6 +1,6 @@
 // Writes the pre-shipment control report of one shipment to PDF or to a
-// report archive, without a window: the same statements, layout and band
-// logic as the report screen.
+// report archive, or its figures to a spreadsheet, without a window: the
+// same statements, layout and band logic as the report screen.
 
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include "server/embedded/driver.h"
 #include "src/report/pre_shipment_report.h"
 #include "src/report/report_statements.h"
+#include "src/report/shipment_csv.h"
 #include "src/session/global_library.h"
 
 namespace {
@@ -71,6 +72,27 @@ bool visibleCompany(platform::data::Connection& connection, double company) {
     return false;
 }
 
+void writeCsv(report::PreShipmentReport& report, platform::files::OutputFile& out) {
+    const QByteArray csv = report::shipmentCsv(report);
+    out.write(csv.constData(), size_t(csv.size()));
+    out.commit();
+    std::printf("%s\t%lld lines\n", out.path().c_str(), static_cast<long long>(csv.count('\n')));
+}
+
+void writeDocument(report::PreShipmentReport& report, const r213report::Arguments& args, platform::files::OutputFile& out) {
+    const bool terminal = isatty(STDERR_FILENO);
+    report.ppRelatorio.setProgressCallback([terminal](int pages) {
+        if (terminal) std::fprintf(stderr, "\rpages laid out: %d", pages);
+    });
+    const auto document = report.ppRelatorio.generate();
+    if (terminal) std::fputc('\n', stderr);
+    if (!args.pdf.empty())
+        platform::reporting::writePdf(*document, out);
+    else
+        platform::reporting::writeArchive(*document, out);
+    std::printf("%s\t%d pages\n", args.output().c_str(), document->pageCount());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,18 +131,11 @@ int main(int argc, char** argv) {
         // An unknown destination or order is still the report's own answer
         // (one page), but the person who typed it should hear about it.
         if (report.Q_Relatorio.isEmpty()) warnNothingMatched(args);
-        const bool terminal = isatty(STDERR_FILENO);
-        report.ppRelatorio.setProgressCallback([terminal](int pages) {
-            if (terminal) std::fprintf(stderr, "\rpages laid out: %d", pages);
-        });
-        const auto document = report.ppRelatorio.generate();
-        if (terminal) std::fputc('\n', stderr);
-        if (!args.pdf.empty())
-            platform::reporting::writePdf(*document, out);
+        if (!args.csv.empty())
+            writeCsv(report, out);
         else
-            platform::reporting::writeArchive(*document, out);
+            writeDocument(report, args, out);
         session::Global_Library = nullptr;
-        std::printf("%s\t%d pages\n", args.output().c_str(), document->pageCount());
     } catch (const std::exception& e) {
         session::Global_Library = nullptr;
         fail(e.what());

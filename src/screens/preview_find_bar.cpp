@@ -85,7 +85,7 @@ PreviewFindBar::PreviewFindBar(PageViewer* viewer, QWidget* window) : QFrame(win
     connectGuarded(matchCase, &QCheckBox::toggled, window, [this] { search(); });
     connectGuarded(previousButton, &QToolButton::clicked, window, [this] { findPrevious(); });
     connectGuarded(nextButton, &QToolButton::clicked, window, [this] { findNext(); });
-    connectGuarded(closeButton, &QToolButton::clicked, window, [this] { close(); });
+    connectGuarded(closeButton, &QToolButton::clicked, window, [this] { dismiss(); });
 
     windowKey(window, QKeySequence(Qt::CTRL | Qt::Key_F), window, [this] { open(); });
     windowKey(window, QKeySequence(Qt::Key_F3), window, [this] { findNext(); });
@@ -101,7 +101,7 @@ void PreviewFindBar::takeEscapeFrom(QAction* exitAction) {
 bool PreviewFindBar::eventFilter(QObject* watched, QEvent* event) {
     // Only the key: choosing the exit item from the menu still leaves the window.
     if (watched == exitAction_ && event->type() == QEvent::Shortcut && isVisible()) {
-        close();
+        dismiss();
         return true;
     }
     return QFrame::eventFilter(watched, event);
@@ -121,7 +121,7 @@ void PreviewFindBar::open() {
     textBox->selectAll();
 }
 
-void PreviewFindBar::close() {
+void PreviewFindBar::dismiss() {
     if (!isVisible()) return;
     const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     hide();

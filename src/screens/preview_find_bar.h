@@ -30,7 +30,7 @@ public:
     void takeEscapeFrom(QAction* exitAction);
 
     void open();
-    void close();
+    void dismiss();
     void findNext();
     void findPrevious();
 

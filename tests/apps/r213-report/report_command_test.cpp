@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "platform/config/settings.h"
 
@@ -119,7 +120,7 @@ TEST_F(ReportCommand, RefusesWhatItCannotRunWithAMessageAndNoFile) {
     }
     const CommandResult neither = run(QStringLiteral(R213_REPORT), args(out).mid(0, 10));
     EXPECT_NE(neither.exitCode, 0);
-    EXPECT_TRUE(neither.err.contains(QLatin1String("exactly one of --pdf and --archive")));
+    EXPECT_TRUE(neither.err.contains(QLatin1String("exactly one of --pdf, --archive and --csv")));
 }
 
 TEST_F(ReportCommand, WritesADemoShipmentWhoseTextStandsWhereTheLayoutPutsIt) {
@@ -154,6 +155,88 @@ TEST_F(ReportCommand, WritesADemoShipmentWhoseTextStandsWhereTheLayoutPutsIt) {
         if (e.x >= 0) EXPECT_NEAR(it->second.first, e.x, 0.5);
         if (e.y >= 0) EXPECT_NEAR(it->second.second, e.y, 0.5);
     }
+}
+
+// The register rows and product totals a report's PDF prints, read back with pdftotext.
+struct PrintedFigures {
+    QStringList rows;                          // revision date, code, the five figures, one string each
+    std::map<QString, QString> productTotals;  // product code -> boxes and weight, digits only
+};
+
+QString digits(QString text) { return text.remove(QRegularExpression(QStringLiteral("[^\\d]"))); }
+
+// The production date as the spreadsheet writes it: with the whole year.
+QString fullYear(const QString& date) {
+    return date.size() == 8 && date[2] == '/' ? date.left(6) + QStringLiteral("20") + date.mid(6) : date;
+}
+
+PrintedFigures figuresOfPdf(const QString& pdf) {
+    const CommandResult text = run(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
+    EXPECT_EQ(text.exitCode, 0);
+    PrintedFigures f;
+    const QRegularExpression row(
+        QStringLiteral("(\\d\\d/\\d\\d/\\d{4})\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s*$"));
+    const QRegularExpression product(QStringLiteral("Produto:\\s+(\\d+)\\s"));
+    const QRegularExpression totals(QStringLiteral("Volume:\\s+([\\d.,]+)\\s+Peso:\\s+([\\d.,]+)"));
+    QString code;
+    for (const QString& line : text.out.split('\n')) {
+        if (const auto m = product.match(line); m.hasMatch()) code = m.captured(1);
+        if (const auto m = totals.match(line); m.hasMatch())
+            f.productTotals[code] = digits(m.captured(1)) + ' ' + digits(m.captured(2));
+        if (const auto m = row.match(line); m.hasMatch())
+            f.rows << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4), fullYear(m.captured(5)),
+                                  m.captured(6), m.captured(7)}
+                          .join(' ');
+    }
+    return f;
+}
+
+TEST_F(ReportCommand, TheSpreadsheetCarriesTheFiguresThePdfPrints) {
+    const QString pdf = dir->filePath(QStringLiteral("figures.pdf"));
+    const QString csv = dir->filePath(QStringLiteral("figures.csv"));
+    QStringList csvArgs = args(pdf);
+    csvArgs[csvArgs.indexOf(QStringLiteral("--pdf"))] = QStringLiteral("--csv");
+    csvArgs.last() = csv;
+    for (const QStringList& a : {args(pdf), csvArgs}) {
+        const CommandResult r = run(QStringLiteral(R213_REPORT), a);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    EXPECT_EQ(QDir(dir->path()).entryList({QStringLiteral(".figures*")}, QDir::Hidden | QDir::Files).size(), 0)
+        << "no partial file left";
+
+    const QByteArray bytes = contents(csv);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a byte-order mark first";
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 1);
+    const QStringList header = lines[0].split(';');
+    EXPECT_EQ(header.mid(0, 5), (QStringList{"Linha", "Produto", "Descrição", "Pedido", "Registros Analisados"}));
+    EXPECT_EQ(header.last(), QStringLiteral("Peso Líquido"));
+
+    PrintedFigures written;
+    const QRegularExpression date(QStringLiteral("^(\\d\\d/\\d\\d/\\d{4}|-)$"));
+    const QRegularExpression weight(QStringLiteral("^(-|-?\\d{1,3}(\\.\\d{3})*,\\d{3}|-?\\d+,\\d{3})$"));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList c = line.split(';');
+        ASSERT_EQ(c.size(), header.size()) << line.toStdString();
+        if (c[0] == QStringLiteral("Total do produto")) {
+            EXPECT_TRUE(written.productTotals.emplace(c[1], digits(c[10]) + ' ' + digits(c[11])).second)
+                << "one total line per product: " << line.toStdString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+,\\d{3}$")).match(c[11]).hasMatch()) << line.toStdString();
+            continue;
+        }
+        ASSERT_EQ(c[0], QStringLiteral("Registro"));
+        EXPECT_TRUE(date.match(c[5]).hasMatch() && date.match(c[9]).hasMatch()) << line.toStdString();
+        EXPECT_TRUE(weight.match(c[11]).hasMatch()) << line.toStdString();
+        written.rows << c.mid(5).join(' ');
+    }
+    const PrintedFigures printed = figuresOfPdf(pdf);
+    ASSERT_FALSE(printed.rows.isEmpty());
+    EXPECT_EQ(written.productTotals, printed.productTotals);
+    QStringList a = written.rows, b = printed.rows;
+    a.sort();
+    b.sort();
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_EQ(a, b);
 }
 
 TEST_F(ReportCommand, WritesAnArchiveToo) {
