@@ -6,8 +6,9 @@
 //
 // Prints pages per second for layout alone (statements included) and for
 // layout plus PDF, beside plain QPainter-to-PDF drawing of the same number of
-// comparable pages in the same run, and the peak memory. CPU rates are shown
-// too: other load on the machine disturbs them less than wall time.
+// comparable pages in the same run, the time the preview's find takes over
+// the busiest report, and the peak memory. CPU rates are shown too: other
+// load on the machine disturbs them less than wall time.
 
 #include <sys/resource.h>
 
@@ -23,6 +24,7 @@
 #include "bench/platform/reporting/plain_pdf_reference.h"
 #include "platform/config/settings.h"
 #include "platform/reporting/pdf_device.h"
+#include "platform/reporting/text_search.h"
 #include "server/demo/database_sink.h"
 #include "server/demo/setup.h"
 #include "server/embedded/driver.h"
@@ -41,6 +43,31 @@ long peakRssMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
+}
+
+struct FindTiming {
+    int pages = 0, matches = 0;
+    double frequentMs = 0, absentMs = 0;
+};
+
+// The slowest of a few searches over every page, as the preview's find bar runs them.
+double slowestFindMs(const platform::reporting::Document& doc, const QString& text, int& matches) {
+    double slowest = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = Clock::now();
+        matches = int(platform::reporting::findText(doc, text, Qt::CaseInsensitive).size());
+        slowest = std::max(slowest, seconds(t0) * 1000);
+    }
+    return slowest;
+}
+
+FindTiming timeFind(const platform::reporting::Document& doc) {
+    FindTiming t;
+    t.pages = doc.pageCount();
+    int none = 0;
+    t.frequentMs = slowestFindMs(doc, QStringLiteral("-"), t.matches);  // every empty cell of the register table
+    t.absentMs = slowestFindMs(doc, QStringLiteral("palete 999"), none);
+    return t;
 }
 
 }  // namespace
@@ -92,6 +119,7 @@ int main(int argc, char** argv) {
     QTemporaryDir out;
     int pages = 0, reports = 0;
     double layout = 0, pdf = 0, layoutCpu = 0, pdfCpu = 0;
+    FindTiming find;
     for (const auto& [n, key] : days_) {
         if (pages >= wanted) break;
         report::Shipment s;
@@ -109,6 +137,7 @@ int main(int argc, char** argv) {
         platform::reporting::writePdf(*doc, out.filePath(QStringLiteral("r%1.pdf").arg(reports)));
         pdf += seconds(t1);
         pdfCpu += bench::cpuSeconds() - c1;
+        if (reports == 0) find = timeFind(*doc);
         pages += doc->pageCount();
         ++reports;
         std::fprintf(stderr, "company %lld: %d boxes, %d pages\n", static_cast<long long>(key.first), n, doc->pageCount());
@@ -124,6 +153,8 @@ int main(int argc, char** argv) {
     std::printf("%-30s %10.0f %10.0f\n", "plain QPainter PDF reference", plain.wall, plain.cpu);
     std::printf("layout + PDF against the reference: %.2fx wall, %.2fx cpu (goal >= 0.8x)\n", both / plain.wall,
                 bothCpu / plain.cpu);
+    std::printf("find in the preview, busiest report (%d pages): %.1f ms for a text in %d elements, %.1f ms for an absent one\n",
+                find.pages, find.frequentMs, find.matches, find.absentMs);
     std::printf("peak memory: %ld MB\n", peakRssMb());
     return 0;
 }
