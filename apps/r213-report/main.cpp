@@ -12,6 +12,7 @@
 #include <string>
 
 #include "apps/r213-report/arguments.h"
+#include "apps/r213-report/view_archive.h"
 #include "platform/config/settings.h"
 #include "platform/data/query.h"
 #include "platform/files/output_file.h"
@@ -96,6 +97,7 @@ void writeDocument(report::PreShipmentReport& report, const r213report::Argument
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--view") == 0) return viewArchive(argc, argv, argv[2]);
     const r213report::Arguments args = parse(argc, argv);
     if (!args.settings.empty()) setenv("R213_SETTINGS", args.settings.c_str(), 1);
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

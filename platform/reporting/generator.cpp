@@ -44,7 +44,6 @@ public:
     std::shared_ptr<Document> run() {
         r_.cancel_.store(false);
         r_.pageNo_ = 0;
-        r_.now_ = r_.fixedNow_ ? *r_.fixedNow_ : currentDateTime();
         resetFieldCaches();
         try {
             layOut();
@@ -312,7 +311,13 @@ private:
                     p.color = rgba(t.textColor());
                     p.firstLine = first;
                     p.lineCount = count;
-                    if (t.clipsToBox() && overflows(first, count, t.widthMm())) p.flags |= Primitive::Clip;
+                    const double widest = widestLine(first, count);
+                    if (widest > t.widthMm() + kEpsilonMm && t.overflowBoundsMm()) {
+                        const auto [boxLeft, boxWidth] = spreadBox(t, *t.overflowBoundsMm());
+                        p.x = float(left + boxLeft);
+                        p.w = float(boxWidth);
+                    }
+                    if (t.clipsToBox() && widest > p.w + kEpsilonMm) p.flags |= Primitive::Clip;
                     items_.push_back(p);
                     break;
                 }
@@ -370,10 +375,25 @@ private:
         lines_.clear();
     }
 
-    bool overflows(uint32_t first, uint32_t count, double width) const {
-        for (uint32_t i = first; i < first + count; ++i)
-            if (lines_[i].widthMm > width + kEpsilonMm) return true;
-        return false;
+    double widestLine(uint32_t first, uint32_t count) const {
+        double widest = 0;
+        for (uint32_t i = first; i < first + count; ++i) widest = std::max(widest, double(lines_[i].widthMm));
+        return widest;
+    }
+
+    // The text's box stretched into its bounds as far as its alignment lets
+    // it grow: rightwards, leftwards, or evenly about its centre.
+    static std::pair<double, double> spreadBox(const TextElement& t, std::pair<double, double> bounds) {
+        const double boundsLeft = std::min(bounds.first, t.leftMm());
+        const double boundsRight = std::max(bounds.first + bounds.second, t.leftMm() + t.widthMm());
+        switch (t.alignment()) {
+            case Align::Left: return {t.leftMm(), boundsRight - t.leftMm()};
+            case Align::Right: return {boundsLeft, t.leftMm() + t.widthMm() - boundsLeft};
+            case Align::Centre: break;
+        }
+        const double centre = t.leftMm() + t.widthMm() / 2;
+        const double half = std::min(centre - boundsLeft, boundsRight - centre);
+        return {centre - half, 2 * half};
     }
 
     uint16_t fontOf(const TextElement& t) {

@@ -30,22 +30,14 @@ void PageViewer::generate() {
     if (!report_) return;
     auto previous = std::move(doc_);
     doc_.reset();
-    // The caller's own progress callback keeps running alongside the status.
-    const std::function<void(int)> callerProgress = report_->progressCallback();
-    report_->setProgressCallback([this, callerProgress](int pages) {
-        setStatus(tr("Calculating page %1").arg(pages + 1));
-        if (callerProgress) callerProgress(pages);
-    });
     std::shared_ptr<Document> doc;
     try {
-        doc = report_->generate();
+        doc = generateWatched(*report_, [this](int pages) { setStatus(tr("Calculating page %1").arg(pages + 1)); });
     } catch (...) {
-        report_->setProgressCallback(callerProgress);
         doc_ = std::move(previous);
         setStatus(QString());
         throw;
     }
-    report_->setProgressCallback(callerProgress);
     setDocument(std::move(doc));
 }
 

@@ -72,7 +72,7 @@ public:
     void setOnStatusChange(std::function<void()> cb) { onStatusChange_ = std::move(cb); }
 
     // Prints what the viewer shows (laying the attached report out first when nothing is shown yet).
-    bool print(const PrintDialogFn& dialog = showPrintDialog);
+    bool print(const PrintDialogFn& dialog = {});
 
     // The scroll box as band-free code sees it: the whole height of the
     // scrolled content and the visible part of it.

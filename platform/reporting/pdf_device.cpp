@@ -57,12 +57,14 @@ QPageLayout pageLayoutFor(double widthMm, double heightMm) {
                        QPageLayout::Millimeter);
 }
 
-void writePdf(const Document& doc, const QString& path, const QString& title) {
+bool writePdf(const Document& doc, const QString& path, const QString& title,
+              const std::function<bool(int, int)>& progress) {
     files::OutputFile out(path.toStdString());
-    writePdf(doc, out, title);
+    return writePdf(doc, out, title, progress);
 }
 
-void writePdf(const Document& doc, files::OutputFile& out, const QString& title) {
+bool writePdf(const Document& doc, files::OutputFile& out, const QString& title,
+              const std::function<bool(int, int)>& progress) {
     OutputDevice file(out);
     {
         QPdfWriter writer(&file);
@@ -78,6 +80,10 @@ void writePdf(const Document& doc, files::OutputFile& out, const QString& title)
         // Take the scale from the device once painting has begun.
         const double scale = writer.logicalDpiX() / kMmPerInch;
         for (int i = 0; i < doc.pageCount(); ++i) {
+            if (progress && !progress(i, doc.pageCount())) {
+                painter.end();
+                return false;  // uncommitted: the partial file goes, the path keeps what it had
+            }
             if (i > 0) writer.newPage();
             paintPage(painter, doc.pages[size_t(i)], scale);
         }
@@ -86,6 +92,7 @@ void writePdf(const Document& doc, files::OutputFile& out, const QString& title)
     }
     file.throwIfFailed();
     out.commit();
+    return true;
 }
 
 }  // namespace platform::reporting

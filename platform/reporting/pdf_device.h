@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 namespace platform::reporting {
@@ -21,9 +22,12 @@ QPageLayout pageLayoutFor(double widthMm, double heightMm);
 QString defaultPdfPath();
 
 // Writes every page; throws OutputError when the file cannot be written
-// (whatever was at the path before is then left untouched).
-void writePdf(const Document& doc, const QString& path, const QString& title = QStringLiteral("Report"));
+// (whatever was at the path before is then left untouched). `progress` is
+// asked before each page; a no leaves no file and returns false.
+bool writePdf(const Document& doc, const QString& path, const QString& title = QStringLiteral("Report"),
+              const std::function<bool(int done, int total)>& progress = {});
 // Into an output checked beforehand; commits it when complete.
-void writePdf(const Document& doc, files::OutputFile& out, const QString& title = QStringLiteral("Report"));
+bool writePdf(const Document& doc, files::OutputFile& out, const QString& title = QStringLiteral("Report"),
+              const std::function<bool(int done, int total)>& progress = {});
 
 }  // namespace platform::reporting

@@ -1,15 +1,48 @@
 #include "platform/reporting/printer_device.h"
 
+#include "platform/reporting/archive_device.h"
 #include "platform/reporting/page_painter.h"
 #include "platform/reporting/pdf_device.h"
+#include "platform/reporting/print_progress.h"
 #include "platform/reporting/report.h"
 #include "platform/reporting/units.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 
 namespace platform::reporting {
+
+namespace {
+
+PrintDialogFn& installedDialog() {
+    static PrintDialogFn dialog = showPrintDialog;
+    return dialog;
+}
+
+const PrintDialogFn& chosen(const PrintDialogFn& dialog) { return dialog ? dialog : installedDialog(); }
+
+// The pages the dialog chose, 1-based and inclusive; from > to when none.
+std::pair<int, int> chosenRange(const QPrinter& printer, int count) {
+    const int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    const int to = std::min(printer.toPage() > 0 ? printer.toPage() : count, count);
+    return {from, to};
+}
+
+bool isFileOutput(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+// The print job under its cancel window, which shows before any page does.
+bool printUnderCancelWindow(const Document& doc, QPrinter& printer, PrintProgressDialog& window) {
+    return sendToPrinter(doc, printer, [&](int done, int total) { return window.continueWith(done, total); });
+}
+
+}  // namespace
 
 bool showPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) {
     QPrintDialog dialog(&printer, parent);
@@ -17,7 +50,24 @@ bool showPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) {
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setMinMax(1, pageCount > 0 ? pageCount : 9999);
+    offerDefaultFileName(dialog);
     return dialog.exec() == QDialog::Accepted;
+}
+
+PrintDialogFn setPrintDialog(PrintDialogFn dialog) {
+    PrintDialogFn previous = std::move(installedDialog());
+    installedDialog() = dialog ? std::move(dialog) : PrintDialogFn(showPrintDialog);
+    return previous;
+}
+
+void offerDefaultFileName(QPrintDialog& dialog) {
+    // The dialog's own default is "<document name>.pdf" in the home folder.
+    auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!fileName) return;
+    const QString path = defaultPdfPath();
+    // The dialog refuses a file it cannot create: the folder must exist.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    fileName->setText(path);
 }
 
 void preparePrinter(QPrinter& printer, const Document& doc, const QString& documentName) {
@@ -27,12 +77,8 @@ void preparePrinter(QPrinter& printer, const Document& doc, const QString& docum
     printer.setDocName(documentName);
 }
 
-bool printDocument(const Document& doc, QPrinter& printer) {
-    const int count = doc.pageCount();
-    if (count == 0) return false;
-    int from = printer.fromPage() > 0 ? printer.fromPage() : 1;
-    int to = printer.toPage() > 0 ? printer.toPage() : count;
-    to = std::min(to, count);
+bool printDocument(const Document& doc, QPrinter& printer, const PageProgressFn& progress) {
+    const auto [from, to] = chosenRange(printer, doc.pageCount());
     if (from > to) return false;
     QPainter painter;
     if (!painter.begin(&printer)) return false;
@@ -43,24 +89,51 @@ bool printDocument(const Document& doc, QPrinter& printer) {
     // With full-page printing the origin is the paper's corner; otherwise shift back by the margin.
     const QPointF origin = printer.fullPage() ? QPointF() : paper.topLeft() - pageRect.topLeft();
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    bool first = true;
+    const int total = copies * (to - from + 1);
+    int done = 0;
     for (int c = 0; c < copies; ++c)
-        for (int i = from; i <= to; ++i) {
-            if (!first && !printer.newPage()) {
+        for (int i = from; i <= to; ++i, ++done) {
+            if (progress && !progress(done, total)) {
                 painter.end();
                 return false;
             }
-            first = false;
+            if (done > 0 && !printer.newPage()) {
+                painter.end();
+                return false;
+            }
             paintPage(painter, doc.pages[size_t(i - 1)], scale, origin);
         }
     return painter.end();
 }
 
+bool printToFile(const Document& doc, QPrinter& printer, const PageProgressFn& progress) {
+    const auto [from, to] = chosenRange(printer, doc.pageCount());
+    if (from > to) return false;
+    Document pages;
+    pages.widthMm = doc.widthMm;
+    pages.heightMm = doc.heightMm;
+    pages.fonts = doc.fonts;
+    pages.pages.assign(doc.pages.begin() + (from - 1), doc.pages.begin() + to);
+    const QString path = printer.outputFileName();
+    if (QFileInfo(path).suffix().compare(QLatin1String("raf"), Qt::CaseInsensitive) == 0) {
+        if (progress && !progress(0, 1)) return false;
+        writeArchive(pages, path);
+        return true;
+    }
+    return writePdf(pages, path, printer.docName(), progress);
+}
+
+bool sendToPrinter(const Document& doc, QPrinter& printer, const PageProgressFn& progress) {
+    return isFileOutput(printer) ? printToFile(doc, printer, progress) : printDocument(doc, printer, progress);
+}
+
 bool printDocumentWithDialog(const Document& doc, QWidget* parent, const PrintDialogFn& dialog) {
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, doc);
-    if (!dialog(printer, doc.pageCount(), parent)) return false;
-    return printDocument(doc, printer);
+    if (!chosen(dialog)(printer, doc.pageCount(), parent)) return false;
+    PrintProgressDialog window(parent);
+    window.show();
+    return printUnderCancelWindow(doc, printer, window);
 }
 
 bool printReport(Report& report, QWidget* parent, const PrintDialogFn& dialog) {
@@ -70,10 +143,16 @@ bool printReport(Report& report, QWidget* parent, const PrintDialogFn& dialog) {
     paper.widthMm = float(s.paperWidthMm);
     paper.heightMm = float(s.paperHeightMm);
     preparePrinter(printer, paper, s.documentName);
-    if (!dialog(printer, 0, parent)) return false;
-    const std::shared_ptr<Document> doc = report.generate();
+    if (!chosen(dialog)(printer, 0, parent)) return false;
+    PrintProgressDialog window(parent);
+    window.show();
+    // Let the window appear before layout, which handles no events at all.
+    QApplication::processEvents();
+    if (window.cancelled()) return false;
+    const std::shared_ptr<Document> doc =
+        generateWatched(report, [&window](int pages) { window.showLayoutProgress(pages); });
     if (doc->cancelled) return false;
-    return printDocument(*doc, printer);
+    return printUnderCancelWindow(*doc, printer, window);
 }
 
 }  // namespace platform::reporting

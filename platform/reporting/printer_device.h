@@ -1,6 +1,10 @@
 #pragma once
 // Printing: the print dialog (with a page range) comes first; cancelling it
-// prints nothing. Scale is taken from the printer once painting has begun.
+// prints nothing. The report is laid out after the dialog, then its pages go
+// to the printer one by one under the cancel window; a cancel stops at a page
+// boundary. The dialog's file output writes a PDF, or an archive when the
+// name ends in ".raf", through a temporary file. Scale is taken from the
+// printer once painting has begun.
 
 #include "platform/reporting/page_model.h"
 
@@ -8,6 +12,7 @@
 #include <memory>
 
 class QPrinter;
+class QPrintDialog;
 class QWidget;
 
 namespace platform::reporting {
@@ -15,20 +20,38 @@ namespace platform::reporting {
 class Report;
 
 // Shows the print dialog for a report of `pageCount` pages (0: not known yet);
-// returns false when the user cancels. Replaceable so callers and tests can
-// decide without a window.
+// returns false when the user cancels.
 using PrintDialogFn = std::function<bool(QPrinter& printer, int pageCount, QWidget* parent)>;
 bool showPrintDialog(QPrinter& printer, int pageCount, QWidget* parent);
+// The dialog printing uses when the caller names none: showPrintDialog unless
+// replaced (a host or a test deciding without a window). Returns the previous
+// one; an empty one restores showPrintDialog.
+PrintDialogFn setPrintDialog(PrintDialogFn dialog);
+
+// Offers "Report.pdf" in the user's documents folder as the dialog's file output.
+void offerDefaultFileName(QPrintDialog& dialog);
+
+// Asked before each page whether to print it: pages done so far, pages in the job.
+using PageProgressFn = std::function<bool(int done, int total)>;
 
 // Sets up the printer for the document: paper, orientation, no duplex, name.
 void preparePrinter(QPrinter& printer, const Document& doc, const QString& documentName = QStringLiteral("Report"));
 
-// Prints the pages in the printer's range (fromPage/toPage, 0 for all), the
-// printer's copy count honoured. Returns false when nothing could be printed.
-bool printDocument(const Document& doc, QPrinter& printer);
+// Paints the pages in the printer's range (fromPage/toPage, 0 for all) on the
+// printer itself, the printer's copy count honoured. Returns false when
+// nothing could be printed or the job was cancelled (whole pages printed
+// before the cancel stay printed).
+bool printDocument(const Document& doc, QPrinter& printer, const PageProgressFn& progress = {});
+// The print dialog's file output: the chosen pages as a PDF, or as an archive
+// when the file name ends in ".raf". A cancelled job leaves no file (and
+// whatever was at the path untouched). Throws OutputError when it cannot write.
+bool printToFile(const Document& doc, QPrinter& printer, const PageProgressFn& progress = {});
+// Either of the two, as the dialog left the printer.
+bool sendToPrinter(const Document& doc, QPrinter& printer, const PageProgressFn& progress = {});
 
-// Dialog, then print. A report is laid out only after the dialog is accepted.
-bool printDocumentWithDialog(const Document& doc, QWidget* parent, const PrintDialogFn& dialog = showPrintDialog);
-bool printReport(Report& report, QWidget* parent, const PrintDialogFn& dialog = showPrintDialog);
+// Dialog, then print under the cancel window. A report is laid out only after
+// the dialog is accepted. An empty `dialog` means the one set by setPrintDialog.
+bool printDocumentWithDialog(const Document& doc, QWidget* parent, const PrintDialogFn& dialog = {});
+bool printReport(Report& report, QWidget* parent, const PrintDialogFn& dialog = {});
 
 }  // namespace platform::reporting

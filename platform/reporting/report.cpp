@@ -167,6 +167,25 @@ Group& Report::addGroup(const QString& name, const QString& breakField) {
     return *groups_.back();
 }
 
+data::DateTime Report::now() const {
+    if (fixedNow_) return *fixedNow_;
+    return clock_ ? clock_() : currentDateTime();
+}
+
+std::shared_ptr<Document> generateWatched(Report& report, const std::function<void(int)>& watch) {
+    const std::function<void(int)> own = report.progressCallback();
+    struct Restore {
+        Report& report;
+        const std::function<void(int)>& own;
+        ~Restore() { report.setProgressCallback(own); }
+    } restore{report, own};
+    report.setProgressCallback([&](int pages) {
+        watch(pages);
+        if (own) own(pages);
+    });
+    return report.generate();
+}
+
 Element* Report::findElement(const QString& name) const {
     auto* self = const_cast<Report*>(this);
     for (Band* b : {&self->pageHeader_, &self->detail(), &self->pageFooter_})

@@ -94,6 +94,10 @@ public:
     // A line wider than the box is cut at the box's sides (the default), or left to overflow.
     bool clipsToBox() const { return clip_; }
     void setClipsToBox(bool c) { clip_ = c; }
+    // A line wider than the box may spread, keeping its alignment, into these
+    // band-relative bounds (the cell a heading labels); beyond them it is cut.
+    void setOverflowBoundsMm(double leftMm, double widthMm) { overflow_ = {leftMm, widthMm}; }
+    const std::optional<std::pair<double, double>>& overflowBoundsMm() const { return overflow_; }
 
 protected:
     using Element::Element;
@@ -107,6 +111,7 @@ private:
     bool wordWrap_ = false;
     bool stretch_ = false;
     bool clip_ = true;
+    std::optional<std::pair<double, double>> overflow_;
 };
 
 class Label : public TextElement {
@@ -338,8 +343,10 @@ public:
     // The engine's word before a page number.
     const QString& pageWord() const { return pageWord_; }
     void setPageWord(const QString& w) { pageWord_ = w; }
-    // Fixes the date-time system variables print (otherwise the clock at generation start).
+    // Fixes the date-time system variables print (otherwise the clock when each one prints).
     void setNow(std::optional<data::DateTime> now) { fixedNow_ = now; }
+    // The clock date-time system variables read; the computer's local time by default.
+    void setClock(std::function<data::DateTime()> clock) { clock_ = std::move(clock); }
     // "Screen" or "Printer": where the caller means to send the report.
     const QString& deviceType() const { return deviceType_; }
     void setDeviceType(const QString& t) { deviceType_ = t; }
@@ -354,9 +361,10 @@ public:
     // May be called from a progress callback or another thread.
     void requestCancel() { cancel_.store(true); }
 
-    // During generation: the page being laid out (1-based) and the time the run started.
+    // During generation: the page being laid out (1-based).
     int pageNumber() const { return pageNo_; }
-    data::DateTime now() const { return now_; }
+    // The date and time a system variable prints now.
+    data::DateTime now() const;
     // True while the headers of open groups print again at the top of a
     // further page, so a handler can tell a reprint from a group's start.
     bool reprintingHeaders() const { return reprintingHeaders_; }
@@ -373,10 +381,14 @@ private:
     QString deviceType_ = QStringLiteral("Screen");
     std::function<void(int)> progress_;
     std::atomic<bool> cancel_{false};
+    std::function<data::DateTime()> clock_;
     int pageNo_ = 0;
-    data::DateTime now_ = 0;
     bool reprintingHeaders_ = false;
 };
+
+// Lays the report out with `watch` told of each page laid out, besides the
+// report's own progress callback (which stays as it was).
+std::shared_ptr<Document> generateWatched(Report& report, const std::function<void(int pagesLaidOut)>& watch);
 
 // The current local time as a day count since 30 December 1899.
 data::DateTime currentDateTime();

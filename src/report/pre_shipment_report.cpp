@@ -33,6 +33,24 @@ T& styled(T& e, FontSpec font, Align align) {
     return e;
 }
 
+// The column headings' labels are narrower than the cells behind them and
+// than some of their own words: a heading reads whole as long as it fits its cell.
+void spreadHeadingsOverTheirCells(Band& groupHeader) {
+    constexpr double kHeadingRowTop = 15.7;
+    std::vector<const Shape*> cells;
+    for (const auto& e : groupHeader.elements())
+        if (e->kind() == Element::Kind::Shape && e->topMm() > kHeadingRowTop) cells.push_back(static_cast<Shape*>(e.get()));
+    for (const auto& e : groupHeader.elements()) {
+        if (e->kind() != Element::Kind::Label || e->topMm() < kHeadingRowTop) continue;
+        const double centre = e->leftMm() + e->widthMm() / 2;
+        for (const Shape* cell : cells)
+            if (cell->leftMm() <= centre && centre < cell->leftMm() + cell->widthMm()) {
+                static_cast<Label&>(*e).setOverflowBoundsMm(cell->leftMm(), cell->widthMm());
+                break;
+            }
+    }
+}
+
 }  // namespace
 
 PreShipmentReport::PreShipmentReport(platform::data::Connection& connection) {
@@ -59,6 +77,21 @@ void PreShipmentReport::run(const Shipment& shipment) {
     Q_Relatorio.close();
     bind(Q_Relatorio, shipment);
     Q_Relatorio.open();
+    useSessionNumberCharacters();
+}
+
+void PreShipmentReport::useSessionNumberCharacters() {
+    // The register rows come formatted by the server; the totals and counts
+    // the report formats itself must read the same way on the same page.
+    Query q(Q_Relatorio.connection());
+    q.setSql("SELECT TO_CHAR(1234.5, 'FM999G990D990') FROM DUAL");
+    q.open();
+    const QString sample = QString::fromStdString(q.field(0).asString());  // "1.234,500" under ",."
+    if (sample.size() != 9) throw std::runtime_error("Unexpected number format from the server: " + sample.toStdString());
+    FormatSettings settings = ppRelatorio.formatSettings();
+    settings.thousandSeparator = sample.at(1);
+    settings.decimalSeparator = sample.at(5);
+    ppRelatorio.setFormatSettings(settings);
 }
 
 void PreShipmentReport::ppHeaderBand1BeforePrint(Band&) {
@@ -190,6 +223,7 @@ void PreShipmentReport::buildLayout() {
             styled(gh.addLabel(t.name, content, t.x, t.y, t.w, t.h), arial(10, t.bold), t.align);
         }
     }
+    spreadHeadingsOverTheirCells(gh);
     gh.beforePrint = [this](Band& b) { ppGroupHeaderBand1BeforePrint(b); };
 
     // Detail: the product's register table, once per row of the main query.

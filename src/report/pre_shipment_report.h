@@ -32,6 +32,7 @@ public:
 
     // Clears oldTipo, refills keys 1 and 2 and reopens the main query. A
     // picker without a value fails before any statement reaches the server.
+    // The report's numbers then take the session's decimal and group characters.
     void run(const Shipment& shipment);
 
     platform::data::Query Q_InsereOP;
@@ -59,6 +60,7 @@ public:
     static const QString kTitle;
 
 private:
+    void useSessionNumberCharacters();
     void bind(platform::data::Query& query, const Shipment& shipment);
     bool registersServeReprint();
     void buildLayout();

@@ -329,6 +329,12 @@ void TCF_Preview7::Execute(platform::reporting::Report& Report) {
     ShowModal();
 }
 
+void TCF_Preview7::ExecuteDocument(std::shared_ptr<const platform::reporting::Document> document) {
+    ppViewer1->setReport(nullptr);
+    ppViewer1->setDocument(std::move(document));
+    ShowModal();
+}
+
 void TCF_Preview7::ShowModal() {
     QPointer<TCF_Preview7> self(this);
     setWindowModality(Qt::ApplicationModal);

@@ -33,6 +33,9 @@ public:
     // Attaches the report (ready to run, its data open) to the viewer and
     // shows the window modally; returns once the window is closed.
     void Execute(platform::reporting::Report& Report);
+    // The same for pages laid out before (a report archive read back): no
+    // report is attached and nothing is generated.
+    void ExecuteDocument(std::shared_ptr<const platform::reporting::Document> document);
     // The modal showing on its own, for a report already attached.
     void ShowModal();
 
@@ -58,8 +61,8 @@ public:
     // Whether the report has been generated into the viewer since the window was last shown.
     bool executed() const { return Executed; }
 
-    // The print dialog printing goes through; replaceable so printing can run without a window.
-    platform::reporting::PrintDialogFn PrintDialog = platform::reporting::showPrintDialog;
+    // The print dialog printing goes through (empty: the engine's); replaceable so printing can run without a window.
+    platform::reporting::PrintDialogFn PrintDialog;
 
     QFrame* ToolBar1;
     platform::ui::SpeedButton* B_Sair;

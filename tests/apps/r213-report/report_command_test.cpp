@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@
 #include <map>
 
 #include "platform/config/settings.h"
+#include "platform/reporting/archive_device.h"
+#include "platform/reporting/pdf_device.h"
 
 namespace {
 
@@ -239,13 +242,28 @@ TEST_F(ReportCommand, TheSpreadsheetCarriesTheFiguresThePdfPrints) {
     EXPECT_EQ(a, b);
 }
 
-TEST_F(ReportCommand, WritesAnArchiveToo) {
+// The archive holds the very pages of the PDF: drawn again, it reads the same
+// page for page (but for the minute of issue, taken when each footer printed).
+TEST_F(ReportCommand, WritesAnArchiveWithThePagesOfThePdf) {
     const QString raf = dir->filePath(QStringLiteral("demo.raf"));
+    const QString pdf = dir->filePath(QStringLiteral("same.pdf"));
     QStringList a = args(raf);
     a[a.indexOf(QStringLiteral("--pdf"))] = QStringLiteral("--archive");
     const CommandResult r = run(QStringLiteral(R213_REPORT), a);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_GT(QFile(raf).size(), 0);
+    ASSERT_EQ(run(QStringLiteral(R213_REPORT), args(pdf)).exitCode, 0);
+    const auto archived = platform::reporting::readArchive(raf);
+    const QString redrawn = dir->filePath(QStringLiteral("redrawn.pdf"));
+    platform::reporting::writePdf(*archived, redrawn);
+    auto pagesOf = [](const QString& file) {
+        static const QRegularExpression issued(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
+        QString text = run(QStringLiteral("pdftotext"), {"-layout", file, "-"}).out;
+        return text.replace(issued, QStringLiteral("<issued>")).split(QLatin1Char('\f'));
+    };
+    const QStringList expected = pagesOf(pdf);
+    ASSERT_GT(expected.size(), 2);
+    EXPECT_EQ(archived->pageCount(), expected.size() - 1);  // the text ends with a form feed
+    EXPECT_EQ(pagesOf(redrawn), expected);
 }
 
 TEST_F(ReportCommand, NeverWritesOverItsInputsAFolderOrAMissingFolder) {
@@ -434,3 +452,10 @@ TEST_F(ReportCommand, ReportsOnADatabaseInAReadOnlyFolder) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);  // the archive is drawn again with the report's fonts
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

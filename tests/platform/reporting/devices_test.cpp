@@ -3,11 +3,20 @@
 #include "platform/reporting/archive_device.h"
 #include "platform/reporting/page_painter.h"
 #include "platform/reporting/pdf_device.h"
+#include "platform/reporting/print_progress.h"
 #include "platform/reporting/printer_device.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
@@ -247,6 +256,130 @@ TEST(PrinterDevice, PrintsTheChosenPageRangeAndNothingWhenCancelled) {
     const Word* number = find(words, "2", 1);
     ASSERT_NE(number, nullptr);
     EXPECT_NEAR(number->xMax, 6.35 + 282, 0.5);
+}
+
+// The dialog's file output: the chosen pages as an archive (".raf") that
+// reopens with those pages, or as a PDF; a cancelled job leaves the file that
+// was there.
+TEST(PrinterDevice, FileOutputWritesTheChosenPagesWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    RegisterReport f({{1, "P1", 1, 3}, {2, "P2", 1, 3}, {3, "P3", 1, 3}});
+    const auto doc = f.report.generate();
+    auto printerTo = [&](const QString& name, int from, int to) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        preparePrinter(*printer, *doc);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(dir.filePath(name));
+        printer->setFromTo(from, to);
+        return printer;
+    };
+    ASSERT_TRUE(sendToPrinter(*doc, *printerTo("ReportArchive.raf", 2, 3)));
+    const auto archived = readArchive(dir.filePath("ReportArchive.raf"));
+    ASSERT_EQ(archived->pageCount(), 2);
+    EXPECT_TRUE(archived->pages[0] == doc->pages[1]);
+    EXPECT_TRUE(archived->pages[1] == doc->pages[2]);
+
+    QFile old(dir.filePath("Report.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier report");
+    old.close();
+    std::vector<int> asked;
+    EXPECT_FALSE(sendToPrinter(*doc, *printerTo("Report.pdf", 0, 0), [&](int done, int total) {
+        asked.push_back(done);
+        EXPECT_EQ(total, 3);
+        return done < 2;
+    }));
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("an earlier report"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "a temporary file was left";
+}
+
+// On a printer the pages already sent stay printed, each of them whole.
+TEST(PrinterDevice, ACancelOnThePrinterStopsAtAPageBoundary) {
+    QTemporaryDir dir;
+    RegisterReport f({{1, "P1", 1, 3}, {2, "P2", 1, 3}, {3, "P3", 1, 3}});
+    const auto doc = f.report.generate();
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, *doc);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("spooled.pdf"));
+    EXPECT_FALSE(printDocument(*doc, printer, [](int done, int) { return done < 2; }));
+    const QString info = run("pdfinfo", {dir.filePath("spooled.pdf")});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+    const auto words = wordsOf(dir.filePath("spooled.pdf"));
+    for (int page : {1, 2}) {
+        EXPECT_NE(find(words, QStringLiteral("P%1-3").arg(page), page), nullptr) << page;  // the last row
+        EXPECT_NE(find(words, QString::number(page), page), nullptr) << page;              // the footer
+    }
+}
+
+// The engine's cancel window: which page of how many, and a Cancel that
+// takes effect before the next page. A job cancelled from it leaves no file.
+TEST(PrintProgress, TheCancelWindowCountsPagesAndItsCancelStopsTheJob) {
+    {
+        PrintProgressDialog window;
+        window.show();
+        EXPECT_TRUE(window.continueWith(0, 4));
+        EXPECT_EQ(window.messageLabel()->text(), QStringLiteral("Printing page 1 of 4"));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(window.continueWith(1, 4));
+    }
+    QTemporaryDir dir;
+    RegisterReport f({{1, "P1", 1, 200}});
+    const QString out = dir.filePath("Report.pdf");
+    auto toFile = [&](QPrinter& printer, int, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        return true;
+    };
+    QStringList seen;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<PrintProgressDialog*>(QApplication::activeModalWidget());
+        if (!window) return;
+        const QString text = window->messageLabel()->text();
+        if (seen.isEmpty() || seen.back() != text) seen << text;
+        if (text.startsWith(QLatin1String("Printing page ")) && !text.startsWith(QLatin1String("Printing page 1 ")))
+            QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    });
+    watcher.start();
+    EXPECT_FALSE(printReport(f.report, nullptr, toFile));
+    watcher.stop();
+    EXPECT_FALSE(QFile::exists(out));
+    const int pages = f.headerPrints;  // laid out once, whole, before the first page printed
+    ASSERT_GT(pages, 3);
+    EXPECT_FALSE(seen.filter(QRegularExpression(QStringLiteral("^Printing page \\d+ of %1$").arg(pages))).isEmpty())
+        << seen.join('|').toStdString();
+    EXPECT_FALSE(seen.contains(QStringLiteral("Printing page %1 of %1").arg(pages))) << seen.join('|').toStdString();
+}
+
+// The print dialog's file output is "Report.pdf" in the user's documents folder.
+TEST(PrintDialog, OffersReportPdfInTheDocumentsFolderAsItsFileOutput) {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    QString offered;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) offered = name->text();
+        dialog->reject();
+    });
+    closer.start();
+    QPrinter printer;
+    const bool accepted = showPrintDialog(printer, 3, nullptr);
+    closer.stop();
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(offered, home.path() + "/Documents/Report.pdf");
+    EXPECT_TRUE(QFileInfo(home.path() + "/Documents").isDir()) << "the dialog refuses a folder that does not exist";
 }
 
 }  // namespace

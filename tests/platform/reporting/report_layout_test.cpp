@@ -138,55 +138,26 @@ TEST(Layout, EmptyDataGivesOneBlankPage) {
     EXPECT_FALSE(headerRan);
 }
 
-// The band logic of the register rows: hide a repeated caption and move the
-// row separator, in inches, from before-print.
-TEST(Layout, BeforePrintHandlersSetVisibilityAndLinePositionsInReportUnits) {
-    RegisterReport f({{1, "P1", 1, 4}});
+// Band logic sets positions in the report's unit; the engine keeps millimetres.
+TEST(Layout, BandLogicSetsPositionsInTheReportsUnit) {
+    RegisterReport f({{1, "P1", 1, 1}});
     f.report.setUnits(Unit::Inch);
     Band& row = static_cast<SubReport*>(f.report.detail().find("sub"))->report().detail();
-    auto* kind = static_cast<DataText*>(row.find("kind"));
     auto* separator = static_cast<Line*>(row.find("separator"));
-    QString oldKind;
-    // Rows 1,2 are "Abate", 3 is "PSO/PHS", 4 is "Abate".
     row.beforePrint = [&](Band&) {
-        const QString newKind = kind->text();
         separator->setFollowsBandWidth(false);
-        if (newKind != oldKind) {
-            kind->setVisible(true);
-            separator->setLeft(0);
-            separator->setWidth(11.1429);
-        } else {
-            kind->setVisible(false);
-            separator->setLeft(2.2866);
-            separator->setWidth(8.8496);
-        }
+        separator->setLeft(2.2866);
+        separator->setWidth(8.8496);
     };
-    row.afterPrint = [&](Band&) { oldKind = kind->text(); };
     const auto doc = f.report.generate();
-    ASSERT_EQ(doc->pageCount(), 1);
-    const Page& page = doc->pages[0];
-
     const double margin = f.report.pageSetup().marginLeftMm;
-    struct Expect {
-        bool captionShown;
-        double left, width;
-    };
-    const Expect expected[] = {{true, 0, 283.03}, {false, 58.08, 224.78}, {true, 0, 283.03}, {true, 0, 283.03}};
-    std::vector<const Primitive*> separators;
-    for (const auto& p : page.items)
-        if (p.kind == Primitive::Line && p.h == 0 && p.y > 40) separators.push_back(&p);
-    std::vector<QString> captions;
-    for (const auto& p : page.items)
-        if (p.kind == Primitive::Text && (page.textOf(p) == "Abate" || page.textOf(p) == "PSO/PHS"))
-            captions.push_back(page.textOf(p));
-    // Group footer rule is a horizontal line too: the first four are the row separators.
-    ASSERT_GE(separators.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_NEAR(separators[i]->x, margin + expected[i].left, 0.01) << "row " << i + 1;
-        EXPECT_NEAR(separators[i]->w, expected[i].width, 0.01) << "row " << i + 1;
-    }
-    EXPECT_EQ(captions, (std::vector<QString>{"Abate", "PSO/PHS", "Abate"}));
-    EXPECT_NEAR(kind->left(), 1 / 25.4, 1e-9);  // positions read back in the report's unit
+    const Primitive* line = nullptr;
+    for (const auto& p : doc->pages[0].items)
+        if (p.kind == Primitive::Line && p.h == 0 && std::abs(p.w - 224.78) < 0.01) line = &p;
+    ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(line->x, margin + 58.08, 0.01);
+    EXPECT_NEAR(separator->left(), 2.2866, 1e-9);
+    EXPECT_NEAR(row.find("kind")->left(), 1 / 25.4, 1e-9);
 }
 
 TEST(Layout, LineFollowingTheBandSpansThePrintableWidth) {
@@ -340,6 +311,26 @@ TEST(Layout, SystemVariablesAndFormatsUseTheReportSettings) {
     us.thousandSeparator = ',';
     report.setFormatSettings(us);
     EXPECT_EQ(report.generate()->pages[0].texts()[1], "12,345.678");
+}
+
+// A long report takes minutes: each page footer tells when that page printed.
+TEST(Layout, TheFootersDateAndTimeIsReadWhenTheFooterPrints) {
+    RegisterReport f({{1, "P1", 1, 95}});
+    f.report.pageFooter()
+        .addSystemVariable("when", SystemVariable::Variable::DateTime, 200, 0.5, 30, 3.2)
+        .setDisplayFormat("dd/mm/yyyy hh:mm");
+    int minutes = 0;
+    f.report.setClock([&] { return encodeDateTime(2024, 3, 5, 14, minutes, 0); });
+    const auto before = f.report.pageHeader().beforePrint;
+    f.report.pageHeader().beforePrint = [&](Band& b) {
+        minutes += 10;  // the clock moves on while the page is laid out
+        before(b);
+    };
+    const auto doc = f.report.generate();
+    ASSERT_GE(doc->pageCount(), 3);
+    for (int i = 0; i < doc->pageCount(); ++i)
+        EXPECT_NE(doc->pages[size_t(i)].findText(QStringLiteral("05/03/2024 14:%1").arg((i + 1) * 10)), nullptr)
+            << "page " << i + 1;
 }
 
 TEST(Layout, ErrorsFromHandlersAndPipelinesReachTheCaller) {

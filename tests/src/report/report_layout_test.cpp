@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -103,7 +104,18 @@ TEST_F(ReportLayout, EachProductStartsItsOwnPageUnderTheDestinationTitle) {
     EXPECT_NE(doc->pages[1].findText(QStringLiteral("3")), nullptr);
 }
 
+// The register rows arrive formatted by the session ("43,750"); the totals the
+// report formats itself follow the same characters whatever the process locale.
 TEST_F(ReportLayout, TotalsAndOrderNumberFormats) {
+    for (const QLocale& processLocale : {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil)}) {
+        SCOPED_TRACE(processLocale.name().toStdString());
+        report->ppRelatorio.setFormatSettings(FormatSettings::fromLocale(processLocale));
+        const auto doc = generate(testsupport::kLargeDay, 2);
+        const Page& first = doc->pages.at(0);
+        EXPECT_NE(first.findText(QStringLiteral("1.234")), nullptr);
+        EXPECT_NE(first.findText(QStringLiteral("12.345,678")), nullptr);
+        EXPECT_EQ(first.findText(QStringLiteral("12,345.678")), nullptr);
+    }
     const auto doc = generate(testsupport::kLargeDay, 2);
     const Page& first = doc->pages.at(0);
     const Primitive* boxes = first.findText(QStringLiteral("1.234"));
@@ -226,6 +238,94 @@ TEST_F(ReportLayout, APageNumberWiderThanItsBoxStillReadsWhole) {
     EXPECT_EQ(text->flags & Primitive::Clip, 0) << "cut at the box's sides";
 }
 
+// One register row of the laid-out page against the layout's table: cells,
+// alignments, the row's vertical rules; and the footer's font.
+TEST_F(ReportLayout, ARegisterRowStandsWhereTheLayoutTablePutsIt) {
+    const auto doc = generate(testsupport::kShipmentDay, 1);
+    const Page& page = doc->pages.at(1);  // CONTRA FILÉ
+    const Primitive* weight = page.findText(QStringLiteral("43,750"));
+    ASSERT_NE(weight, nullptr);
+    const float rowTop = weight->y - 0.508f;
+    struct Cell {
+        QString text;
+        double x, w;
+        platform::reporting::Align align;
+    };
+    using platform::reporting::Align;
+    const std::vector<Cell> expected = {
+        {QStringLiteral("Síntese de Desossa\n(Produção)"), 1.058, 52.917, Align::Left},
+        {QStringLiteral("02/03/2024"), 59.267, 15.301, Align::Centre},
+        {QStringLiteral("TRC-1"), 76.729, 35.922, Align::Right},
+        {QStringLiteral("-"), 116.152, 30.351, Align::Centre},
+        {QStringLiteral("-"), 149.732, 29.154, Align::Centre},
+        {QStringLiteral("04/03/24"), 181.437, 14.575, Align::Centre},
+        {QStringLiteral("4"), 198.173, 16.611, Align::Right},
+        {QStringLiteral("43,750"), 217.223, 19.724, Align::Right},
+    };
+    std::vector<const Primitive*> cells;
+    std::vector<double> rules;
+    for (const Primitive& p : page.items) {
+        if (p.kind == Primitive::Text && std::abs(p.y - rowTop - 0.508f) < 0.01f) cells.push_back(&p);
+        if (p.kind == Primitive::Line && p.w == 0 && std::abs(p.y - rowTop) < 0.01f) {
+            EXPECT_NEAR(p.h, 4.233, 1e-3);
+            rules.push_back(std::round((p.x - kMargin) * 1000) / 1000);
+        }
+    }
+    ASSERT_EQ(cells.size(), expected.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Primitive& p = *cells[i];
+        SCOPED_TRACE(expected[i].text.toStdString());
+        EXPECT_EQ(page.textOf(p), expected[i].text);
+        EXPECT_NEAR(p.x, kMargin + expected[i].x, 1e-3);
+        EXPECT_NEAR(p.w, expected[i].w, 1e-3);
+        EXPECT_EQ(p.align, expected[i].align);
+        EXPECT_EQ(page.fonts->fonts[p.font].spec, (platform::reporting::FontSpec{QStringLiteral("Arial"), 8}));
+    }
+    EXPECT_EQ(rules, (std::vector<double>{0, 57.679, 75.936, 114.829, 148.409, 180.401, 197.334, 216.12, 238.919,
+                                          258.498, 282.84}));
+    for (const QString& text : {QStringLiteral("VELMORIA Software"), QStringLiteral("Emissão:"), QStringLiteral("Page 2")}) {
+        const Primitive* p = page.findText(text);
+        ASSERT_NE(p, nullptr) << text.toStdString();
+        EXPECT_EQ(page.fonts->fonts[p->font].spec, (platform::reporting::FontSpec{QStringLiteral("Arial"), 8}))
+            << text.toStdString();
+        EXPECT_GT(p->y, 210 - kMargin - 4.498);
+    }
+}
+
+// The column headings are wider than their labels ("Revisão do", "Conferência"):
+// each prints whole, centred on its label, inside the cell behind it.
+TEST_F(ReportLayout, ColumnHeadingsReadWholeInsideTheirCells) {
+    const auto doc = generate(testsupport::kShipmentDay, 1);
+    const Page& page = doc->pages.at(0);
+    platform::reporting::Band& header = report->ppRelatorio.groups()[0]->header();
+    const double groupTop = kMargin + 24.871;
+    int headings = 0;
+    for (const auto& e : header.elements()) {
+        if (e->kind() != platform::reporting::Element::Kind::Label || e->topMm() < 15.7) continue;
+        const auto& label = static_cast<const platform::reporting::Label&>(*e);
+        SCOPED_TRACE(label.text().toStdString());
+        const double centre = kMargin + label.leftMm() + label.widthMm() / 2;
+        const Primitive* printed = nullptr;
+        for (const Primitive& p : page.items)
+            if (p.kind == Primitive::Text && page.textOf(p) == label.text() &&
+                std::abs(p.y - (groupTop + label.topMm())) < 1e-3 && std::abs(p.x + p.w / 2 - centre) < 1e-3)
+                printed = &p;
+        ASSERT_NE(printed, nullptr);
+        EXPECT_EQ(printed->flags & Primitive::Clip, 0);
+        const double inkWidth = page.lines[printed->firstLine].widthMm;
+        const platform::reporting::Element* cell = nullptr;
+        for (const auto& c : header.elements())
+            if (c->kind() == platform::reporting::Element::Kind::Shape && c->topMm() > 15.7 &&
+                c->leftMm() <= centre - kMargin && centre - kMargin < c->leftMm() + c->widthMm())
+                cell = c.get();
+        ASSERT_NE(cell, nullptr);
+        EXPECT_GE(centre - inkWidth / 2, kMargin + cell->leftMm());
+        EXPECT_LE(centre + inkWidth / 2, kMargin + cell->leftMm() + cell->widthMm());
+        ++headings;
+    }
+    EXPECT_EQ(headings, 20);
+}
+
 TEST_F(ReportLayout, NoShipmentGivesOneBlankPage) {
     const auto doc = generate(6, 1);  // nothing invoiced that day
     ASSERT_EQ(doc->pageCount(), 1);
@@ -288,38 +388,27 @@ TEST_F(ReportLayout, PdfTextStandsWhereTheLayoutPutsIt) {
     EXPECT_NEAR(registros.yMin, groupTop + 20.728, 0.5);
 }
 
-// The band logic on the engine alone: the first register row of the next
-// product shows its caption only when it differs from the row printed before.
-TEST(RegisterCaptions, FirstRowOfTheNextProductFollowsThePreviousCaption) {
-    struct Case {
-        const char* lastOfFirst;
-        const char* firstOfSecond;
-        int captionsOnPageTwo;
-    };
-    for (const Case& c : {Case{"Estoque de Produção", "Escala Abate", 1}, Case{"Escala Abate", "Escala Abate", 0}}) {
-        SCOPED_TRACE(c.firstOfSecond);
-        platform::data::Connection unused;
-        PreShipmentReport r(unused);
-        const std::vector<std::string> mainFields = {"AGRUPAMENTO", "TITULO_RELATORIO", "SEQUENCIAL_PRODUTO", "ESTABELECIMENTO",
-                                                     "LOCALIZACAO", "SIF", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO",
-                                                     "QUANTIDADE_CAIXA_TOTAL", "PESO_TOTAL", "SEQUENCIAL_PEDIDO", "USUARIO"};
-        auto product = [&](int64_t key) {
-            std::vector<Variant> row(mainFields.size(), Variant(""));
+// The report's own layout and band handlers over rows held in memory: every
+// data text reads the in-memory rows instead of the queries.
+struct InMemoryReport {
+    static inline const std::vector<std::string> kMainFields = {
+        "AGRUPAMENTO", "TITULO_RELATORIO", "SEQUENCIAL_PRODUTO", "ESTABELECIMENTO", "LOCALIZACAO", "SIF",
+        "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "QUANTIDADE_CAIXA_TOTAL", "PESO_TOTAL", "SEQUENCIAL_PEDIDO", "USUARIO"};
+    static inline const std::vector<std::string> kRegisterFields = {
+        "DESCRICAO_TIPO", "REVISAO_REGISTRO", "CODIGO_RASTREABILIDADE", "NAO_HABILITADO",
+        "HABILITADO",     "DATA_PRODUCAO",    "VOLUMES",                "PESO_LIQUIDO"};
+
+    platform::data::Connection unused;
+    PreShipmentReport r{unused};
+    platform::reporting::MemoryPipeline main{kMainFields};
+    platform::reporting::MemoryPipeline registers{kRegisterFields};
+
+    explicit InMemoryReport(std::initializer_list<int64_t> products) {
+        for (int64_t key : products) {
+            std::vector<Variant> row(kMainFields.size(), Variant(""));
             row[0] = row[2] = Variant(key);
-            return row;
-        };
-        platform::reporting::MemoryPipeline main(mainFields, {product(1), product(2)});
-        const std::vector<std::string> registerFields = {"DESCRICAO_TIPO", "REVISAO_REGISTRO", "CODIGO_RASTREABILIDADE",
-                                                         "NAO_HABILITADO", "HABILITADO", "DATA_PRODUCAO", "VOLUMES",
-                                                         "PESO_LIQUIDO"};
-        platform::reporting::MemoryPipeline registers(registerFields);
-        auto registerRow = [&](const char* caption) {
-            std::vector<Variant> row(registerFields.size(), Variant("-"));
-            row[0] = Variant(caption);
-            row[1] = Variant::date(45000);
-            return row;
-        };
-        // Every data text of the layout reads the in-memory rows instead of the queries.
+            main.appendRow(row);
+        }
         r.ppRelatorio.setPipeline(&main);
         for (auto* band : {&r.ppRelatorio.pageHeader(), &r.ppRelatorio.pageFooter(), &r.ppRelatorio.groups()[0]->header()})
             for (const auto& e : band->elements())
@@ -329,16 +418,71 @@ TEST(RegisterCaptions, FirstRowOfTheNextProductFollowsThePreviousCaption) {
         for (const auto& e : sub->report().detail().elements())
             if (auto* d = dynamic_cast<platform::reporting::DataText*>(e.get())) d->setPipeline(&registers);
         r.ppRelatorio.pageHeader().beforePrint = nullptr;  // its title reads the main query
-        // Each product lists its own registers, as the real group header reopens its query.
-        r.ppRelatorio.groups()[0]->header().beforePrint = [&](platform::reporting::Band&) {
-            const bool firstProduct = main.fieldValue("AGRUPAMENTO").toInt64() == 1;
-            registers.setRows({registerRow(firstProduct ? "Síntese de Desossa" : c.firstOfSecond),
-                               registerRow(firstProduct ? c.lastOfFirst : "Conferência de Expedição")});
+    }
+
+    static std::vector<Variant> registerRow(const char* caption) {
+        std::vector<Variant> row(kRegisterFields.size(), Variant("-"));
+        row[0] = Variant(caption);
+        row[1] = Variant::date(45000);
+        return row;
+    }
+    // Each product lists its own registers, as the real group header reopens its query.
+    void listPerProduct(std::function<std::vector<const char*>(int64_t product)> captions) {
+        r.ppRelatorio.groups()[0]->header().beforePrint = [this, captions](platform::reporting::Band&) {
+            std::vector<std::vector<Variant>> rows;
+            for (const char* c : captions(main.fieldValue("AGRUPAMENTO").toInt64())) rows.push_back(registerRow(c));
+            registers.setRows(rows);
         };
-        const auto doc = r.ppRelatorio.generate();
+    }
+};
+
+// The first register row of the next product shows its caption only when it
+// differs from the row printed before.
+TEST(RegisterCaptions, FirstRowOfTheNextProductFollowsThePreviousCaption) {
+    struct Case {
+        const char* lastOfFirst;
+        const char* firstOfSecond;
+        int captionsOnPageTwo;
+    };
+    for (const Case& c : {Case{"Estoque de Produção", "Escala Abate", 1}, Case{"Escala Abate", "Escala Abate", 0}}) {
+        SCOPED_TRACE(c.firstOfSecond);
+        InMemoryReport m({1, 2});
+        m.listPerProduct([&](int64_t product) {
+            return product == 1 ? std::vector<const char*>{"Síntese de Desossa", c.lastOfFirst}
+                                : std::vector<const char*>{c.firstOfSecond, "Conferência de Expedição"};
+        });
+        const auto doc = m.r.ppRelatorio.generate();
         ASSERT_EQ(doc->pageCount(), 2);
         EXPECT_EQ(doc->pages[1].findText(QString::fromUtf8(c.firstOfSecond)) != nullptr, c.captionsOnPageTwo == 1);
     }
+}
+
+// A kind that goes on hides its caption and its row separator leaves the type
+// column open; a new kind shows its caption and the separator crosses the row.
+TEST(RegisterCaptions, RowsOfOneKindReadAsOneCell) {
+    InMemoryReport m({1});
+    m.listPerProduct([](int64_t) { return std::vector<const char*>{"Abate", "Abate", "PSO/PHS", "Abate"}; });
+    const auto doc = m.r.ppRelatorio.generate();
+    ASSERT_EQ(doc->pageCount(), 1);
+    const Page& page = doc->pages[0];
+    struct Expect {
+        double left, width;
+    };
+    const Expect expected[] = {{0, 283.03}, {58.08, 224.78}, {0, 283.03}, {0, 283.03}};
+    std::vector<const Primitive*> horizontal;  // the rows' separators come first, then the closing rules
+    std::vector<QString> captions;
+    for (const Primitive& p : page.items) {
+        if (p.kind == Primitive::Line && p.h == 0) horizontal.push_back(&p);
+        if (p.kind == Primitive::Text && (page.textOf(p) == "Abate" || page.textOf(p) == "PSO/PHS"))
+            captions.push_back(page.textOf(p));
+    }
+    ASSERT_GE(horizontal.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(horizontal[i]->x, kMargin + expected[i].left, 0.01) << "row " << i + 1;
+        EXPECT_NEAR(horizontal[i]->w, expected[i].width, 0.01) << "row " << i + 1;
+    }
+    EXPECT_EQ(captions, (std::vector<QString>{"Abate", "PSO/PHS", "Abate"}));
+    EXPECT_EQ(m.r.oldTipo, QStringLiteral("Abate"));
 }
 
 }  // namespace

@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/data/query.h"
+#include "platform/reporting/printer_device.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/locale_settings.h"
 #include "server/embedded/driver.h"
 #include "src/report/rcontrole_pre_embarque.h"
+#include "src/screens/preview7.h"
 #include "src/session/global_library.h"
 #include "tests/support/test_database.h"
 
@@ -30,6 +37,7 @@ protected:
         previousHook = platform::ui::setMessageHook(
             [this](platform::ui::MessageKind, const QString&, const QString& text) { messages.push_back(text); });
         screen = std::make_unique<TF_RControlePreEmbarqueV2>();
+        realDelivery = screen->deliverReport;
         screen->deliverReport = [this](TF_RControlePreEmbarqueV2&, ReportDevice device) { delivered.push_back(device); };
         screen->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
@@ -81,6 +89,7 @@ protected:
     platform::ui::MessageHook previousHook;
     std::vector<QString> messages;
     std::vector<ReportDevice> delivered;
+    std::function<void(TF_RControlePreEmbarqueV2&, ReportDevice)> realDelivery;
 };
 
 TEST_F(ReportScreen, ShowingFillsTheListsAndPreselectsCompanyAndToday) {
@@ -196,6 +205,77 @@ TEST_F(ReportScreen, RegistersOfAProductThroughTheDataLayer) {
                         "6|Conferência de \rExpedição|TRC-1|04/03/24|3|35,750|-|-|",
                         "7|Estoque de Produção|TRC-1|04/03/24|1|8,000|-|-|",
                     }));
+}
+
+// The print button's own path: the engine's print dialog, then the report
+// laid out and printed to what the dialog chose.
+TEST_F(ReportScreen, PrintingGoesThroughThePrintDialogToThePrinterItChose) {
+    screen->deliverReport = realDelivery;
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("R213.pdf"));
+    int dialogs = 0;
+    bool accept = false;
+    struct RestoreDialog {
+        platform::reporting::PrintDialogFn previous;
+        ~RestoreDialog() { platform::reporting::setPrintDialog(previous); }
+    } restore{platform::reporting::setPrintDialog([&](QPrinter& printer, int pageCount, QWidget* parent) {
+        ++dialogs;
+        EXPECT_EQ(parent, screen.get());
+        EXPECT_EQ(pageCount, 0) << "the dialog comes before the layout";
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return accept;
+    })};
+    chooseShipment(Variant(int64_t{1}));
+    QTest::mouseClick(screen->B_Imprime, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(pdf)) << "printed although the dialog was cancelled";
+    accept = true;
+    QTest::mouseClick(screen->B_Imprime, Qt::LeftButton);
+    ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(screen->Relatorio.ppRelatorio.deviceType(), QStringLiteral("Printer"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("ALCATRA")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("CONTRA FILÉ")));
+}
+
+// The view button's own path: a preview window over this run's report, shown
+// modally and released afterwards. What an earlier run left in oldTipo does
+// not hide the first caption of this one.
+TEST_F(ReportScreen, ViewingShowsThisRunInThePreviewAndReleasesIt) {
+    screen->deliverReport = realDelivery;
+    chooseShipment(Variant(int64_t{1}));
+    screen->Relatorio.oldTipo = QStringLiteral("Escala Abate");
+    struct Seen {
+        bool modal = false, thisReport = false, firstCaption = false;
+        int pages = 0;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        screens::TCF_Preview7* preview = screens::F_Preview7;
+        if (preview && QTest::qWaitForWindowActive(preview)) {
+            QCoreApplication::processEvents();
+            seen.modal = preview->isVisible() && preview->isModal();
+            seen.thisReport = preview->ppViewer1->report() == &screen->Relatorio.ppRelatorio;
+            seen.pages = preview->ppViewer1->pageCount();
+            const auto& doc = preview->ppViewer1->document();
+            seen.firstCaption = doc && doc->pages[0].findText(QStringLiteral("Escala Abate")) != nullptr;
+        }
+        // Never leave the modal loop running, whatever happened above.
+        if (screens::F_Preview7) screens::F_Preview7->close();
+    });
+    QTest::mouseClick(screen->B_Visualiza, Qt::LeftButton);
+    ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
+    EXPECT_TRUE(seen.modal);
+    EXPECT_TRUE(seen.thisReport);
+    EXPECT_EQ(seen.pages, 2);
+    EXPECT_TRUE(seen.firstCaption) << "oldTipo was not cleared at the start of the run";
+    EXPECT_EQ(screen->Relatorio.ppRelatorio.deviceType(), QStringLiteral("Screen"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(screens::F_Preview7.isNull());
 }
 
 TEST_F(ReportScreen, TheOrderFieldShowsGroupedDigitsAndZeroAsEmpty) {

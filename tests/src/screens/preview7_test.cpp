@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/reporting/archive_device.h"
 #include "platform/reporting/data_pipeline.h"
 #include "platform/reporting/report.h"
 #include "platform/ui/beep.h"
@@ -400,6 +401,50 @@ TEST(PreviewModal, ThePrintScreenShowsTheReportModallyAndReleasesTheWindow) {
     EXPECT_EQ(seen.pages, 5);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(screens::F_Preview7.isNull());
+}
+
+// The preview prints to an archive through the dialog's file output; the
+// archive opens again in a preview window, without the report, page for page.
+TEST(PreviewArchive, PrintsToAnArchiveThatAPreviewOpensAgainPageForPage) {
+    Recorder recorder;
+    NumberedReport fixture;
+    QTemporaryDir dir;
+    const QString raf = dir.filePath(QStringLiteral("ReportArchive.raf"));
+    TCF_Preview7 preview;
+    preview.ppViewer1->setReport(&fixture.report);
+    preview.ppViewer1->generate();
+    preview.PrintDialog = [&](QPrinter& printer, int, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(raf);
+        return true;
+    };
+    QTest::mouseClick(preview.B_Imprime, Qt::LeftButton);
+    ASSERT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
+    const auto archived = platform::reporting::readArchive(raf);
+    EXPECT_TRUE(*archived == *preview.ppViewer1->document());
+
+    TCF_Preview7 again;
+    struct Seen {
+        int pages = 0, lastPage = 0;
+        bool reportless = false;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        if (QTest::qWaitForWindowActive(&again)) {
+            QCoreApplication::processEvents();
+            seen.pages = again.ppViewer1->pageCount();
+            seen.reportless = again.ppViewer1->report() == nullptr;
+            QTest::keyClick(again.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+            seen.lastPage = again.ppViewer1->absolutePageNo();
+            QTest::keyClick(again.NumEdit1, Qt::Key_Escape);
+        }
+        if (again.isVisible()) again.close();
+    });
+    again.ExecuteDocument(platform::reporting::readArchive(raf));
+    EXPECT_TRUE(seen.reportless);
+    EXPECT_EQ(seen.pages, 5);
+    EXPECT_EQ(seen.lastPage, 5);
+    EXPECT_TRUE(*again.ppViewer1->document() == *archived);
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
 }
 
 }  // namespace
