@@ -1,6 +1,11 @@
 #include "src/controls/numedit.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,10 +33,27 @@ constexpr int kHorizontalMargin = 2;
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
+// The platform's other clipboard keys (Shift+Insert, Ctrl+Insert,
+// Shift+Delete) act as Ctrl+V, Ctrl+C and Ctrl+X do.
+QString clipboardCharacter(const QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) return QString(QChar(kPaste));
+    if (event->matches(QKeySequence::Copy)) return QString(QChar(kCopy));
+    if (event->matches(QKeySequence::Cut)) return QString(QChar(kCut));
+    return {};
+}
+
 }  // namespace
+
+bool isPasteAction(const QAction* action) {
+    // The standard menu names its items only by their (translated) captions.
+    return action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste");
+}
 
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent) {
     QLineEdit::setAlignment(FAlignment | Qt::AlignVCenter);
+    // Every way into the field goes through the typing or the paste rules; a
+    // dropped text would not.
+    setAcceptDrops(false);
     connect(this, &QLineEdit::textChanged, this, [this] { fire(OnChange); });
 }
 
@@ -164,8 +186,9 @@ QString TNumEdit::EditText(long double value) const {
     return FZeroEmpty && value == 0 ? QString() : FixedText(value);
 }
 
-QString TNumEdit::DisplayText() const {
-    const long double value = Value();
+QString TNumEdit::DisplayText() const { return DisplayFor(Value()); }
+
+QString TNumEdit::DisplayFor(long double value) const {
     if (FZeroEmpty && value == 0) return {};
     return FShowSeparator ? GroupedText(value) : FixedText(value);
 }
@@ -178,7 +201,8 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const QString typed = platform::ui::typedCharacters(event);
+    QString typed = clipboardCharacter(event);
+    if (typed.isEmpty()) typed = platform::ui::typedCharacters(event);
     if (typed.isEmpty()) {
         // Not a character: navigation and editing keys belong to the edit.
         if (key != 0)
@@ -257,11 +281,15 @@ void TNumEdit::PlaceSeparator(QChar& Key) {
 }
 
 void TNumEdit::LimitFraction(QChar& Key) {
+    // Only a typed character takes a place in the fraction: the clipboard
+    // keys and backspace must not cost its last digit.
+    const ushort code = Key.unicode();
+    if (code == kBackspace || code == kCopy || code == kPaste || code == kCut) return;
     const QString t = text();
     const int sep = t.indexOf(DecimalSeparator());
     if (sep < 0) return;
     const int caret = SelStart();
-    if (caret > sep && t.length() - (sep + 1) >= FDecimals && SelLength() == 0 && Key.unicode() != kBackspace) {
+    if (caret > sep && t.length() - (sep + 1) >= FDecimals && SelLength() == 0) {
         if (caret < t.length()) {
             // The typed digit takes the place of the last one.
             setText(t.left(t.length() - 1));
@@ -276,7 +304,7 @@ void TNumEdit::LimitFraction(QChar& Key) {
 void TNumEdit::insertTyped(QChar Key) {
     switch (Key.unicode()) {
         case kCopy: copy(); return;
-        case kPaste: paste(); return;
+        case kPaste: PasteText(QGuiApplication::clipboard()->text()); return;
         case kCut: cut(); return;
         case kBackspace: backspace(); return;
         default: break;
@@ -284,12 +312,54 @@ void TNumEdit::insertTyped(QChar Key) {
     // The text never scrolls: a character that would not fit is refused.
     QString after = text();
     after.replace(SelStart(), SelLength(), Key);
-    const int room = textArea().width() - 2 * kHorizontalMargin - 1;
-    if (fontMetrics().horizontalAdvance(after) > room) {
+    if (!Fits(after)) {
         platform::ui::beep();
         return;
     }
     insert(QString(Key));
+}
+
+bool TNumEdit::Fits(const QString& text) const {
+    // Unfocused, the number shows grouped, which is wider than what was typed.
+    const int room = textArea().width() - 2 * kHorizontalMargin - 1;
+    const QFontMetrics fm = fontMetrics();
+    return fm.horizontalAdvance(text) <= room && fm.horizontalAdvance(DisplayFor(TextToValue(text))) <= room;
+}
+
+bool TNumEdit::IsNumberText(const QString& text) const {
+    const qsizetype n = text.length();
+    qsizetype i = 0;
+    if (i < n && text[i] == QLatin1Char('-')) ++i;
+    while (i < n && isAsciiDigit(text[i])) ++i;
+    if (i < n && text[i] == DecimalSeparator()) {
+        if (FDecimals == 0) return false;
+        const qsizetype fractionStart = ++i;
+        while (i < n && isAsciiDigit(text[i])) ++i;
+        if (i - fractionStart > FDecimals) return false;
+    }
+    return i == n && Fits(text);
+}
+
+bool TNumEdit::PasteText(const QString& pasted) {
+    if (isReadOnly()) return false;
+    // The separators as typing reads them; blanks around a copied number do not count.
+    QString piece = pasted.trimmed();
+    for (QChar& c : piece)
+        if (c == QLatin1Char(',') || c == QLatin1Char('.')) c = DecimalSeparator();
+    QString after = text();
+    after.replace(SelStart(), SelLength(), piece);
+    if (!IsNumberText(after)) {
+        platform::ui::beep();
+        return false;
+    }
+    insert(piece);
+    return true;
+}
+
+void TNumEdit::inputMethodEvent(QInputMethodEvent* event) {
+    // A number has nothing to compose: a committed text is a paste.
+    if (!event->commitString().isEmpty()) PasteText(event->commitString());
+    event->accept();
 }
 
 // ---- focus and mouse ----
@@ -315,6 +385,32 @@ void TNumEdit::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
     if (FSelectOnMousePress && event->button() == Qt::LeftButton) selectAll();
     FSelectOnMousePress = false;
+}
+
+void TNumEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // The middle button pastes the X11 selection: by the paste rule too.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        if (!isReadOnly()) {
+            deselect();
+            PasteText(clipboard->text(QClipboard::Selection));
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    // The menu's paste goes by the same rule as Ctrl+V.
+    for (QAction* action : menu->actions()) {
+        if (!isPasteAction(action)) continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this] { PasteText(QGuiApplication::clipboard()->text()); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TNumEdit::focusOutEvent(QFocusEvent* event) {

@@ -4,6 +4,7 @@
 // focused it draws the number itself, grouped if wanted, aligned as set. On
 // leaving the field the number can be checked against a range.
 
+#include <QAction>
 #include <QChar>
 #include <QLineEdit>
 
@@ -17,6 +18,9 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
 // A handler may change the character or set it to null to drop it.
 using TKeyPressEvent = std::function<void(QObject* Sender, QChar& Key)>;
+
+// Whether `action` is the paste item of a line edit's standard context menu.
+bool isPasteAction(const QAction* action);
 
 class TNumEdit : public QLineEdit {
     Q_OBJECT
@@ -84,6 +88,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
     // The character pipeline; each step may set Key to null to drop it.
@@ -94,6 +101,14 @@ protected:
     // Range check on leaving; true when the number is accepted.
     bool ValidateRange();
 
+    // Puts `pasted` in place of the selection when the result is still a
+    // number as typing could give it (sign first, digits, one separator, at
+    // most Decimals fraction digits, room to show it); otherwise the field is
+    // left as it was and the system beeps. True when the text went in.
+    bool PasteText(const QString& pasted);
+    // Whether `text` is a number as typing could give it, with the room to show it.
+    bool IsNumberText(const QString& text) const;
+
 private:
     void KeyPress(QChar& Key, QKeyEvent* event);
     void insertTyped(QChar Key);
@@ -103,7 +118,10 @@ private:
     QChar DecimalSeparator() const;
     void fire(const TNotifyEvent& handler);
     QRect textArea() const;
+    // Whether `text`, and the number it shows unfocused, fit the field without scrolling.
+    bool Fits(const QString& text) const;
     QString EditText(long double value) const;  // fixed notation, or empty for a zero shown empty
+    QString DisplayFor(long double value) const;  // what the unfocused control draws for `value`
 
     Qt::Alignment FAlignment = Qt::AlignRight;
     quint8 FDecimals = 2;

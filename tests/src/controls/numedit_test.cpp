@@ -1,7 +1,10 @@
 #include "src/controls/numedit.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -54,10 +57,13 @@ protected:
         ASSERT_TRUE(edit->hasFocus());
     }
 
-    // Plain characters are clicked as typed; \b is Backspace, \r Enter, \x1b Escape.
+    // Plain characters are clicked as typed; \b is Backspace, \r Enter, \x1b
+    // Escape, \x03 \x16 \x18 Ctrl+C, Ctrl+V, Ctrl+X.
     void type(const std::string& keys) {
         for (char c : keys) {
-            if (c == '\b')
+            if (c == '\x03' || c == '\x16' || c == '\x18')
+                QTest::keyClick(edit, Qt::Key(Qt::Key_A + c - 1), Qt::ControlModifier);
+            else if (c == '\b')
                 QTest::keyClick(edit, Qt::Key_Backspace);
             else if (c == '\r')
                 QTest::keyClick(edit, Qt::Key_Return);
@@ -85,6 +91,7 @@ struct KeyCase {
     const char* expectedText;
     int expectedCaret;
     int expectedBeeps;
+    int selected = 0;  // characters selected from the caret on
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -98,6 +105,8 @@ TEST_P(NumEditKeys, TypingFollowsTheNumberRules) {
     edit->setText(QString::fromUtf8(c.text));
     if (c.caret < 0)
         edit->selectAll();
+    else if (c.selected > 0)
+        edit->setSelection(c.caret, c.selected);
     else
         edit->setCursorPosition(c.caret);
     type(c.keys);
@@ -116,6 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"FullFractionAtEndRefusesDigit", 2, "12,34", 5, "5", "12,34", 5, 1},
         KeyCase{"FullFractionInsideDropsLastDigit", 2, "12,34", 4, "9", "12,39", 5, 0},
         KeyCase{"BackspaceInsideFullFraction", 2, "12,34", 4, "\b", "12,4", 3, 0},
+        KeyCase{"DigitOverASelectionInAFullFractionReplacesIt", 2, "12,34", 3, "9", "12,94", 4, 0, 1},
+        KeyCase{"CopyInsideAFullFractionKeepsEveryDigit", 2, "12,34", 4, "\x03", "12,34", 4, 0},
+        KeyCase{"CutOfNothingInsideAFullFractionKeepsEveryDigit", 2, "12,34", 4, "\x18", "12,34", 4, 0},
         KeyCase{"SeparatorRefusedWithoutDecimals", 0, "12", 2, ".,", "12", 2, 2},
         KeyCase{"MinusMakesNegativeKeepingCaretByDigit", 2, "15", 1, "-", "-15", 2, 0},
         KeyCase{"MinusMakesPositiveKeepingCaretByDigit", 2, "-15", 2, "-", "15", 1, 0},
@@ -123,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"MinusOnZeroChangesNothing", 2, "0", 1, "-", "0", 1, 0},
         KeyCase{"MinusOverWholeSelectionIsTyped", 2, "15", -1, "-", "-", 1, 0},
         KeyCase{"NothingInFrontOfTheMinus", 2, "-15", 0, "7", "-15", 0, 1},
+        KeyCase{"DigitOverASelectedMinusReplacesIt", 2, "-15", 0, "7", "75", 1, 0, 2},
         KeyCase{"LettersEnterEscapeRefused", 2, "15", 2, "a\r\x1bZ ", "15", 2, 5},
         KeyCase{"DigitsAndSeparatorTyped", 2, "", 0, "12.5", "12,5", 4, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
@@ -145,6 +158,74 @@ TEST_F(NumEditTest, CharacterThatWouldNotFitIsRefused) {
     EXPECT_GE(beeps, 1);
     EXPECT_LT(edit->text().length(), 20);
     EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+    // Shown grouped once the field is left, the number is still whole.
+    other->setFocus();
+    EXPECT_EQ(edit->DisplayText().remove(QLatin1Char('.')), edit->text());
+    EXPECT_GE(edit->DisplayTextRect().left(), edit->contentsRect().left());
+}
+
+struct PasteCase {
+    const char* name;
+    int decimals;
+    const char* text;
+    int caret;
+    int selected;
+    const char* clipboard;
+    QKeySequence keys;
+    const char* expectedText;
+    int expectedBeeps;
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
+
+class NumEditPaste : public NumEditTest, public ::testing::WithParamInterface<PasteCase> {};
+
+// A pasted text goes in whole when the result is a number typing could give, and not at all otherwise.
+TEST_P(NumEditPaste, PastedTextFollowsTheNumberRules) {
+    const PasteCase& c = GetParam();
+    edit->setDecimals(c.decimals);
+    focusEdit();
+    edit->setText(QString::fromUtf8(c.text));
+    edit->setSelection(c.caret, c.selected);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+    QTest::keySequence(edit, c.keys);
+    EXPECT_EQ(edit->text().toStdString(), c.expectedText);
+    EXPECT_EQ(beeps, c.expectedBeeps);
+}
+
+const QKeySequence kCtrlV(Qt::CTRL | Qt::Key_V);
+const QKeySequence kShiftInsert(Qt::SHIFT | Qt::Key_Insert);
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboard, NumEditPaste,
+    ::testing::Values(PasteCase{"LettersAndAMinusInsideRefusedWhole", 2, "5", 1, 0, "ab-9", kCtrlV, "5", 1},
+                      PasteCase{"DigitsGoInAtTheCaret", 0, "15", 1, 0, "23", kCtrlV, "1235", 0},
+                      PasteCase{"ANumberReplacesTheSelection", 2, "1,5", 0, 3, "-3.25", kCtrlV, "-3,25", 0},
+                      PasteCase{"NoMoreDecimalsThanAllowed", 2, "12,34", 4, 0, "9", kCtrlV, "12,34", 1},
+                      PasteCase{"NothingInFrontOfTheMinus", 0, "-15", 0, 0, "7", kCtrlV, "-15", 1},
+                      PasteCase{"SecondSeparatorRefused", 2, "1,5", 3, 0, ",2", kCtrlV, "1,5", 1},
+                      PasteCase{"SeparatorRefusedWithoutDecimals", 0, "12", 2, 0, "1.000", kCtrlV, "12", 1},
+                      PasteCase{"BlanksAroundACopiedNumberIgnored", 0, "", 0, 0, " 42\n", kCtrlV, "42", 0},
+                      PasteCase{"ShiftInsertGoesByTheSameRule", 0, "5", 1, 0, "x", kShiftInsert, "5", 1}),
+    [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NumEditTest, ContextMenuPasteGoesByTheSameRule) {
+    edit->setDecimals(0);
+    focusEdit();
+    edit->setText(QStringLiteral("5"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab-9"));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (controls::isPasteAction(action)) paste = action;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(edit->text().toStdString(), "5");
+    EXPECT_EQ(beeps, 1);
 }
 
 TEST_F(NumEditTest, TextToValue) {
@@ -316,7 +397,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RangeCase{"AboveMaxBeeps", 1, 10, "11", false, false},
                       RangeCase{"BelowMinCallsHandler", 1, 10, "0,5", true, false},
                       RangeCase{"InsideIsAccepted", 1, 10, "10", true, true},
-                      RangeCase{"BothBoundsZeroAcceptsAnything", 0, 0, "-99999", false, true}),
+                      RangeCase{"BothBoundsZeroAcceptsAnything", 0, 0, "-99999", false, true},
+                      RangeCase{"MinZeroStillBoundsBelow", 0, 10, "-1", false, false},
+                      RangeCase{"MaxZeroStillBoundsAbove", -5, 0, "1", true, false},
+                      RangeCase{"MaxZeroAcceptsInside", -5, 0, "-3", false, true}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NumEditTest, ErrorInExitHandlerIsShownAndTheFieldStaysUsable) {
