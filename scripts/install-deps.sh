@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-liberation fonts-dejavu-core
   xvfb xauth clang-14 libclang-rt-14-dev
-  locales
+  locales qt6-translations-l10n
 )
 
 missing=()

@@ -27,11 +27,14 @@ void DateEdit::showCalendar() {
     if (!calendar_) {
         calendar_ = new QCalendarWidget(this);
         calendar_->setWindowFlags(Qt::Popup);
-        connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& chosen) {
+        // One click on a day picks it, as Enter does.
+        const auto choose = [this](const QDate& chosen) {
             calendar_->hide();
             setDate(fromQDate(chosen));
             setFocus(Qt::PopupFocusReason);
-        });
+        };
+        connect(calendar_, &QCalendarWidget::clicked, this, choose);
+        connect(calendar_, &QCalendarWidget::activated, this, choose);
     }
     const platform::data::DateTime shown = date();
     calendar_->setSelectedDate(shown == kNoDate ? QDate::currentDate() : toQDate(shown));

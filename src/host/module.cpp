@@ -8,6 +8,7 @@
 
 #include <semaphore.h>
 
+#include "platform/ui/translations.h"
 #include "server/embedded/driver.h"
 #include "src/mapping/mapping_registry.h"
 #include "src/report/rcontrole_pre_embarque.h"
@@ -27,6 +28,7 @@ namespace {
 
 struct ModuleState {
     std::unique_ptr<QApplication> ownApplication;
+    std::unique_ptr<platform::ui::Translations> translations;
     std::unique_ptr<QWidget> owner;
     std::unique_ptr<QObject> quitWatcher = std::make_unique<QObject>();  // ends the quit connection with the module
     std::string startError;
@@ -54,6 +56,8 @@ void startModule() {
             throw std::runtime_error("The host's application object has no widgets; the module's screens need them");
         else
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, state->quitWatcher.get(), [] { closeScreens(); });
+        // The platform's dialogs (printing, calendar) in the user's language.
+        state->translations = std::make_unique<platform::ui::Translations>();
         server::embedded::registerEmbeddedDriver();
         session::Global_Library = new session::TGlobal_Library();
         F_PesquisaGlobal7 = new search::TF_PesquisaGlobal7(nullptr);
@@ -149,6 +153,11 @@ void endModule() {
     else abandonScreens();
     releaseModuleObjects();
     mapping::freeMappingRegistry();
+    // Translators are Qt objects: once Qt is going away they are left alone.
+    if (qtStillRuns())
+        state->translations.reset();
+    else
+        (void)state->translations.release();
     state->ownApplication.reset();
     delete state;
     state = nullptr;

@@ -98,7 +98,8 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner)
         auto& report = screen.Relatorio.ppRelatorio;
         if (device == ReportDevice::Screen) {
             report.setDeviceType(QStringLiteral("Screen"));
-            screen.Preview(&screen, report);
+            // This screen owns its preview window.
+            showPreview(&screen, report);
         } else {
             report.setDeviceType(QStringLiteral("Printer"));
             platform::reporting::printReport(report, &screen);

@@ -6,8 +6,10 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <algorithm>
 
+#include "platform/ui/focus_marks.h"
 #include "platform/ui/fonts.h"
 
 namespace screens {
@@ -43,6 +45,11 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget* owner) : QWidget(owner, Qt::Window |
     ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; spacing: 0px; padding: 0px; }"));
     ToolBar1->setFocusPolicy(Qt::NoFocus);
 
+    // The toolbar's first item: a gap of 4 before the derived screens' buttons.
+    Template_Separator1 = new QWidget(ToolBar1);
+    Template_Separator1->setObjectName(QStringLiteral("Template_Separator1"));
+    Template_Separator1->setGeometry(0, 0, 4, 26);
+
     Panel_Separator_1 = new QWidget(ToolBar1);
     Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
     Panel_Separator_1->setGeometry(0, 0, 1, 26);
@@ -55,6 +62,7 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget* owner) : QWidget(owner, Qt::Window |
 
     // Key preview: the screen sees every key before the focused control.
     qApp->installEventFilter(this);
+    platform::ui::keepFocusMarksVisible(this);
 }
 
 TCF_Global_Form7::~TCF_Global_Form7() { qApp->removeEventFilter(this); }
@@ -67,6 +75,28 @@ void TCF_Global_Form7::setClientSize(int w, int h) {
         ToolBar1->setGeometry(0, 5, w, 30);
         Bevel_Panel->setGeometry(0, 34, w, 3);
     }
+}
+
+void centreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // The frame is not known before the first showing; the client area stands for it.
+    const QSize size = window->isVisible() ? window->frameGeometry().size() : window->size();
+    const QRect area = screen->availableGeometry();
+    window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+void TCF_Global_Form7::setVisible(bool visible) {
+    if (visible && !placed_) {
+        placed_ = true;
+        centreOnScreen(this);
+        QWidget::setVisible(visible);
+        // Once shown the frame is known: centre the whole window.
+        centreOnScreen(this);
+        return;
+    }
+    QWidget::setVisible(visible);
 }
 
 void TCF_Global_Form7::ShowModal() {

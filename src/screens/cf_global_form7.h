@@ -33,6 +33,7 @@ public:
     QWidget* Panel_ToolBar = nullptr;
     QWidget* Panel_TopToolBar = nullptr;
     QToolBar* ToolBar1 = nullptr;
+    QWidget* Template_Separator1 = nullptr;
     QWidget* Panel_Separator_1 = nullptr;
     QFrame* Bevel_Panel = nullptr;
 
@@ -46,7 +47,15 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The first showing places the screen in the middle of its screen.
+    void setVisible(bool visible) override;
     void setClientSize(int width, int height);
+
+private:
+    bool placed_ = false;
 };
+
+// Moves a window so that it stands in the middle of the screen it is on.
+void centreOnScreen(QWidget* window);
 
 }  // namespace screens

@@ -81,7 +81,11 @@ void TCF_Print_Form7::B_ConfiguraClick(QObject*) {
 
 void TCF_Print_Form7::Preview(QObject*, platform::reporting::Report& Report) {
     // Owned by the application: a window of its own, not a child of this screen.
-    F_Preview7 = new TCF_Preview7(nullptr);
+    showPreview(nullptr, Report);
+}
+
+void TCF_Print_Form7::showPreview(QWidget* owner, platform::reporting::Report& report) {
+    F_Preview7 = new TCF_Preview7(owner);
     const QPointer<TCF_Preview7> preview = F_Preview7;
     struct Release {
         const QPointer<TCF_Preview7>& window;
@@ -89,7 +93,7 @@ void TCF_Print_Form7::Preview(QObject*, platform::reporting::Report& Report) {
             if (window) window->deleteLater();
         }
     } release{preview};
-    preview->Execute(Report);
+    preview->Execute(report);
 }
 
 void TCF_Print_Form7::ExecutaVisualiza(QObject* Sender) { executa(Sender, EventoVisualizaFilho); }

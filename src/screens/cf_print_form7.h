@@ -50,6 +50,8 @@ public:
     // Shows `Report` in a new preview window (the current one module-wide)
     // and releases the window once its modal showing ends.
     void Preview(QObject* Sender, platform::reporting::Report& Report);
+    // The same with a preview window that `owner` owns (the application when null).
+    static void showPreview(QWidget* owner, platform::reporting::Report& report);
 
     bool botaoClicado() const { return BotaoClicado; }
 

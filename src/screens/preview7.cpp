@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "platform/reporting/report.h"
+#include "platform/ui/focus_marks.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/locale_settings.h"
@@ -310,6 +311,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     connectGuarded(B_Localizar, &QToolButton::clicked, this, [this] { FindBar->open(); });
 
     setTabOrder(NumEdit1, AdrockComboBox1);
+    platform::ui::keepFocusMarksVisible(this);
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QCalendarWidget>
 #include <QFontDatabase>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/lookup_combobox.h"
 #include "platform/ui/speed_button.h"
+#include "platform/ui/translations.h"
 
 namespace ui = platform::ui;
 using platform::data::Variant;
@@ -101,6 +103,48 @@ TEST_F(WidgetsTest, DateEditCalendarPicksADate) {
     EXPECT_FALSE(calendar->isVisible());
     EXPECT_EQ(date->date(), platform::data::encodeDate(2024, 3, 22));
     EXPECT_EQ(date->text().toStdString(), "22/03/2024");
+}
+
+TEST_F(WidgetsTest, DateEditCalendarPicksADayWithOneClick) {
+    date->setDate(platform::data::encodeDate(2024, 3, 15));
+    date->showCalendar();
+    QCalendarWidget* calendar = date->calendar();
+    ASSERT_TRUE(calendar->isVisible());
+    auto* days = calendar->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    // The cell of the 20th: a middle week, so not a day of a neighbouring month.
+    QModelIndex twentieth;
+    for (int row = 2; row < days->model()->rowCount() && !twentieth.isValid(); ++row)
+        for (int column = 0; column < days->model()->columnCount(); ++column) {
+            const QModelIndex cell = days->model()->index(row, column);
+            if (cell.data().toInt() == 20) twentieth = cell;
+        }
+    ASSERT_TRUE(twentieth.isValid());
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(twentieth).center());
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(date->text().toStdString(), "20/03/2024");
+}
+
+// Under a Portuguese locale the platform's dialogs and the viewer's status speak Portuguese.
+TEST(Translations, LoadedForTheUsersLanguageAndRemovedAgain) {
+    struct Case {
+        QLocale locale;
+        bool portuguese;
+    };
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const auto status = [] { return QCoreApplication::translate("platform::reporting::PageViewer", "Page %1 of %2"); };
+    for (const Case& c : {Case{QLocale(QLocale::Portuguese, QLocale::Brazil), true},
+                          Case{QLocale(QLocale::English, QLocale::UnitedStates), false}}) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        {
+            const ui::Translations translations(c.locale);
+            if (c.portuguese) EXPECT_TRUE(translations.hasQtCatalogue());
+            EXPECT_EQ(cancel(), c.portuguese ? QStringLiteral("Cancelar") : QStringLiteral("Cancel"));
+            EXPECT_EQ(status(), c.portuguese ? QStringLiteral("Página %1 de %2") : QStringLiteral("Page %1 of %2"));
+        }
+        EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+        EXPECT_EQ(status(), QStringLiteral("Page %1 of %2"));
+    }
 }
 
 TEST_F(WidgetsTest, LookupValueIsNullUntilChosenAndZeroIsAKey) {

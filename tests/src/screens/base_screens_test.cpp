@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -137,6 +140,74 @@ TEST_F(ProviderFlagsTest, SetFlagFieldSetsExactlyAndStopsAtAnUnknownName) {
 }
 
 // A field whose leave check shows a message, as a validating edit does.
+// The style draws a control's focus frame only while its window carries this
+// attribute; Qt itself sets it for Tab and the arrows only.
+TEST(FocusMarks, ShownWhenTheScreenOpensAndAfterEnter) {
+    TCF_Global_Form7 form;
+    auto* edit = new QLineEdit(&form);
+    edit->setGeometry(10, 50, 100, 21);
+    auto* combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("UNIÃO EUROPÉIA"), QStringLiteral("CHINA")});
+    combo->setGeometry(10, 80, 100, 21);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(form.testAttribute(Qt::WA_KeyboardFocusChange)) << "on opening";
+    edit->setFocus(Qt::MouseFocusReason);
+    form.setAttribute(Qt::WA_KeyboardFocusChange, false);  // as after a click
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+    EXPECT_TRUE(form.testAttribute(Qt::WA_KeyboardFocusChange)) << "after Enter";
+}
+
+// The frame every screen inherits, and the print menu of report screens.
+TEST(ScreenLayout, ToolbarStripSeparatorsAndPrintMenu) {
+    TCF_Print_Form7 screen;
+    EXPECT_EQ(screen.Panel_ToolBar->geometry(), QRect(0, 0, 481, 37));
+    EXPECT_EQ(screen.Panel_TopToolBar->height(), 5);
+    EXPECT_EQ(screen.ToolBar1->geometry(), QRect(0, 5, 481, 30));
+    EXPECT_EQ(screen.Bevel_Panel->geometry(), QRect(0, 34, 481, 3));
+    ASSERT_NE(screen.Template_Separator1, nullptr);
+    EXPECT_EQ(screen.Template_Separator1->parentWidget(), screen.ToolBar1);
+    EXPECT_EQ(screen.Template_Separator1->geometry(), QRect(0, 0, 4, 26));
+    QList<QWidget*> toolbarItems = screen.ToolBar1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    toolbarItems.removeIf([](QWidget* w) { return w->objectName().startsWith(QLatin1String("qt_")); });  // Qt's own
+    EXPECT_EQ(toolbarItems.value(0), screen.Template_Separator1) << "the toolbar's first item";
+    EXPECT_EQ(screen.B_Visualiza->geometry(), QRect(5, 2, 65, 26));
+    EXPECT_EQ(screen.Template_Separator2->geometry().left(), 135);
+    EXPECT_EQ(screen.Template_Separator2->width(), 8);
+
+    struct Item {
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+    };
+    const Item items[] = {{"Visualiza1", "&Visualiza", QKeySequence(Qt::CTRL | Qt::Key_I)},
+                          {"Imprime1", "&Imprime", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                          {"N2", "", QKeySequence()},
+                          {"Sair1", "&Sair", QKeySequence(Qt::CTRL | Qt::Key_F4)}};
+    const QList<QAction*> actions = screen.Print_PopupMenu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(items[i].name);
+        EXPECT_EQ(actions[i]->objectName(), QLatin1String(items[i].name));
+        EXPECT_EQ(actions[i]->text(), QString::fromUtf8(items[i].caption));
+        EXPECT_EQ(actions[i]->shortcut(), items[i].shortcut);
+    }
+}
+
+TEST(ScreenLayout, ScreensOpenInTheMiddleOfTheScreen) {
+    TCF_Global_Form7 base;
+    TCF_Print_Form7 report;
+    for (QWidget* screen : {static_cast<QWidget*>(&base), static_cast<QWidget*>(&report)}) {
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen));
+        const QRect area = screen->screen()->availableGeometry();
+        EXPECT_LE(std::abs(screen->frameGeometry().center().x() - area.center().x()), 1);
+        EXPECT_LE(std::abs(screen->frameGeometry().center().y() - area.center().y()), 1);
+    }
+}
+
 class CheckedEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;

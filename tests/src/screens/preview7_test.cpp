@@ -1,6 +1,7 @@
 #include "src/screens/preview7.h"
 
 #include <QFile>
+#include <QLayout>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -25,6 +26,7 @@ using platform::reporting::MemoryPipeline;
 using platform::reporting::PageViewer;
 using platform::reporting::Report;
 using screens::TCF_Preview7;
+using screens::TCF_Print_Form7;
 
 namespace {
 
@@ -372,35 +374,58 @@ TEST_F(PreviewTest, CtrlPPrintsThroughThePrintDialog) {
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
 }
 
+// The report-parameter base's Preview (window owned by the application) and
+// a screen's own preview window (owned by the screen) run the same way.
 TEST(PreviewModal, ThePrintScreenShowsTheReportModallyAndReleasesTheWindow) {
     Recorder recorder;
     NumberedReport fixture;
     screens::TCF_Print_Form7 screen;
-    struct Seen {
-        bool current = false, modal = false, executed = false;
-        int pages = 0;
-    } seen;
-    QTimer::singleShot(0, [&] {
-        TCF_Preview7* preview = screens::F_Preview7;
-        if (!preview) return;
-        if (QTest::qWaitForWindowActive(preview)) {
-            QCoreApplication::processEvents();
-            seen.current = true;
-            seen.modal = preview->isModal() && preview->isVisible();
-            seen.executed = preview->executed();
-            seen.pages = preview->ppViewer1->pageCount();
-            QTest::keyClick(preview->NumEdit1, Qt::Key_Escape);
-        }
-        // Never leave the modal loop running, whatever happened above.
-        if (screens::F_Preview7 && screens::F_Preview7->isVisible()) screens::F_Preview7->close();
-    });
-    screen.Preview(&screen, fixture.report);
-    EXPECT_TRUE(seen.current);
-    EXPECT_TRUE(seen.modal);
-    EXPECT_TRUE(seen.executed);
-    EXPECT_EQ(seen.pages, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(screens::F_Preview7.isNull());
+    for (QWidget* owner : {static_cast<QWidget*>(nullptr), static_cast<QWidget*>(&screen)}) {
+        SCOPED_TRACE(owner ? "owned by the screen" : "owned by the application");
+        struct Seen {
+            bool current = false, modal = false, executed = false;
+            int pages = 0;
+            QWidget* owner = nullptr;
+        } seen;
+        QTimer::singleShot(0, [&] {
+            TCF_Preview7* preview = screens::F_Preview7;
+            if (!preview) return;
+            if (QTest::qWaitForWindowActive(preview)) {
+                QCoreApplication::processEvents();
+                seen.current = true;
+                seen.modal = preview->isModal() && preview->isVisible();
+                seen.executed = preview->executed();
+                seen.pages = preview->ppViewer1->pageCount();
+                seen.owner = preview->parentWidget();
+                QTest::keyClick(preview->NumEdit1, Qt::Key_Escape);
+            }
+            // Never leave the modal loop running, whatever happened above.
+            if (screens::F_Preview7 && screens::F_Preview7->isVisible()) screens::F_Preview7->close();
+        });
+        if (owner)
+            TCF_Print_Form7::showPreview(owner, fixture.report);
+        else
+            screen.Preview(&screen, fixture.report);
+        EXPECT_TRUE(seen.current);
+        EXPECT_TRUE(seen.modal);
+        EXPECT_TRUE(seen.executed);
+        EXPECT_EQ(seen.pages, 5);
+        EXPECT_EQ(seen.owner, owner);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(screens::F_Preview7.isNull());
+    }
+}
+
+TEST(PreviewLayout, ToolbarAndPageFieldBeforeAnyReport) {
+    TCF_Preview7 preview;
+    preview.layout()->setGeometry(preview.rect());
+    EXPECT_EQ(preview.ToolBar1->height(), 55);
+    EXPECT_EQ(preview.B_Imprime->geometry(), QRect(65, 0, 65, 50));
+    EXPECT_EQ(preview.NumEdit1->geometry(), QRect(61, 19, 34, 24));
+    // The page field starts on the first page, before anything is generated.
+    EXPECT_EQ(preview.NumEdit1->Value(), 1);
+    EXPECT_EQ(preview.NumEdit1->DisplayText(), QStringLiteral("1"));
+    EXPECT_EQ(preview.Imprime1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
 }
 
 // The preview prints to an archive through the dialog's file output; the

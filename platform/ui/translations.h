@@ -1,0 +1,43 @@
+#pragma once
+// The texts of the platform's own dialogs (print dialog, calendar, standard
+// buttons) and of the report engine's viewer in the user's language.
+
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+namespace platform::ui {
+
+// The engine's viewer texts for a language that has them (Portuguese), and
+// nothing else: Qt's catalogues cover the rest.
+class EngineTranslator : public QTranslator {
+public:
+    explicit EngineTranslator(const QLocale& locale);
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override;
+    bool isEmpty() const override;
+
+private:
+    bool portuguese_;
+};
+
+// Installed translators, removed from the application again when destroyed.
+class Translations {
+public:
+    // Loads Qt's catalogue for `locale` (from the Qt installation) and the
+    // engine's texts; installs those that exist. Needs an application object.
+    explicit Translations(const QLocale& locale = QLocale());
+    ~Translations();
+    Translations(const Translations&) = delete;
+    Translations& operator=(const Translations&) = delete;
+
+    // Whether Qt's own catalogue for the language was found.
+    bool hasQtCatalogue() const { return qtLoaded_; }
+
+private:
+    std::unique_ptr<QTranslator> qt_;
+    std::unique_ptr<EngineTranslator> engine_;
+    bool qtLoaded_ = false;
+};
+
+}  // namespace platform::ui
