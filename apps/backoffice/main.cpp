@@ -22,6 +22,7 @@
 #include <string>
 
 #include "apps/backoffice/cadastros.h"
+#include "platform/config/code_page.h"
 #include "platform/config/settings.h"
 #include "server/embedded/driver.h"
 #include "src/host/r213.h"
@@ -73,7 +74,8 @@ void call(QWidget* parent, const std::function<void()>& f) {
     }
 }
 
-QByteArray latin1(const QString& s) { return s.toLatin1(); }
+// The connection text travels in the system's character set, as a real host's does.
+QByteArray systemText(const QString& s) { return QByteArray::fromStdString(platform::config::utf8ToSystem(s.toStdString())); }
 
 }  // namespace
 
@@ -146,7 +148,7 @@ int main(int argc, char** argv) {
     layout->addWidget(status);
 
     // The connection text is built in memory only; the password never reaches the screen.
-    const QByteArray connectionText = latin1(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=%4\r\n")
+    const QByteArray connectionText = systemText(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=%4\r\n")
                                                  .arg(cli.value(dbOpt), user, password, cli.value(companyOpt)));
     bool attached = false;
     call(&window, [&] {

@@ -9,6 +9,8 @@ namespace platform::ui {
 struct LocaleSettings {
     QChar decimalSeparator = QLatin1Char('.');
     QChar thousandSeparator = QLatin1Char(',');
+    QChar dateSeparator = QLatin1Char('/');
+    QChar timeSeparator = QLatin1Char(':');
 
     static LocaleSettings fromSystem();
     static const LocaleSettings& current();

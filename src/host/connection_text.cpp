@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "platform/config/code_page.h"
+
 namespace host {
 
 namespace {
 
-// Case folding over the characters Latin-1 can carry (the connection text's range).
+// Case folding over the Latin-1 letters; the names that matter are ASCII.
 char32_t fold(char32_t c)
 {
     if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
@@ -14,8 +16,7 @@ char32_t fold(char32_t c)
     return c;
 }
 
-// Decodes the next character of well-formed UTF-8 (as produced by latin1ToUtf8
-// or given by the caller); a stray byte stands for itself.
+// Decodes the next character of UTF-8 up to U+07FF; other bytes stand for themselves.
 char32_t next(std::string_view s, std::size_t& i)
 {
     const unsigned char c = static_cast<unsigned char>(s[i++]);
@@ -36,28 +37,12 @@ bool sameName(std::string_view a, std::string_view b)
 
 }  // namespace
 
-std::string latin1ToUtf8(std::string_view latin1)
-{
-    std::string out;
-    out.reserve(latin1.size() * 2);
-    for (char ch : latin1) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 ConnectionText ConnectionText::parse(const char* ansi)
 {
     ConnectionText result;
     if (!ansi)
         return result;
-    const std::string text = latin1ToUtf8(std::string_view(ansi, std::strlen(ansi)));
+    const std::string text = platform::config::systemToUtf8(std::string_view(ansi, std::strlen(ansi)));
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find_first_of("\r\n", start);

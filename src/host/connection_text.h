@@ -1,5 +1,5 @@
 #pragma once
-// The host's connection text: NAME=VALUE lines in Latin-1.
+// The host's connection text: NAME=VALUE lines in the system's character set.
 
 #include <string>
 #include <string_view>
@@ -12,7 +12,8 @@ class ConnectionText {
 public:
     // Lines end with CR, LF or CR LF. The name is everything before the first
     // "=", the value everything after it; neither is trimmed. Lines without
-    // "=" are ignored. A null pointer reads as empty text.
+    // "=" are ignored. A null pointer reads as empty text. The text is in the
+    // system's character set (the process locale's; Latin-1 when it has none).
     static ConnectionText parse(const char* ansi);
 
     // The value of the first line whose name matches regardless of letter
@@ -25,8 +26,5 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> lines_;
 };
-
-// Latin-1 to UTF-8.
-std::string latin1ToUtf8(std::string_view latin1);
 
 }  // namespace host

@@ -28,7 +28,8 @@ extern "C" {
 
 /* Attaches the module to the host's database: connectionText holds
  * NAME=VALUE lines ("SERVER NAME", "USER NAME", "PASSWORD", "DEFAULT COMPANY")
- * in Latin-1. The first two arguments are not used. */
+ * in the process locale's character set (Latin-1 when the locale names
+ * none). The first two arguments are not used. */
 R213_EXPORT void R213_CALL DBSyncXE(int32_t reserved1, int32_t reserved2, const char* connectionText);
 
 /* Sets the current company of the open session. */

@@ -8,6 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QString>
+
+#include "platform/config/code_page.h"
+#include "platform/ui/locale_settings.h"
+
 namespace session {
 
 namespace {
@@ -42,11 +47,15 @@ std::string fileName(const std::string& nome, const std::tm& t)
         + twoDigits(t.tm_mon + 1) + twoDigits(t.tm_mday) + ".txt";
 }
 
+// "dd/mm/yyyy hh:mm:ss" with the regional date and time separators.
 std::string timestamp(const std::tm& t)
 {
+    const auto& regional = platform::ui::LocaleSettings::current();
+    const std::string date = QString(regional.dateSeparator).toStdString();
+    const std::string time = QString(regional.timeSeparator).toStdString();
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
-                  t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    std::snprintf(buf, sizeof buf, "%02d%s%02d%s%04d %02d%s%02d%s%02d", t.tm_mday, date.c_str(), t.tm_mon + 1,
+                  date.c_str(), t.tm_year + 1900, t.tm_hour, time.c_str(), t.tm_min, time.c_str(), t.tm_sec);
     return buf;
 }
 
@@ -102,38 +111,6 @@ std::filesystem::path hostExecutableFolder()
     return exe.parent_path();
 }
 
-std::string utf8ToLatin1(std::string_view utf8)
-{
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = len != 0 && i + len <= utf8.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-            ok = (cc & 0xC0) == 0x80;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms of ASCII would otherwise smuggle control bytes in.
-        if (ok && cp >= 0x80 && cp <= 0xFF) {
-            out += static_cast<char>(cp);
-            i += len;
-        } else {
-            out += '?';
-            i += ok ? len : 1;
-        }
-    }
-    return out;
-}
-
 void saveLog(const std::string& msg, const std::string& nome)
 {
     saveLog(msg, nome, hostExecutableFolder(), localNow);
@@ -168,7 +145,7 @@ void saveLog(const std::string& msg, const std::string& nome,
         text = msg + "\r\n\r\n";
     else
         text = timestamp(clock()) + " - " + msg + "\r\n";
-    writeAll(fd, utf8ToLatin1(text), path);
+    writeAll(fd, platform::config::utf8ToSystem(text), path);
     if (::close(fd) != 0)
         throwIoError(errno, path);
 }

@@ -33,7 +33,9 @@ std::filesystem::path hostExecutableFolder();
 // Appends `msg` to LogPDV/<nome>yymmdd.txt ("Notificacoes_" when `nome` is
 // empty) beside the host executable. Messages containing "INICIO" are
 // written alone, those containing "FIM" alone followed by an empty line,
-// all others after "dd/mm/yyyy hh:mm:ss - ". Text is written in Latin-1 with
+// all others after "dd/mm/yyyy hh:mm:ss - " (the regional date and time
+// separators in place of "/" and ":"). Text is written in the system's
+// character set (the process locale's; Latin-1 when it has none) with
 // CR LF line ends. A folder that cannot be created makes the call do
 // nothing; any other file-system failure throws InOutError, as does a name
 // holding a path separator. An existing log is only ever appended to; a new
@@ -42,8 +44,5 @@ void saveLog(const std::string& msg, const std::string& nome);
 // The same with the executable's folder and the clock given.
 void saveLog(const std::string& msg, const std::string& nome,
              const std::filesystem::path& executableFolder, const LocalClock& clock);
-
-// UTF-8 to Latin-1; characters outside Latin-1 and malformed bytes become '?'.
-std::string utf8ToLatin1(std::string_view utf8);
 
 }  // namespace session

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/data/query.h"
+#include "platform/ui/locale_settings.h"
 #include "src/session/event_log.h"
 
 namespace session {
@@ -101,6 +102,7 @@ void TGlobal_Library::FormCreate(void*) {
 }
 
 void TGlobal_Library::runSessionSetup(Connection& connection) {
+    if (FePDVOFFLine) return;
     {
         const ModuleSettings settings = settings_();
         checkRoleName(settings.roleName);
@@ -116,14 +118,13 @@ void TGlobal_Library::runSessionSetup(Connection& connection) {
     q.setSql(kSetNls);
     q.execSQL();
     q.setSql(kSetEmpresa);
-    q.paramByName("empresa").setAsFloat(strToFloatDef(connection.params().value("DEFAULT COMPANY"), 0));
+    // The company is read like any number the user writes: with the regional decimal separator.
+    const char separator = platform::ui::LocaleSettings::current().decimalSeparator.toLatin1();
+    q.paramByName("empresa").setAsFloat(strToFloatDef(connection.params().value("DEFAULT COMPANY"), 0, separator));
     q.execSQL();
 }
 
-void TGlobal_Library::DBXConnectionAfterConnect(Connection& sender) {
-    if (FePDVOFFLine) return;
-    runSessionSetup(sender);
-}
+void TGlobal_Library::DBXConnectionAfterConnect(Connection& sender) { runSessionSetup(sender); }
 
 void TGlobal_Library::SQLconectionThreadsBeforeConnect(Connection& sender) {
     auto& params = sender.params();

@@ -33,6 +33,7 @@ public:
     void SaveLog(const std::string& msg, const std::string& Nome);
 
 private:
+    // Role, language settings and company; nothing in offline point-of-sale mode.
     void runSessionSetup(platform::data::Connection& connection);
 
     ModuleSettingsSource settings_;

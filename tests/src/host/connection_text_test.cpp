@@ -4,12 +4,17 @@
 
 #include <string>
 
+#include "tests/support/scoped_locale.h"
+
 using host::ConnectionText;
 
 namespace {
 
 TEST(ConnectionText, Values)
 {
+    // A locale without a character set of its own: the text is Latin-1.
+    const testsupport::ScopedCharacterSet plain("C");
+    ASSERT_TRUE(plain.ok());
     struct Case {
         const char* what;
         const char* text;
@@ -42,6 +47,26 @@ TEST(ConnectionText, Values)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConnectionText::parse(c.text).value(c.name), c.expected) << c.what;
+}
+
+// The text is in the process locale's character set.
+TEST(ConnectionText, ReadInTheLocalesCharacterSet)
+{
+    struct Case {
+        const char* locale;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "SERVER NAME=/home/jos\xC3\xA9/planta \xE2\x82\xAC.db", "/home/jos\xC3\xA9/planta \xE2\x82\xAC.db"},
+        {"C.UTF-8", "SERVER NAME=a\xE9" "b", "a\xEF\xBF\xBD" "b"},  // not UTF-8: the byte is replaced, not guessed
+        {"C", "SERVER NAME=/home/jos\xE9", "/home/jos\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        const testsupport::ScopedCharacterSet locale(c.locale);
+        ASSERT_TRUE(locale.ok()) << c.locale;
+        EXPECT_EQ(ConnectionText::parse(c.text).value("SERVER NAME"), c.expected) << c.locale << " " << c.text;
+    }
 }
 
 TEST(ConnectionText, LinesInOrder)

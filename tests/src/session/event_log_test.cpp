@@ -15,6 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/config/code_page.h"
+#include "platform/ui/locale_settings.h"
+#include "tests/support/scoped_locale.h"
+
 namespace fs = std::filesystem;
 using session::InOutError;
 using session::saveLog;
@@ -48,6 +52,8 @@ class EventLog : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        savedRegional = platform::ui::LocaleSettings::current();
+        platform::ui::LocaleSettings::setCurrent({});  // "/" and ":" in dates and times
         char tmpl[] = "/tmp/r213_event_log_XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         exeDir = tmpl;
@@ -59,6 +65,7 @@ protected:
         fs::permissions(exeDir, fs::perms::owner_all, ec);
         fs::permissions(logDir, fs::perms::owner_all, ec);
         fs::remove_all(exeDir, ec);
+        platform::ui::LocaleSettings::setCurrent(savedRegional);
     }
 
     // Each call of the clock hands out the next time; the last one repeats.
@@ -79,6 +86,9 @@ protected:
 
     fs::path exeDir;
     fs::path logDir;
+    platform::ui::LocaleSettings savedRegional;
+    // The log is in Latin-1 unless a test picks another character set.
+    testsupport::ScopedCharacterSet plain{"C"};
 };
 
 const std::tm oct9 = at(2024, 10, 9, 14, 5, 7);
@@ -132,6 +142,31 @@ TEST_F(EventLog, NamesStayInsideTheFolderAndFilesAreNotForEveryone)
     struct stat st{};
     ASSERT_EQ(::stat((logDir / "Notificacoes_241009.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0037, 0u) << std::oct << st.st_mode;
+}
+
+TEST_F(EventLog, TimestampUsesTheRegionalSeparators)
+{
+    struct Case {
+        char date, time;
+        const char* bytes;
+    };
+    for (const Case& c : {Case{'.', '.', "09.10.2024 14.05.07 - x\r\n"}, Case{'-', ':', "09-10-2024 14:05:07 - x\r\n"}}) {
+        platform::ui::LocaleSettings regional;
+        regional.dateSeparator = QLatin1Char(c.date);
+        regional.timeSeparator = QLatin1Char(c.time);
+        platform::ui::LocaleSettings::setCurrent(regional);
+        fs::remove_all(logDir);
+        log("x", "", oct9);
+        EXPECT_EQ(readBytes(logDir / "Notificacoes_241009.txt"), c.bytes);
+    }
+}
+
+TEST_F(EventLog, WrittenInTheLocalesCharacterSet)
+{
+    const testsupport::ScopedCharacterSet utf8("C.UTF-8");
+    ASSERT_TRUE(utf8.ok());
+    log("Relatório € 5", "", oct9);
+    EXPECT_EQ(readBytes(logDir / "Notificacoes_241009.txt"), "09/10/2024 14:05:07 - Relatório € 5\r\n");
 }
 
 TEST_F(EventLog, FirstMessageCreatesTheFileLaterOnesAppend)
@@ -333,8 +368,12 @@ TEST(EventLogHost, WritesBesideTheRunningExecutable)
     fs::remove(after);
 }
 
-TEST(Latin1, Conversion)
+// Without a character set of its own (the C locale) the system's is Latin-1.
+TEST(CodePage, ToLatin1InTheCLocale)
 {
+    const testsupport::ScopedCharacterSet plain("C");
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(platform::config::systemCodePage(), "ISO-8859-1");
     struct Case {
         std::string utf8;
         std::string latin1;
@@ -349,7 +388,27 @@ TEST(Latin1, Conversion)
         {"\xFF\xFE", "??"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(session::utf8ToLatin1(c.utf8), c.latin1) << c.utf8;
+        EXPECT_EQ(platform::config::utf8ToSystem(c.utf8), c.latin1) << c.utf8;
+}
+
+TEST(CodePage, BothWaysInAUtf8Locale)
+{
+    const testsupport::ScopedCharacterSet utf8("C.UTF-8");
+    ASSERT_TRUE(utf8.ok());
+    EXPECT_EQ(platform::config::systemCodePage(), "UTF-8");
+    struct Case {
+        std::string in, toSystem, toUtf8;
+    };
+    const Case cases[] = {
+        {"Pré € \xF0\x9F\x90\x84", "Pré € \xF0\x9F\x90\x84", "Pré € \xF0\x9F\x90\x84"},
+        {"a\xE9z", "a?z", "a\xEF\xBF\xBDz"},    // a Latin-1 byte is no UTF-8
+        {"\xC0\x8A", "?", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong line feed
+        {"a\xC3", "a?", "a\xEF\xBF\xBD"},        // cut short
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::config::utf8ToSystem(c.in), c.toSystem) << c.in;
+        EXPECT_EQ(platform::config::systemToUtf8(c.in), c.toUtf8) << c.in;
+    }
 }
 
 }  // namespace

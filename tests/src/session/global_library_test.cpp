@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/data/driver.h"
 #include "platform/data/query.h"
+#include "platform/ui/locale_settings.h"
 #include "server/embedded/driver.h"
 #include "tests/support/test_database.h"
 
@@ -37,18 +39,25 @@ TEST_F(GlobalLibraryTest, CreationLeavesBothConnectionsClosed) {
 
 TEST_F(GlobalLibraryTest, OpeningSetsTheCompanyOfTheConnectionText) {
     struct Case {
+        char decimalSeparator;
         const char* defaultCompany;
         int expected;
     };
-    // Absent, a number, a decimal with the locale's comma, and text that is no number.
-    for (const Case& c : {Case{"", 0}, Case{"5", 5}, Case{"12,0", 12}, Case{"abc", 0}, Case{"5.0", 0}}) {
-        SCOPED_TRACE(c.defaultCompany);
+    // Absent, a number, a decimal with the regional separator, and text that is no number.
+    const platform::ui::LocaleSettings saved = platform::ui::LocaleSettings::current();
+    for (const Case& c : {Case{',', "", 0}, Case{',', "5", 5}, Case{',', "12,0", 12}, Case{',', "abc", 0},
+                          Case{',', "5.0", 0}, Case{'.', "5.0", 5}, Case{'.', "12,0", 0}}) {
+        SCOPED_TRACE(std::string(c.defaultCompany) + " with " + c.decimalSeparator);
+        platform::ui::LocaleSettings regional;
+        regional.decimalSeparator = QLatin1Char(c.decimalSeparator);
+        platform::ui::LocaleSettings::setCurrent(regional);
         main().close();
         db.configure(main(), c.defaultCompany);
         main().open();
         EXPECT_EQ(session::EmpresaAtual().toInt32(), c.expected);
         EXPECT_EQ(session::EmpresaAtual().type(), platform::data::VarType::Int32);
     }
+    platform::ui::LocaleSettings::setCurrent(saved);
 }
 
 TEST_F(GlobalLibraryTest, SetEmpresaLastsUntilTheNextOpen) {
@@ -75,6 +84,22 @@ TEST_F(GlobalLibraryTest, OfflineModeRunsNoSetUpStatement) {
     main().open();
     EXPECT_EQ(server::embedded::statementCount(), before);
     EXPECT_TRUE(main().connected());
+}
+
+// The second connection's set-up runs the same statements, and none of them offline.
+TEST_F(GlobalLibraryTest, SecondConnectionSetUpRunsOnlyOnline) {
+    db.configure(main(), "5");
+    main().open();
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "online");
+        library->SetEmpresa(0);
+        library->setePDVOFFLine(offline);
+        const auto before = server::embedded::statementCount();
+        library->SQLconectionThreadsAfterConnect(main());
+        EXPECT_EQ(server::embedded::statementCount(), before + (offline ? 0 : 3));
+        library->setePDVOFFLine(false);
+        EXPECT_EQ(session::EmpresaAtual().toInt32(), offline ? 0 : 5);
+    }
 }
 
 TEST_F(GlobalLibraryTest, AFailingSetUpStopsThereAndLeavesTheConnectionOpen) {
@@ -116,6 +141,21 @@ TEST_F(GlobalLibraryTest, OfflineSecondConnectionNamesThePointOfSaleDriverAndAcc
     EXPECT_EQ(p.value("DEFAULT COMPANY"), "5");
     EXPECT_EQ(p.value("EnableBCD"), "False");
     EXPECT_EQ(p.value("RowsetSize"), "20") << "stored parameters stay";
+}
+
+// The account the offline second connection logs on with exists, and its
+// default role lets it read the plant without any set-up statement.
+TEST_F(GlobalLibraryTest, ThePointOfSaleAccountReadsThePlantWithoutTheSetUp) {
+    library->setePDVOFFLine(true);
+    db.configure(main(), "5");
+    library->SQLconectionThreadsBeforeConnect(library->SQLconectionThreads);
+    const auto& p = library->SQLconectionThreads.params();
+    auto session = platform::data::findDriver("Ora")->connect(
+        {{"DATABASE", p.value("DATABASE")}, {"USER_NAME", p.value("USER_NAME")}, {"PASSWORD", p.value("PASSWORD")}});
+    auto rows = session->open("select count(*) n from triva_pec.destino_abate", {});
+    std::vector<platform::data::Variant> row;
+    ASSERT_TRUE(rows->next(row));
+    EXPECT_EQ(row.at(0).toInt32(), 2);
 }
 
 TEST_F(GlobalLibraryTest, ServerClockIsADateTimeNearTheLocalClock) {
