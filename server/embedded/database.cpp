@@ -74,11 +74,11 @@ int utf8Length(std::string_view s) {
 
 }  // namespace
 
-void createServerTables(sqlite3* db, const std::string& rolePassword,
-                        const std::vector<std::pair<std::string, std::string>>& users,
-                        const std::vector<std::vector<int>>& companies) {
+void createServerTables(sqlite3* db, const std::string& rolePassword, const std::vector<DatabaseUser>& users) {
     exec(db, "CREATE TABLE server_role (name TEXT PRIMARY KEY, salt TEXT NOT NULL, hash TEXT NOT NULL)");
     exec(db, "CREATE TABLE server_user (name TEXT PRIMARY KEY, salt TEXT NOT NULL, hash TEXT NOT NULL, companies TEXT)");
+    // Users whose default roles include TRIVA_USER.
+    exec(db, "CREATE TABLE server_default_role (name TEXT PRIMARY KEY)");
     {
         Stmt st(db, "INSERT INTO server_role VALUES ('TRIVA_USER', ?, ?)");
         const std::string salt = newSalt();
@@ -86,19 +86,41 @@ void createServerTables(sqlite3* db, const std::string& rolePassword,
         st.text(2, passwordHash(salt, rolePassword));
         if (sqlite3_step(st.s) != SQLITE_DONE) throw DatabaseError(std::string("ORA-00603: ") + sqlite3_errmsg(db));
     }
-    for (size_t i = 0; i < users.size(); ++i) {
+    for (const DatabaseUser& user : users) {
+        if (user.name.empty() || user.password.empty()) throw DatabaseError("ORA-00988: missing or invalid password for a user");
+        const std::string name = upperAscii(user.name);
         Stmt st(db, "INSERT INTO server_user VALUES (?, ?, ?, ?)");
         const std::string salt = newSalt();
         std::string list;
-        for (int c : companies[i]) list += (list.empty() ? "" : ",") + std::to_string(c);
-        st.text(1, upperAscii(users[i].first));
+        for (int c : user.companies) list += (list.empty() ? "" : ",") + std::to_string(c);
+        st.text(1, name);
         st.text(2, salt);
-        st.text(3, passwordHash(salt, users[i].second));
+        st.text(3, passwordHash(salt, user.password));
         st.text(4, list);
         if (sqlite3_step(st.s) != SQLITE_DONE)
-            throw DatabaseError("ORA-01920: user name '" + upperAscii(users[i].first) + "' conflicts with another user");
+            throw DatabaseError("ORA-01920: user name '" + name + "' conflicts with another user");
+        if (user.roleByDefault) {
+            Stmt role(db, "INSERT INTO server_default_role VALUES (?)");
+            role.text(1, name);
+            if (sqlite3_step(role.s) != SQLITE_DONE) throw DatabaseError(std::string("ORA-00603: ") + sqlite3_errmsg(db));
+        }
     }
 }
+
+namespace {
+// Databases made before default roles existed have no such table: no default role.
+bool hasRoleByDefault(sqlite3* db, const std::string& name) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM server_default_role WHERE name = ?", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+}  // namespace
 
 std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const std::string& password) {
     if (name.empty() || password.empty()) return std::nullopt;
@@ -114,6 +136,7 @@ std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const
     if (!sameText(passwordHash(salt, password), hash)) return std::nullopt;
     StoredUser u;
     u.name = upperAscii(name);
+    u.roleByDefault = hasRoleByDefault(db, u.name);
     std::stringstream ss(list ? list : "");
     std::string item;
     while (std::getline(ss, item, ','))
@@ -211,14 +234,7 @@ void createDatabase(const std::string& path, const ServerSetup& setup) {
     try {
         exec(db, "BEGIN");
         for (const auto& s : Catalog::instance().fileStatements()) exec(db, s);
-        std::vector<std::pair<std::string, std::string>> users;
-        std::vector<std::vector<int>> companies;
-        for (const auto& u : setup.users) {
-            if (u.name.empty() || u.password.empty()) throw DatabaseError("ORA-00988: missing or invalid password for a user");
-            users.emplace_back(u.name, u.password);
-            companies.push_back(u.companies);
-        }
-        createServerTables(db, setup.rolePassword, users, companies);
+        createServerTables(db, setup.rolePassword, setup.users);
         exec(db, "COMMIT");
         sqlite3_close(db);
     } catch (...) {

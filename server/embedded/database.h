@@ -17,6 +17,9 @@ struct DatabaseUser {
     std::string name;
     std::string password;
     std::vector<int> companies;  // empty: every company
+    // TRIVA_USER is one of the user's default roles: enabled at log-on,
+    // without the set-role command (the point-of-sale account's way).
+    bool roleByDefault = false;
 };
 
 struct ServerSetup {

@@ -351,6 +351,7 @@ public:
         if (!user) throw DatabaseError("ORA-01017: invalid username/password; logon denied");
         conn->state.user = user->name;
         conn->state.companies = user->companies;
+        conn->state.roleEnabled = user->roleByDefault;
         conn->state.clockOffsetDays = serverClockOffset(conn->db);
         registerFunctions(conn->db, &conn->state);
         conn->exec("PRAGMA case_sensitive_like = ON");

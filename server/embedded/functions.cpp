@@ -280,9 +280,10 @@ void registerFunctions(sqlite3* db, SessionState* session) {
 std::string traceabilityCode(long long company, long long sif, double date) {
     const auto p = platform::data::decodeDateTime(date);
     const int dayOfYear = int(std::floor(date) - platform::data::encodeDate(p.year, 1, 1)) + 1;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%03d-%02d", sif, company, dayOfYear, p.year % 100);
-    return buf;
+    char dayAndYear[32];
+    std::snprintf(dayAndYear, sizeof dayAndYear, "-%03d-%02d", dayOfYear, p.year % 100);
+    return formatNumber(static_cast<double>(sif), kInspectionNumberMask, '.', ',') + "-" +
+           formatNumber(static_cast<double>(company), kCompanyMask, '.', ',') + dayAndYear;
 }
 
 double localNow() {

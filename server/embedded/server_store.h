@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "server/embedded/database.h"
+
 struct sqlite3;
 
 namespace server::embedded {
@@ -13,11 +15,10 @@ namespace server::embedded {
 struct StoredUser {
     std::string name;  // upper-case
     std::vector<int> companies;
+    bool roleByDefault = false;
 };
 
-void createServerTables(sqlite3* db, const std::string& rolePassword,
-                        const std::vector<std::pair<std::string, std::string>>& users,
-                        const std::vector<std::vector<int>>& companies);
+void createServerTables(sqlite3* db, const std::string& rolePassword, const std::vector<DatabaseUser>& users);
 // The user when name and password match; nothing otherwise.
 std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const std::string& password);
 bool checkRolePassword(sqlite3* db, const std::string& password);

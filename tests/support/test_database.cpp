@@ -56,7 +56,9 @@ TestDatabase makeSmallPlant(const TempDir& dir) {
     db.path = dir.file("plant.db");
     db.rolePassword = randomText(29);
     db.password = randomText(12);
-    server::embedded::createDatabase(db.path, {db.rolePassword, {{db.user, db.password, {}}}});
+    db.pdvPassword = randomText(16);
+    server::embedded::createDatabase(db.path, {db.rolePassword,
+                                               {{db.user, db.password, {}}, {db.pdvUser, db.pdvPassword, {}, true}}});
     {
         server::embedded::DatabaseWriter writer(db.path);
         auto empresa = writer.prepare("triva_fis.empresa", {"codigo_empresa", "razao_social", "cidade", "uf", "sif"});
@@ -72,6 +74,8 @@ TestDatabase makeSmallPlant(const TempDir& dir) {
     platform::config::Settings settings;
     settings.set("database.role", "TRIVA_USER");
     settings.set("database.role_password", db.rolePassword);
+    settings.set("database.pdv_user", db.pdvUser);
+    settings.set("database.pdv_password", db.pdvPassword);
     db.settingsPath = dir.file("r213.ini");
     settings.save(db.settingsPath);
     setenv("R213_SETTINGS", db.settingsPath.c_str(), 1);

@@ -27,6 +27,9 @@ struct TestDatabase {
     std::string rolePassword;
     std::string user = "EXPEDICAO";
     std::string password;
+    // The offline point-of-sale account, with the role as a default role.
+    std::string pdvUser = "TRIVA$PDV";
+    std::string pdvPassword;
     std::string settingsPath;  // an r213.ini with the role's name and password
 
     // Fills a connection's parameters the way the host's connection text does.
@@ -36,7 +39,8 @@ struct TestDatabase {
 };
 
 // Companies 1 ("FRIGORÍFICO ALFA LTDA", SIF 1234) and 5 ("BETA ALIMENTOS S/A",
-// SIF 4321); destinations 1 "UNIÃO EUROPÉIA" and 2 "CHINA". Also registers
+// SIF 4321); destinations 1 "UNIÃO EUROPÉIA" and 2 "CHINA"; the users above,
+// both allowed every company. Also registers
 // the embedded driver and points R213_SETTINGS at the settings file.
 TestDatabase makeSmallPlant(const TempDir& dir);
 

@@ -1,6 +1,9 @@
 // Oracle's number and date texts, and its case mapping.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/data/driver.h"
 #include "platform/data/variant.h"
 #include "server/embedded/functions.h"
@@ -78,6 +81,28 @@ TEST(OracleFormat, CaseMappingCoversAccentedLetters) {
 }
 
 TEST(OracleFormat, TraceabilityCode) {
-    EXPECT_EQ(traceabilityCode(5, 1234, platform::data::encodeDate(2024, 3, 5)), "1234-05-065-24");
+    struct Case {
+        long long company, sif;
+        const char* expected;
+    };
+    // Up to the limits of the columns (sif NUMBER(6), codigo_empresa NUMBER(4)), every digit prints.
+    const Case cases[] = {
+        {5, 1234, "1234-05-065-24"},       {12, 77, "0077-12-065-24"},      {0, 0, "0000-00-065-24"},
+        {99, 9999, "9999-99-065-24"},      {100, 10000, "10000-100-065-24"}, {9999, 999999, "999999-9999-065-24"},
+        {-9999, -999999, "-999999--9999-065-24"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(traceabilityCode(c.company, c.sif, platform::data::encodeDate(2024, 3, 5)), c.expected) << c.expected;
     EXPECT_EQ(traceabilityCode(12, 77, platform::data::encodeDate(2023, 12, 31)), "0077-12-365-23");
+}
+
+// The Oracle package's function formats with the embedded server's masks.
+TEST(OracleFormat, TraceabilityMasksAreTheOraclePackages) {
+    std::ifstream in(std::string(R213_SOURCE_DIR) + "/server/oracle/formata_cod_rastreabilidade.sql");
+    ASSERT_TRUE(in);
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(script.find(std::string("TO_CHAR(p_sif, '") + server::embedded::kInspectionNumberMask + "')"),
+              std::string::npos);
+    EXPECT_NE(script.find(std::string("TO_CHAR(p_codigo_empresa, '") + server::embedded::kCompanyMask + "')"),
+              std::string::npos);
 }
