@@ -18,15 +18,14 @@ server::embedded::ServerSetup serverSetup(const platform::config::Settings& sett
         throw std::runtime_error("no password for the demo user: set demo.password in the settings file or R213_DEMO_PASSWORD");
     user.password = *password;
     setup.users.push_back(std::move(user));
-    // The offline point-of-sale account: its connection runs no session
-    // set-up, so the role is one of its default roles.
+    // The offline point-of-sale account, when the settings give it a
+    // password: its connection runs no session set-up, so the role is one of
+    // its default roles.
+    const auto pdvPassword = settings.get("database.pdv_password", "R213_PDV_PASSWORD");
+    if (!pdvPassword || pdvPassword->empty()) return setup;
     server::embedded::DatabaseUser pdv;
     pdv.name = settings.value("database.pdv_user", "R213_PDV_USER", "TRIVA$PDV");
     if (pdv.name.empty()) pdv.name = "TRIVA$PDV";
-    const auto pdvPassword = settings.get("database.pdv_password", "R213_PDV_PASSWORD");
-    if (!pdvPassword || pdvPassword->empty())
-        throw std::runtime_error(
-            "no password for the point-of-sale user: set database.pdv_password in the settings file or R213_PDV_PASSWORD");
     pdv.password = *pdvPassword;
     pdv.roleByDefault = true;
     setup.users.push_back(std::move(pdv));

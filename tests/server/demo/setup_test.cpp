@@ -48,6 +48,12 @@ TEST_F(DemoSetup, TakesRoleAndUserFromTheSettings) {
     }
 }
 
+TEST_F(DemoSetup, NoPointOfSaleUserWithoutItsPassword) {
+    const auto setup = serverSetup(Settings::parse("[database]\nrole_password=R0LE\npdv_user=CAIXA1\n[demo]\npassword=pw1\n"));
+    ASSERT_EQ(setup.users.size(), 1u);
+    EXPECT_EQ(setup.users[0].name, "EXPEDICAO");
+}
+
 TEST_F(DemoSetup, EnvironmentWinsOverTheFile) {
     setenv("R213_ROLE_PASSWORD", "FROMENV", 1);
     setenv("R213_DEMO_USER", "EMBARQUE", 1);
@@ -69,7 +75,6 @@ TEST_F(DemoSetup, RefusesAMissingSecretWithoutShowingTheOther) {
         {"[database]\nrole_password=\n[demo]\npassword=userSecret9\n", "database.role_password", "userSecret9"},
         {"[database]\nrole_password=ROLESECRET7\n", "demo.password", "ROLESECRET7"},
         {"[database]\nrole_password=ROLESECRET7\n[demo]\npassword=\n", "demo.password", "ROLESECRET7"},
-        {"[database]\nrole_password=ROLESECRET7\n[demo]\npassword=userSecret9\n", "database.pdv_password", "userSecret9"},
     };
     for (const auto& c : cases) {
         try {
