@@ -257,7 +257,9 @@ TEST_F(ReportScreen, ViewingShowsThisRunInThePreviewAndReleasesIt) {
     QTimer::singleShot(0, [&] {
         screens::TCF_Preview7* preview = screens::F_Preview7;
         if (preview && QTest::qWaitForWindowActive(preview)) {
-            QCoreApplication::processEvents();
+            // A window with an owner is activated after its showing: the page
+            // field is entered (and the report generated) once that arrives.
+            QTest::qWaitFor([&] { return preview->executed(); }, 2000);
             seen.modal = preview->isVisible() && preview->isModal();
             seen.thisReport = preview->ppViewer1->report() == &screen->Relatorio.ppRelatorio;
             seen.pages = preview->ppViewer1->pageCount();
