@@ -390,7 +390,9 @@ TEST_F(ReportCommand, AFailedWriteSaysWhyAndKeepsTheOldFile) {
         old.close();
         QStringList a = args(out);
         a[a.indexOf(QStringLiteral("--pdf"))] = QLatin1String(kind);
-        const CommandResult r = run(QStringLiteral(R213_REPORT), a, {}, [] {
+        // The font library leaks a little on this early exit; that is not what is tested here.
+        const QStringList noLeakCheck = {QStringLiteral("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")};
+        const CommandResult r = run(QStringLiteral(R213_REPORT), a, noLeakCheck, [] {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
