@@ -11,6 +11,7 @@ packages=(
   poppler-utils fonts-liberation fonts-dejavu-core
   xvfb xauth clang-14 libclang-rt-14-dev
   locales qt6-translations-l10n
+  unixodbc-dev odbc-postgresql postgresql
 )
 
 missing=()

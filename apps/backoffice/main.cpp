@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     cli.addHelpOption();
     const QString appDir = QCoreApplication::applicationDirPath();
     QCommandLineOption libOpt("lib", "Path of the module library.", "path", appDir + "/../lib/libr213.so");
-    QCommandLineOption dbOpt("db", "Embedded database file (SERVER NAME).", "file");
+    QCommandLineOption dbOpt("db", "Database (SERVER NAME): the embedded file, or with driver=odbc in the "
+                             "module's settings an ODBC data source name or connection string.", "database");
     QCommandLineOption userOpt("user", "Database user (USER NAME); default from the settings.", "name");
     QCommandLineOption companyOpt("company", "Default company (DEFAULT COMPANY).", "code", "1");
     QCommandLineOption companiesOpt("companies", "Companies offered in the company choice.", "codes", "1,5,12");

@@ -6,11 +6,13 @@ using platform::config::CommandLine;
 using platform::config::UsageError;
 
 const char* const kUsage =
-    "usage: r213-report --db FILE --company N --date YYYY-MM-DD --destination N [--order N]\n"
+    "usage: r213-report --db DATABASE --company N --date YYYY-MM-DD --destination N [--order N]\n"
     "                   (--pdf OUT.pdf | --archive OUT.raf | --csv OUT.csv) [--settings FILE]\n"
     "       r213-report --view FILE.raf      (shows an archive in the preview window)\n"
     "--csv writes the figures as a spreadsheet (UTF-8, ';' separators, decimal comma).\n"
     "Each option is given once; numbers are whole, up to 15 digits.\n"
+    "DATABASE is the embedded database file, or with [database] driver=odbc (R213_DRIVER)\n"
+    "an ODBC data source name or connection string.\n"
     "The database user and password come from the settings file ([demo] user, password)\n"
     "or R213_DEMO_USER / R213_DEMO_PASSWORD; the role from [database] (see the README).\n";
 

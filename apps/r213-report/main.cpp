@@ -18,10 +18,10 @@
 #include "platform/files/output_file.h"
 #include "platform/reporting/archive_device.h"
 #include "platform/reporting/pdf_device.h"
-#include "server/embedded/driver.h"
 #include "src/report/pre_shipment_report.h"
 #include "src/report/report_statements.h"
 #include "src/report/shipment_csv.h"
+#include "src/session/database_driver.h"
 #include "src/session/global_library.h"
 
 namespace {
@@ -103,14 +103,17 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
 
-    if (access(args.db.c_str(), R_OK) != 0) fail("cannot open the database " + args.db + ": " + std::strerror(errno));
     try {
         const std::string settingsPath = session::moduleSettingsPath();
         const auto settings = reportSettings(args, settingsPath);
+        const std::string driver = session::loadModuleSettings().driver;
+        session::installDatabaseDriver(driver);
+        // With ODBC the database is a data source or a connection string, not a file.
+        if (platform::data::sameName(driver, "embedded") && access(args.db.c_str(), R_OK) != 0)
+            fail("cannot open the database " + args.db + ": " + std::strerror(errno));
         platform::files::removeStalePartials(args.output());
         platform::files::OutputFile out(args.output(), {{args.db, "the database"}, {settingsPath, "the settings file"}});
 
-        server::embedded::registerEmbeddedDriver();
         session::TGlobal_Library library;
         session::Global_Library = &library;
         auto& connection = library.DBXConnection;

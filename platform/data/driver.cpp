@@ -20,6 +20,61 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
+namespace {
+
+bool nameStart(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalpha(u) || c == '_' || u >= 0x80;
+}
+bool namePart(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '$' || c == '#' || u >= 0x80;
+}
+
+}  // namespace
+
+void forEachParamMarker(std::string_view sql, const std::function<void(size_t at, size_t length)>& found) {
+    const size_t n = sql.size();
+    size_t i = 0;
+    while (i < n) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            // A doubled quote inside stays inside; scanning on past it does that.
+            size_t j = i + 1;
+            while (j < n && sql[j] != c) ++j;
+            i = j + 1;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            const size_t j = sql.find('\n', i);
+            i = j == std::string_view::npos ? n : j + 1;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const size_t j = sql.find("*/", i + 2);
+            i = j == std::string_view::npos ? n : j + 2;
+        } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
+            i += 2;
+        } else if (c == ':' && i + 1 < n && nameStart(sql[i + 1])) {
+            size_t j = i + 1;
+            while (j < n && namePart(sql[j])) ++j;
+            found(i, j - i);
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+}
+
+PositionalStatement toPositionalMarkers(std::string_view sql) {
+    PositionalStatement out;
+    size_t copied = 0;
+    forEachParamMarker(sql, [&](size_t at, size_t length) {
+        out.sql.append(sql.substr(copied, at - copied));
+        out.sql += '?';
+        out.names.emplace_back(sql.substr(at + 1, length - 1));
+        copied = at + length;
+    });
+    out.sql.append(sql.substr(copied));
+    return out;
+}
+
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)

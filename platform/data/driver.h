@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,19 @@ std::vector<std::string_view> splitLines(std::string_view text);
 // Names (fields, parameters) compare without regard to ASCII letter case.
 bool sameName(std::string_view a, std::string_view b);
 
+// Calls found(offset, length) for every ":name" of a statement, "name"
+// included, in order. Strings, quoted identifiers and comments are skipped;
+// "::" and ":=" are not parameters.
+void forEachParamMarker(std::string_view sql, const std::function<void(size_t at, size_t length)>& found);
+
+// A statement with its ":name" parameters turned into "?" markers, and the
+// name behind each marker in order (a repeated name once for every use).
+struct PositionalStatement {
+    std::string sql;
+    std::vector<std::string> names;
+};
+PositionalStatement toPositionalMarkers(std::string_view sql);
+
 // Parameter values by name. Names compare without regard to letter case.
 struct NameLess {
     bool operator()(const std::string& a, const std::string& b) const;
@@ -52,9 +66,18 @@ public:
 };
 
 // Raised for everything a server refuses; what() is the server's message.
+// Drivers that get a separate code from the server also give it here: the
+// five-character state (SQLSTATE) and the server's own error number.
 class DatabaseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DatabaseError(const std::string& message, std::string sqlState = {}, int nativeCode = 0)
+        : std::runtime_error(message), sqlState_(std::move(sqlState)), nativeCode_(nativeCode) {}
+    const std::string& sqlState() const { return sqlState_; }
+    int nativeCode() const { return nativeCode_; }
+
+private:
+    std::string sqlState_;
+    int nativeCode_ = 0;
 };
 
 class DriverSession {

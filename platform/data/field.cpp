@@ -91,6 +91,7 @@ Variant toFieldValue(FieldType type, const Variant& value) {
         case FieldType::Float: return Variant(value.toDouble());
         case FieldType::FMTBcd: {
             if (value.type() == VarType::Int32 || value.type() == VarType::Int64) return Variant(value.toInt64());
+            if (value.type() == VarType::Decimal) return value;
             const double d = value.toDouble();
             if (std::trunc(d) == d && std::fabs(d) < 9.0e15) return Variant(static_cast<int64_t>(d));
             return Variant(d);

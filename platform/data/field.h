@@ -25,7 +25,8 @@ public:
 
 // The field types the module sees. ShortInt is 8-bit, SmallInt 16-bit,
 // Integer 32-bit, LargeInt 64-bit; Float is a 64-bit double; FMTBcd is a
-// decimal kept as is (held internally as int64 when whole, else double).
+// decimal kept as is (held internally as int64 when whole, else double, or
+// as an exact decimal when a double would lose digits).
 enum class FieldType { Unknown, String, WideString, Boolean, ShortInt, SmallInt, Integer, LargeInt, Float, FMTBcd, SQLTimeStamp };
 
 const char* fieldTypeName(FieldType type);  // "String", "SmallInt", "FMTBcd", ...

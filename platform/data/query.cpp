@@ -5,51 +5,14 @@
 
 namespace platform::data {
 
-namespace {
-
-
-bool nameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return std::isalpha(u) || c == '_' || u >= 0x80;
-}
-bool namePart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '_' || c == '$' || c == '#' || u >= 0x80;
-}
-
-}  // namespace
-
 std::vector<std::string> scanParamNames(std::string_view sql) {
     std::vector<std::string> names;
-    const size_t n = sql.size();
-    size_t i = 0;
-    while (i < n) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"') {
-            // A doubled quote inside stays inside; scanning on past it does that.
-            size_t j = i + 1;
-            while (j < n && sql[j] != c) ++j;
-            i = j + 1;
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            const size_t j = sql.find('\n', i);
-            i = j == std::string_view::npos ? n : j + 1;
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            const size_t j = sql.find("*/", i + 2);
-            i = j == std::string_view::npos ? n : j + 2;
-        } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
-            i += 2;
-        } else if (c == ':' && i + 1 < n && nameStart(sql[i + 1])) {
-            size_t j = i + 1;
-            while (j < n && namePart(sql[j])) ++j;
-            const std::string_view name = sql.substr(i + 1, j - i - 1);
-            bool seen = false;
-            for (const auto& s : names) seen = seen || sameName(s, name);
-            if (!seen) names.emplace_back(name);
-            i = j;
-        } else {
-            ++i;
-        }
-    }
+    forEachParamMarker(sql, [&](size_t at, size_t length) {
+        const std::string_view name = sql.substr(at + 1, length - 1);
+        for (const auto& s : names)
+            if (sameName(s, name)) return;
+        names.emplace_back(name);
+    });
     return names;
 }
 
@@ -88,7 +51,8 @@ void Param::setValue(const Variant& v) {
         case VarType::Boolean: type_ = ParamType::Boolean; break;
         case VarType::Int32: type_ = ParamType::Integer; break;
         case VarType::Int64: type_ = ParamType::LargeInt; break;
-        case VarType::Double: type_ = ParamType::Float; break;
+        case VarType::Double:
+        case VarType::Decimal: type_ = ParamType::Float; break;
         case VarType::String: type_ = ParamType::String; break;
         case VarType::Date: type_ = ParamType::DateTime; break;
     }

@@ -1,5 +1,6 @@
 #include "variant.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -75,6 +76,7 @@ const char* varTypeName(VarType type) {
         case VarType::Double: return "Double";
         case VarType::String: return "UnicodeString";
         case VarType::Date: return "Date";
+        case VarType::Decimal: return "FMTBcd";
     }
     return "Unknown";
 }
@@ -100,8 +102,34 @@ Variant Variant::date(DateTime value) {
     return v;
 }
 
+Variant Variant::decimal(std::string text) {
+    size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+    const size_t point = text.find('.');
+    const size_t intEnd = point == std::string::npos ? text.size() : point;
+    auto allDigits = [&](size_t from, size_t to) {
+        if (from >= to) return false;
+        for (size_t k = from; k < to; ++k)
+            if (text[k] < '0' || text[k] > '9') return false;
+        return true;
+    };
+    if (!allDigits(i, intEnd) || (point != std::string::npos && !allDigits(point + 1, text.size())))
+        throw std::invalid_argument("not a decimal number: " + text);
+    // One spelling per value, so that equal decimals compare equal as text.
+    if (point != std::string::npos) {
+        size_t end = text.size();
+        while (text[end - 1] == '0') --end;
+        text.erase(end == point + 1 ? point : end);
+    }
+    while (i + 1 < text.size() && text[i] == '0' && text[i + 1] != '.') text.erase(i, 1);
+    if (text == "-0") text = "0";
+    Variant v;
+    v.type_ = VarType::Decimal;
+    v.v_ = std::move(text);
+    return v;
+}
+
 bool Variant::isNumber() const {
-    return type_ == VarType::Int32 || type_ == VarType::Int64 || type_ == VarType::Double;
+    return type_ == VarType::Int32 || type_ == VarType::Int64 || type_ == VarType::Double || type_ == VarType::Decimal;
 }
 
 namespace {
@@ -134,6 +162,12 @@ double Variant::toDouble() const {
             if (!parseNumber(std::get<std::string>(v_), d)) throw ConversionError(type_, VarType::Double);
             return d;
         }
+        case VarType::Decimal: {
+            const auto& text = std::get<std::string>(v_);
+            double d = 0;
+            std::from_chars(text.data(), text.data() + text.size(), d);
+            return d;
+        }
         case VarType::Null: break;
     }
     throw ConversionError(type_, VarType::Double);
@@ -144,6 +178,14 @@ int64_t Variant::toInt64() const {
         case VarType::Int32:
         case VarType::Int64: return std::get<int64_t>(v_);
         case VarType::Null: throw ConversionError(type_, VarType::Int64);
+        case VarType::Decimal: {
+            const auto& text = std::get<std::string>(v_);
+            int64_t whole = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), whole);
+            if (ec == std::errc::result_out_of_range) throw ConversionError(type_, VarType::Int64);
+            if (end == text.data() + text.size()) return whole;
+            [[fallthrough]];
+        }
         default: {
             const double d = toDouble();
             if (!(d >= -9.2e18 && d <= 9.2e18)) throw ConversionError(type_, VarType::Int64);
@@ -189,7 +231,8 @@ std::string Variant::toString() const {
         case VarType::Boolean: return std::get<bool>(v_) ? "True" : "False";
         case VarType::Int32:
         case VarType::Int64: return std::to_string(std::get<int64_t>(v_));
-        case VarType::String: return std::get<std::string>(v_);
+        case VarType::String:
+        case VarType::Decimal: return std::get<std::string>(v_);
         case VarType::Double: {
             char buf[40];
             std::snprintf(buf, sizeof buf, "%.15g", std::get<double>(v_));
@@ -212,6 +255,8 @@ std::string Variant::toString() const {
 bool Variant::operator==(const Variant& other) const {
     if (isNull() || other.isNull()) return isNull() && other.isNull();
     if (isEmpty() || other.isEmpty()) return isEmpty() && other.isEmpty();
+    if (type_ == VarType::Decimal && other.type_ == VarType::Decimal)
+        return std::get<std::string>(v_) == std::get<std::string>(other.v_);
     if (type_ == VarType::String || other.type_ == VarType::String) {
         if (type_ == other.type_) return std::get<std::string>(v_) == std::get<std::string>(other.v_);
         return false;

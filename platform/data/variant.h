@@ -1,6 +1,8 @@
 #pragma once
 // A value as the data layer carries it: a null state distinct from zero and
 // from empty text, whole and fractional numbers, text (UTF-8) and date-times.
+// A server decimal with more digits than a double holds stays an exact
+// decimal (its canonical text: optional '-', digits, optional '.' and digits).
 
 #include <cstdint>
 #include <stdexcept>
@@ -19,7 +21,7 @@ struct DateParts {
 };
 DateParts decodeDateTime(DateTime value);  // rounded to the nearest second
 
-enum class VarType { Empty, Null, Boolean, Int32, Int64, Double, String, Date };
+enum class VarType { Empty, Null, Boolean, Int32, Int64, Double, String, Date, Decimal };
 
 // The names the conversion error uses ("Null", "Double", ...).
 const char* varTypeName(VarType type);
@@ -42,6 +44,8 @@ public:
     Variant(std::string v);
     Variant(const char* v);
     static Variant date(DateTime v);
+    // Throws std::invalid_argument unless `canonical` is a canonical decimal text.
+    static Variant decimal(std::string canonical);
 
     VarType type() const { return type_; }
     bool isNull() const { return type_ == VarType::Null; }

@@ -134,9 +134,11 @@ QString formatValue(const data::Variant& value, const QString& pattern, const Fo
         case VarType::Int64:
             if (!pattern.isEmpty()) return formatNumber(value.toDouble(), pattern, settings);
             return QString::number(value.toInt64());
-        case VarType::Double: {
+        case VarType::Double:
+        case VarType::Decimal: {
             if (!pattern.isEmpty()) return formatNumber(value.toDouble(), pattern, settings);
-            QString text = QString::number(value.toDouble(), 'g', 15);
+            QString text = value.type() == VarType::Decimal ? QString::fromStdString(value.toString())
+                                                            : QString::number(value.toDouble(), 'g', 15);
             text.replace(QLatin1Char('.'), settings.decimalSeparator);
             return text;
         }

@@ -142,6 +142,7 @@ struct Connection {
                 case VarType::Int32:
                 case VarType::Int64: sqlite3_bind_int64(s, at, v.toInt64()); break;
                 case VarType::Double:
+                case VarType::Decimal:
                 case VarType::Date: {
                     // Whole values bind as integers: 5.0 matches NUMBER 5 and a date its stored day.
                     const double d = v.type() == VarType::Date ? v.toDateTime() : v.toDouble();
@@ -363,10 +364,7 @@ public:
 
 }  // namespace
 
-void registerEmbeddedDriver() {
-    static std::once_flag once;
-    std::call_once(once, [] { registerDriver("Ora", std::make_shared<EmbeddedDriver>()); });
-}
+void registerEmbeddedDriver() { registerDriver("Ora", std::make_shared<EmbeddedDriver>()); }
 
 int64_t statementCount() { return gStatements.load(); }
 

@@ -11,7 +11,7 @@
 
 namespace server::embedded {
 
-// Registers the driver under the id "Ora" (idempotent).
+// Registers the driver under the id "Ora", in place of any other.
 void registerEmbeddedDriver();
 
 // Statements received by every embedded session of this process so far.

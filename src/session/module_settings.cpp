@@ -27,6 +27,7 @@ ModuleSettings loadModuleSettings() {
     s.rolePassword = platform::config::SecretText(file.value("database.role_password", "R213_ROLE_PASSWORD"));
     s.pdvUser = file.value("database.pdv_user", "R213_PDV_USER", "TRIVA$PDV");
     s.pdvPassword = platform::config::SecretText(file.value("database.pdv_password", "R213_PDV_PASSWORD"));
+    s.driver = file.value("database.driver", "R213_DRIVER", "embedded");
     return s;
 }
 

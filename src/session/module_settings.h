@@ -1,6 +1,6 @@
 #pragma once
-// The module's own settings: the application role and the offline
-// point-of-sale account. They are read from "r213.ini" beside the module's
+// The module's own settings: the application role, the offline
+// point-of-sale account and the database driver. They are read from "r213.ini" beside the module's
 // library file (or the file named by R213_SETTINGS), each value overridable
 // by an environment variable. They are never logged or shown.
 
@@ -15,6 +15,7 @@ struct ModuleSettings {
     platform::config::SecretText rolePassword;  // [database] role_password / R213_ROLE_PASSWORD
     std::string pdvUser;       // [database] pdv_user      / R213_PDV_USER
     platform::config::SecretText pdvPassword;   // [database] pdv_password  / R213_PDV_PASSWORD
+    std::string driver;                         // [database] driver        / R213_DRIVER ("embedded" or "odbc")
 };
 
 // Read afresh for every connect, so that the passwords are in memory only

@@ -31,6 +31,25 @@ TEST(ScanParamNames, FindsEachNameOnceOutsideLiteralsAndComments) {
     for (const auto& c : cases) EXPECT_EQ(scanParamNames(c.sql), c.expected) << c.sql;
 }
 
+TEST(PositionalMarkers, EveryUseOfANameBecomesAMarkerOutsideLiteralsAndComments) {
+    const struct {
+        const char* sql;
+        const char* expected;
+        Names names;
+    } cases[] = {
+        {"where a = :a or b = :A + 4", "where a = ? or b = ? + 4", {"a", "A"}},
+        {"select ':x' \"Hora:min\" /* :y */ from dual where z = :z -- :w", "select ':x' \"Hora:min\" /* :y */ from dual where z = ? -- :w", {"z"}},
+        {"BEGIN x := :val; END;", "BEGIN x := ?; END;", {"val"}},
+        {"select a::text from t where b = :b", "select a::text from t where b = ?", {"b"}},
+        {"no parameters", "no parameters", {}},
+    };
+    for (const auto& c : cases) {
+        const PositionalStatement p = toPositionalMarkers(c.sql);
+        EXPECT_EQ(p.sql, c.expected);
+        EXPECT_EQ(p.names, c.names) << c.sql;
+    }
+}
+
 class QueryTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,0 +1,21 @@
+#include "src/session/database_driver.h"
+
+#include <stdexcept>
+
+#include "platform/data/driver.h"
+#include "platform/data/odbc/odbc_driver.h"
+#include "server/embedded/driver.h"
+
+namespace session {
+
+void installDatabaseDriver(const std::string& driver) {
+    if (platform::data::sameName(driver, "embedded") || driver.empty())
+        server::embedded::registerEmbeddedDriver();
+    else if (platform::data::sameName(driver, "odbc"))
+        platform::data::registerDriver("Ora", platform::data::odbc::makeOdbcDriver());
+    else
+        throw std::runtime_error("The database driver setting ([database] driver or R213_DRIVER) must be "
+                                 "\"embedded\" or \"odbc\", not \"" + driver + "\"");
+}
+
+}  // namespace session
