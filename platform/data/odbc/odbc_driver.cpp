@@ -621,7 +621,9 @@ public:
         const SQLHENV env = environment();
         checkHandle(SQLAllocHandle(SQL_HANDLE_DBC, env, &link->dbc), SQL_HANDLE_ENV, env, "new connection");
         SQLSetConnectAttr(link->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(20)), 0);
-        WideText text = toWide(connectionString(params));
+        std::string narrow = connectionString(params);
+        WideText text = toWide(narrow);
+        std::fill(narrow.begin(), narrow.end(), '\0');
         const SQLRETURN rc = SQLDriverConnectW(link->dbc, nullptr, text.data(), SQLSMALLINT(text.size()), nullptr, 0,
                                                nullptr, SQL_DRIVER_NOPROMPT);
         // The string holds the password: it goes as soon as it has been used.
