@@ -1,7 +1,8 @@
 // Times fetching the plant's box table (100,000 rows, every column) through
 // the data layer's ODBC driver from a PostgreSQL server, against psql's own
 // \timing for the same statement with its output going to a file. Prints the
-// best of several runs of each and their ratio (target: at most 2).
+// best of several runs of each and their ratio (target: at most 2), and the
+// same fetch through the bare ODBC API: the ODBC driver's own share.
 //
 //   bench_odbc_fetch [--rows N] [--runs N]
 //
@@ -15,6 +16,11 @@
 #include <regex>
 #include <sstream>
 #include <string>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <vector>
 
 #include "platform/data/odbc/odbc_driver.h"
 #include "platform/data/query.h"
@@ -46,6 +52,59 @@ double timeDataLayer(platform::data::Connection& connection, int expectedRows) {
     const double ms = millisecondsSince(start);
     if (rows != expectedRows) {
         std::fprintf(stderr, "read %d rows, expected %d\n", rows, expectedRows);
+        std::exit(1);
+    }
+    return checksum > 0 ? ms : ms;
+}
+
+// The ODBC driver's own floor: the same statement through the bare ODBC API,
+// columns bound in blocks of 1,024 rows as doubles and timestamps, no values
+// built. What the data layer adds is the difference to this.
+double timeBareOdbc(const testsupport::PostgresServer& pg, int expectedRows) {
+    SQLHENV env;
+    SQLHDBC dbc;
+    SQLHSTMT st;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string text = platform::data::odbc::connectionString(
+        {{"DATABASE", pg.connectionString()}, {"USER_NAME", pg.user()}, {"PASSWORD", pg.password()}});
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQLSMALLINT(text.size()),
+                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+        std::fprintf(stderr, "bare ODBC connect failed\n");
+        std::exit(1);
+    }
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+    constexpr SQLULEN kBlock = 1024;
+    constexpr int kColumns = 8;
+    std::vector<double> numbers(kBlock * kColumns);
+    std::vector<SQL_TIMESTAMP_STRUCT> stamps(kBlock);
+    std::vector<SQLLEN> indicators(kBlock * kColumns);
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlock), 0);
+    SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    const auto start = Clock::now();
+    SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kStatement)), SQL_NTS);
+    for (SQLUSMALLINT c = 0; c < kColumns; ++c) {
+        if (c == 6)
+            SQLBindCol(st, c + 1, SQL_C_TYPE_TIMESTAMP, stamps.data(), sizeof(SQL_TIMESTAMP_STRUCT),
+                       &indicators[c * kBlock]);
+        else
+            SQLBindCol(st, c + 1, SQL_C_DOUBLE, &numbers[c * kBlock], sizeof(double), &indicators[c * kBlock]);
+    }
+    int rows = 0;
+    double checksum = 0;
+    while (SQL_SUCCEEDED(SQLFetch(st))) {
+        rows += int(fetched);
+        for (SQLULEN r = 0; r < fetched; ++r) checksum += numbers[r] + stamps[r].day;
+    }
+    const double ms = millisecondsSince(start);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    if (rows != expectedRows) {
+        std::fprintf(stderr, "bare ODBC read %d rows, expected %d\n", rows, expectedRows);
         std::exit(1);
     }
     return checksum > 0 ? ms : ms;
@@ -100,7 +159,9 @@ int main(int argc, char** argv) {
     double bestOdbc = 1e300;
     for (int i = 0; i < runs; ++i) bestOdbc = std::min(bestOdbc, timeDataLayer(connection, rows));
     const double bestPsql = bestPsqlTime(pg, runs + 1);
-    std::printf("rows\t%d\nodbc_data_layer_ms\t%.1f\npsql_ms\t%.1f\nratio\t%.2f\t(target <= 2.00)\n", rows, bestOdbc,
-                bestPsql, bestOdbc / bestPsql);
+    double bestBare = 1e300;
+    for (int i = 0; i < runs + 1; ++i) bestBare = std::min(bestBare, timeBareOdbc(pg, rows));
+    std::printf("rows\t%d\nodbc_data_layer_ms\t%.1f\nbare_odbc_ms\t%.1f\npsql_ms\t%.1f\nratio\t%.2f\t(target <= 2.00)\n",
+                rows, bestOdbc, bestBare, bestPsql, bestOdbc / bestPsql);
     return 0;
 }
