@@ -12,23 +12,16 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "platform/config/settings.h"
 #include "platform/reporting/page_viewer.h"
-#include "server/demo/database_sink.h"
-#include "server/demo/setup.h"
+#include "bench/src/report/bench_plant.h"
 #include "server/embedded/driver.h"
-#include "server/embedded/functions.h"
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/screens/preview7.h"
 #include "src/session/global_library.h"
-#include "src/session/module_settings.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -61,35 +54,17 @@ protected:
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    std::string settingsPath;
-    int days = 90, runs = 7;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string opt = argv[i];
-        if (opt == "--settings") settingsPath = argv[i + 1];
-        else if (opt == "--days") days = std::stoi(argv[i + 1]);
-        else if (opt == "--runs") runs = std::max(1, std::stoi(argv[i + 1]));
-    }
-    if (!settingsPath.empty()) setenv("R213_SETTINGS", settingsPath.c_str(), 1);
-    const auto settings = platform::config::Settings::load(session::moduleSettingsPath());
-    const auto setup = server::demo::serverSetup(settings);
-
-    const fs::path dir = R213_BENCH_DATA_DIR;
-    fs::create_directories(dir);
-    const fs::path db = dir / ("preview-plant-" + std::to_string(days) + "d.db");
-    fs::remove(db);
-    server::demo::PlantOptions options;
-    options.days = days;
-    options.seed = 2024;
-    options.traceability = server::embedded::traceabilityCode;
-    const auto shipments = server::demo::writePlantDatabase(db.string(), setup, options).shipments;
-    const auto busiest = *std::max_element(shipments.begin(), shipments.end(),
-                                           [](const auto& a, const auto& b) { return a.boxes < b.boxes; });
+    const auto options = bench::reportBenchOptions(argc, argv, {{"--days", 90}, {"--runs", 7}});
+    const int days = options.at("--days"), runs = options.at("--runs");
+    const bench::BenchPlant plant = bench::generateBenchPlant("preview-plant", days);
+    const auto& setup = plant.setup;
+    const auto busiest = plant.busiest();
 
     server::embedded::registerEmbeddedDriver();
     session::TGlobal_Library library;
     session::Global_Library = &library;
     auto& p = library.DBXConnection.params();
-    p.setValue("Database", db.string());
+    p.setValue("Database", plant.db.string());
     p.setValue("User_Name", setup.users.at(0).name);
     p.setValue("Password", setup.users.at(0).password);
     p.setValue("DEFAULT COMPANY", std::to_string(busiest.company));

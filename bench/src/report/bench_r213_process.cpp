@@ -14,20 +14,13 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/platform/reporting/plain_pdf_reference.h"
-#include "platform/config/settings.h"
-#include "server/demo/database_sink.h"
-#include "server/demo/setup.h"
-#include "server/embedded/functions.h"
-#include "src/session/module_settings.h"
+#include "bench/src/report/bench_plant.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -68,39 +61,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication app(argc, argv);
-    std::string settingsPath;
-    int days = 90, runs = 7;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string opt = argv[i];
-        if (opt == "--settings") settingsPath = argv[i + 1];
-        else if (opt == "--days") days = std::stoi(argv[i + 1]);
-        else if (opt == "--runs") runs = std::max(1, std::stoi(argv[i + 1]));
-    }
-    if (!settingsPath.empty()) setenv("R213_SETTINGS", settingsPath.c_str(), 1);
-    const std::string settingsFile = session::moduleSettingsPath();
-    const auto setup = server::demo::serverSetup(platform::config::Settings::load(settingsFile));
-
-    const fs::path dir = R213_BENCH_DATA_DIR;
-    fs::create_directories(dir);
-    const fs::path db = dir / ("process-plant-" + std::to_string(days) + "d.db");
-    fs::remove(db);
-    server::demo::PlantOptions options;
-    options.days = days;
-    options.seed = 2024;
-    options.traceability = server::embedded::traceabilityCode;
-    const auto shipments = server::demo::writePlantDatabase(db.string(), setup, options).shipments;
-    const auto busiest = *std::max_element(shipments.begin(), shipments.end(),
-                                           [](const auto& a, const auto& b) { return a.boxes < b.boxes; });
+    const auto options = bench::reportBenchOptions(argc, argv, {{"--days", 90}, {"--runs", 7}});
+    const int days = options.at("--days"), runs = options.at("--runs");
+    const bench::BenchPlant plant = bench::generateBenchPlant("process-plant", days);
+    const auto& busiest = plant.busiest();
 
     QTemporaryDir out;
     const QString reportPdf = out.filePath(QStringLiteral("report.pdf")), plainPdf = out.filePath(QStringLiteral("plain.pdf"));
     const QStringList reportArguments = {
-        QStringLiteral("--db"),          QString::fromStdString(db.string()),
+        QStringLiteral("--db"),          QString::fromStdString(plant.db.string()),
         QStringLiteral("--company"),     QString::number(busiest.company),
         QStringLiteral("--date"),        QString::fromStdString(server::demo::isoDate(busiest.date)),
         QStringLiteral("--destination"), QString::number(busiest.destination),
         QStringLiteral("--pdf"),         reportPdf,
-        QStringLiteral("--settings"),    QString::fromStdString(settingsFile)};
+        QStringLiteral("--settings"),    QString::fromStdString(session::moduleSettingsPath())};
     timedRun(QStringLiteral(R213_REPORT_BIN), reportArguments);  // warms the file cache
     const int pages = pdfPageCount(reportPdf);
     const QStringList plainArguments = {QStringLiteral("--plain-pdf"), QString::number(pages), plainPdf};

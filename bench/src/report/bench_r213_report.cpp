@@ -17,18 +17,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "bench/platform/reporting/plain_pdf_reference.h"
-#include "platform/config/settings.h"
 #include "platform/reporting/pdf_device.h"
 #include "platform/reporting/text_search.h"
-#include "server/demo/database_sink.h"
-#include "server/demo/setup.h"
+#include "bench/src/report/bench_plant.h"
 #include "server/embedded/driver.h"
-#include "server/embedded/functions.h"
 #include "src/report/pre_shipment_report.h"
 #include "src/session/global_library.h"
 
@@ -75,30 +71,11 @@ FindTiming timeFind(const platform::reporting::Document& doc) {
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    std::string settingsPath;
-    int days = 60, wanted = 1000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string opt = argv[i];
-        if (opt == "--settings") settingsPath = argv[i + 1];
-        else if (opt == "--days") days = std::stoi(argv[i + 1]);
-        else if (opt == "--pages") wanted = std::stoi(argv[i + 1]);
-    }
-    if (!settingsPath.empty()) setenv("R213_SETTINGS", settingsPath.c_str(), 1);
-    const auto settings = platform::config::Settings::load(session::moduleSettingsPath());
-    const auto setup = server::demo::serverSetup(settings);
-
-    const fs::path dir = R213_BENCH_DATA_DIR;
-    fs::create_directories(dir);
-    const fs::path db = dir / ("report-plant-" + std::to_string(days) + "d.db");
-    std::vector<server::demo::Shipment> shipments;
-    {
-        fs::remove(db);
-        server::demo::PlantOptions options;
-        options.days = days;
-        options.seed = 2024;
-        options.traceability = server::embedded::traceabilityCode;
-        shipments = server::demo::writePlantDatabase(db.string(), setup, options).shipments;
-    }
+    const auto options = bench::reportBenchOptions(argc, argv, {{"--days", 60}, {"--pages", 1000}});
+    const int days = options.at("--days"), wanted = options.at("--pages");
+    const bench::BenchPlant plant = bench::generateBenchPlant("report-plant", days);
+    const auto& setup = plant.setup;
+    const auto& shipments = plant.shipments;
     // Company-days by boxes shipped, busiest first; each is one report with every destination.
     std::map<std::pair<int64_t, double>, int> boxes;
     for (const auto& s : shipments) boxes[{s.company, s.date}] += s.boxes;
@@ -110,7 +87,7 @@ int main(int argc, char** argv) {
     session::TGlobal_Library library;
     session::Global_Library = &library;
     auto& p = library.DBXConnection.params();
-    p.setValue("Database", db.string());
+    p.setValue("Database", plant.db.string());
     p.setValue("User_Name", setup.users.at(0).name);
     p.setValue("Password", setup.users.at(0).password);
     library.DBXConnection.open();

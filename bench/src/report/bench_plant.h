@@ -1,0 +1,60 @@
+#pragma once
+// What the report benchmarks share: their options, and a demo plant
+// generated afresh into the build tree's bench-data folder with the
+// settings' secrets.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/config/settings.h"
+#include "server/demo/database_sink.h"
+#include "server/demo/setup.h"
+#include "server/embedded/functions.h"
+#include "src/session/module_settings.h"
+
+namespace bench {
+
+// "--settings FILE" and the whole-number options a benchmark names, each
+// with its default; the settings file is handed on as R213_SETTINGS.
+inline std::map<std::string, int> reportBenchOptions(int argc, char** argv, std::map<std::string, int> numbers) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string opt = argv[i];
+        if (opt == "--settings") setenv("R213_SETTINGS", argv[i + 1], 1);
+        else if (numbers.count(opt)) numbers[opt] = std::max(1, std::stoi(argv[i + 1]));
+    }
+    return numbers;
+}
+
+struct BenchPlant {
+    std::filesystem::path db;
+    server::embedded::ServerSetup setup;
+    std::vector<server::demo::Shipment> shipments;
+
+    const server::demo::Shipment& busiest() const {
+        return *std::max_element(shipments.begin(), shipments.end(),
+                                 [](const auto& a, const auto& b) { return a.boxes < b.boxes; });
+    }
+};
+
+// A plant of `days` working days (seed 2024, as the demo's), written as
+// bench-data/NAME-<days>d.db.
+inline BenchPlant generateBenchPlant(const std::string& name, int days) {
+    BenchPlant plant;
+    plant.setup = server::demo::serverSetup(platform::config::Settings::load(session::moduleSettingsPath()));
+    const std::filesystem::path dir = R213_BENCH_DATA_DIR;
+    std::filesystem::create_directories(dir);
+    plant.db = dir / (name + "-" + std::to_string(days) + "d.db");
+    std::filesystem::remove(plant.db);
+    server::demo::PlantOptions options;
+    options.days = days;
+    options.seed = 2024;
+    options.traceability = server::embedded::traceabilityCode;
+    plant.shipments = server::demo::writePlantDatabase(plant.db.string(), plant.setup, options).shipments;
+    return plant;
+}
+
+}  // namespace bench
