@@ -1,0 +1,392 @@
+// Queries and statements: FROM, WHERE, GROUP BY, compound queries, ORDER BY, DML and calls.
+
+#include "compiler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace server::embedded::compiler {
+
+CompiledQuery Compiler::query(const Query& q, NameScope* outer) {
+    Deeper level(*this, q.cores.front().tok);
+    if (q.cores.size() > kMaxCompoundQueries)
+        parser_.fail("invalid SQL statement: more than " + std::to_string(kMaxCompoundQueries) + " queries joined by UNION, MINUS or INTERSECT",
+                     q.cores[kMaxCompoundQueries].tok);
+    if (q.cores.size() == 1) return core(q.cores[0], outer, &q.order);
+    CompiledQuery out;
+    std::vector<CompiledQuery> branches;
+    for (const auto& c : q.cores) branches.push_back(core(c, outer, nullptr));
+    out.names = branches[0].names;
+    out.types = branches[0].types;
+    for (size_t b = 0; b < branches.size(); ++b) {
+        if (branches[b].types.size() != out.types.size())
+            parser_.fail("ORA-01789: query block has incorrect number of result columns", q.cores[b].tok);
+        if (b) out.sql += " " + q.ops[b - 1] + " ";
+        out.sql += branches[b].sql;
+        for (size_t i = 0; i < out.types.size() && b; ++i) {
+            SqlType& t = out.types[i];
+            const SqlType& o = branches[b].types[i];
+            if (t.kind == SqlType::Null || t.kind == SqlType::Unknown) {
+                if (o.kind != SqlType::Null) t = o;
+                continue;
+            }
+            if (o.kind == SqlType::Null || o.kind == SqlType::Unknown) continue;
+            if (o.kind != t.kind)
+                parser_.fail("ORA-01790: expression must have same datatype as corresponding expression",
+                             q.cores[b].items.size() > i ? q.cores[b].items[i].first : q.cores[b].tok);
+            if (t.kind == SqlType::Text) {
+                const bool known = (t.size || t.sizeFromDateFormat) && (o.size || o.sizeFromDateFormat);
+                t.size = known ? std::max(t.size, o.size) : 0;
+                t.sizeFromDateFormat = known && (t.sizeFromDateFormat || o.sizeFromDateFormat);
+            }
+            if (t.kind == SqlType::Number && (t.precision != o.precision || t.scale != o.scale))
+                t.precision = t.scale = 0;
+        }
+    }
+    if (!q.order.empty()) {
+        out.sql += " ORDER BY ";
+        for (size_t i = 0; i < q.order.size(); ++i) {
+            const OrderItem& o = q.order[i];
+            size_t pos = position(*o.e, out.names);
+            if (!pos)
+                parser_.fail("ORA-01785: ORDER BY item must be the number of a SELECT-list expression", o.e->first);
+            out.sql += (i ? ", " : "") + std::to_string(pos) + orderSuffix(o);
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<Translation> Compiler::select(const Query& q) {
+    auto tr = std::make_shared<Translation>();
+    CompiledQuery o = query(q, nullptr);
+    tr->kind = Translation::Kind::Query;
+    tr->sql = o.sql;
+    tr->types = o.types;
+    for (size_t i = 0; i < o.names.size(); ++i) tr->columns.push_back(describe(o.names[i], o.types[i]));
+    return tr;
+}
+
+std::string Compiler::dml(const Stmt& s) {
+    const TableDef* t = table(s.target);
+    NameScope scope;
+    RowSource src = tableSource(*t, s.alias, t->sqlName, s.target);
+    scope.sources.push_back(src);
+    if (s.k == Stmt::Delete) {
+        std::string sql = "DELETE FROM " + t->sqlName;
+        if (s.where) sql += " WHERE " + where(*s.where, scope);
+        return sql;
+    }
+    if (s.k == Stmt::Update) {
+        std::string sql = "UPDATE " + t->sqlName + " SET ";
+        for (size_t i = 0; i < s.cols.size(); ++i) {
+            const ColumnDef* c = t->column(s.cols[i].canon());
+            if (!c) parser_.fail("ORA-00904: \"" + s.cols[i].canon() + "\": invalid identifier", s.cols[i].tok);
+            sql += (i ? ", " : "") + c->sqlName + " = " + convert(expr(*s.values[i], scope), c->type.kind, s.values[i]->first).sql;
+        }
+        if (s.where) sql += " WHERE " + where(*s.where, scope);
+        return sql;
+    }
+    // INSERT
+    std::vector<const ColumnDef*> cols;
+    if (s.cols.empty()) {
+        for (const auto& c : t->columns) cols.push_back(&c);
+    } else {
+        for (const auto& n : s.cols) {
+            const ColumnDef* c = t->column(n.canon());
+            if (!c) parser_.fail("ORA-00904: \"" + n.canon() + "\": invalid identifier", n.tok);
+            cols.push_back(c);
+        }
+    }
+    std::string sql = "INSERT INTO " + t->sqlName + " (";
+    for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i]->sqlName;
+    sql += ") ";
+    NameScope empty;
+    if (!s.values.empty()) {
+        if (s.values.size() != cols.size())
+            parser_.fail(s.values.size() > cols.size() ? "ORA-00913: too many values" : "ORA-00947: not enough values", s.tok);
+        sql += "VALUES (";
+        for (size_t i = 0; i < cols.size(); ++i)
+            sql += (i ? ", " : "") + convert(expr(*s.values[i], empty), cols[i]->type.kind, s.values[i]->first).sql;
+        return sql + ")";
+    }
+    CompiledQuery o = query(*s.q, nullptr);
+    if (o.types.size() != cols.size())
+        parser_.fail(o.types.size() > cols.size() ? "ORA-00913: too many values" : "ORA-00947: not enough values", s.tok);
+    bool wrap = false;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (needsConversion(o.types[i].kind, cols[i]->type.kind)) wrap = true;
+    if (!wrap) return sql + o.sql;
+    std::string outer = "SELECT ";
+    for (size_t i = 0; i < cols.size(); ++i) {
+        TypedSql c{"s.c" + std::to_string(i + 1), o.types[i]};
+        outer += (i ? ", " : "") + convert(c, cols[i]->type.kind, s.tok).sql;
+    }
+    return sql + outer + " FROM (" + o.sql + ") AS s";
+}
+
+std::string Compiler::call(const Stmt& s) {
+    std::string name;
+    for (const auto& n : s.callName) name += (name.empty() ? "" : ".") + n.canon();
+    NameScope empty;
+    if (name == "TRIVA.SET_NLS_PARAMETERS") {
+        if (!s.args.empty()) parser_.fail("PLS-00306: wrong number or types of arguments in call to 'SET_NLS_PARAMETERS'", s.tok);
+        return "SELECT ora_set_nls()";
+    }
+    if (name == "TRIVA.PKG_TRIVA.SET_EMPRESA") {
+        if (s.args.size() != 1) parser_.fail("PLS-00306: wrong number or types of arguments in call to 'SET_EMPRESA'", s.tok);
+        return "SELECT ora_set_empresa(" + convert(expr(*s.args[0], empty), SqlType::Number, s.args[0]->first).sql + ")";
+    }
+    parser_.fail("PLS-00201: identifier '" + name + "' must be declared", s.tok);
+}
+
+ColumnDesc Compiler::describe(const std::string& name, const SqlType& t) {
+    ColumnDesc d;
+    d.name = name;
+    switch (t.kind) {
+        case SqlType::Number:
+            d.source = SourceType::Decimal;
+            d.precision = t.precision;
+            d.scale = t.scale;
+            break;
+        case SqlType::Text:
+        case SqlType::Null:
+            d.source = SourceType::Text;
+            d.size = t.size;
+            break;
+        case SqlType::Date: d.source = SourceType::DateTime; break;
+        default: d.source = SourceType::Unknown; break;
+    }
+    return d;
+}
+
+std::string Compiler::orderSuffix(const OrderItem& o) {
+    std::string s = o.desc ? " DESC" : "";
+    const int nulls = o.nulls ? o.nulls : (o.desc ? 1 : 2);  // Oracle sorts nulls as the largest value
+    return s + (nulls == 1 ? " NULLS FIRST" : " NULLS LAST");
+}
+
+size_t Compiler::position(const Expr& e, const std::vector<std::string>& names) {
+    if (e.k == Expr::Num) {
+        const double v = literalValue(e.text);
+        if (v != std::floor(v) || v < 1 || v > double(names.size()))
+            parser_.fail("ORA-01785: ORDER BY item must be the number of a SELECT-list expression", e.first);
+        return size_t(v);
+    }
+    if (e.k == Expr::Ref && e.parts.size() == 1) {
+        size_t found = 0;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == e.parts[0].canon()) {
+                if (found) parser_.fail("ORA-00960: ambiguous column naming in select list", e.first);
+                found = i + 1;
+            }
+        return found;
+    }
+    return 0;
+}
+
+CompiledQuery Compiler::core(const Core& c, NameScope* outer, const std::vector<OrderItem>* order, const SemiJoin* semi) {
+    if (c.from.size() > kMaxJoinedTables)
+        parser_.fail("invalid SQL statement: more than " + std::to_string(kMaxJoinedTables) + " tables joined in one query", c.from[kMaxJoinedTables].tok);
+    const bool savedBarred = aggregatesBarred_;
+    aggregatesBarred_ = true;
+    NameScope scope;
+    scope.outer = outer;
+    std::string from;
+    for (size_t i = 0; i < c.from.size(); ++i) {
+        const FromItem& f = c.from[i];
+        const std::string alias = "t" + std::to_string(++aliasCounter_);
+        std::string text;
+        if (f.sub) {
+            CompiledQuery o = query(*f.sub, outer);  // no correlation into the FROM list
+            RowSource s;
+            s.aliased = f.alias.has_value();
+            s.match = f.alias ? f.alias->canon() : std::string();
+            s.qualifier = alias;
+            for (size_t k = 0; k < o.names.size(); ++k)
+                s.cols.push_back({o.names[k], alias + ".c" + std::to_string(k + 1), o.types[k]});
+            scope.sources.push_back(std::move(s));
+            text = "(" + o.sql + ") AS " + alias;
+        } else if (f.table.size() == 1 && f.table[0].canon() == "DUAL") {
+            RowSource s;
+            s.match = f.alias ? f.alias->canon() : "DUAL";
+            s.aliased = f.alias.has_value();
+            s.qualifier = alias;
+            s.cols.push_back({"DUMMY", alias + ".dummy", textType(1)});
+            scope.sources.push_back(std::move(s));
+            text = "(SELECT 'X' AS dummy) AS " + alias;
+        } else {
+            const TableDef* t = table(f.table);
+            scope.sources.push_back(tableSource(*t, f.alias, alias, f.table));
+            text = (t->temporary ? "temp." : "main.") + t->sqlName + " AS " + alias;
+        }
+        if (i == 0) from = text;
+        else if (f.join.empty()) from += ", " + text;
+        else {
+            from += " " + f.join + " " + text;
+            if (f.on) from += " ON " + where(*f.on, scope);
+        }
+    }
+
+    Grouping group;
+    group.scope = &scope;
+    Grouping* savedGroup = group_;
+    group_ = &group;
+    std::string whereSql, groupSql, havingSql;
+    if (c.where) whereSql = where(*c.where, scope, semi ? semi->skip : nullptr);
+    for (size_t i = 0; i < c.group.size(); ++i) {
+        TypedSql g = expr(*c.group[i], scope);
+        group.keys.insert(g.sql);
+        groupSql += (i ? ", " : "") + g.sql;
+    }
+    group.pending.clear();
+    group.active = true;
+    aggregatesBarred_ = false;
+
+    CompiledQuery out;
+    std::string items;
+    auto add = [&](const std::string& name, const TypedSql& ce) {
+        out.names.push_back(name);
+        out.types.push_back(ce.type);
+        items += (items.empty() ? "" : ", ") + ce.sql + " AS c" + std::to_string(out.names.size());
+    };
+    if (semi) add("C", expr(*semi->select, scope));
+    for (const auto& it : c.items) {
+        if (semi) break;
+        if (it.star) {
+            bool any = false;
+            for (const auto& s : scope.sources) {
+                if (!it.starQual.empty() && !sourceMatches(s, it.starQual)) continue;
+                any = true;
+                for (const auto& col : s.cols) {
+                    if (!group.keys.count(col.sql)) noteColumn(col.sql, scope, it.first);
+                    add(col.name, {col.sql, col.type});
+                }
+            }
+            if (!any) parser_.fail("ORA-00904: invalid identifier", it.first);
+            continue;
+        }
+        TypedSql ce = expr(*it.e, scope);
+        std::string name;
+        if (it.alias) name = it.alias->canon();
+        else if (it.e->k == Expr::Ref && lastRefName_) name = *lastRefName_;
+        else name = expressionName(it.first, it.last);
+        add(name, ce);
+    }
+    if (c.having) havingSql = where(*c.having, scope);
+
+    std::string orderSql;
+    if (order) {
+        for (size_t i = 0; i < order->size(); ++i) {
+            const OrderItem& o = (*order)[i];
+            size_t pos = position(*o.e, out.names);
+            std::string term = pos ? std::to_string(pos) : expr(*o.e, scope).sql;
+            orderSql += (i ? ", " : "") + term + orderSuffix(o);
+        }
+    }
+    if ((!c.group.empty() || group.sawAggregate) && !group.pending.empty())
+        parser_.fail(c.group.empty() ? "ORA-00937: not a single-group group function"
+                                     : "ORA-00979: not a GROUP BY expression",
+                     group.pending.front().second);
+    group_ = savedGroup;
+    aggregatesBarred_ = savedBarred;
+    if (out.names.size() > kMaxColumns)
+        parser_.fail("ORA-01792: maximum number of columns in a table or view is " + std::to_string(kMaxColumns), c.tok);
+
+    out.sql = std::string("SELECT ") + (c.distinct ? "DISTINCT " : "") + items + " FROM " + from;
+    if (!whereSql.empty()) out.sql += " WHERE " + whereSql;
+    if (!groupSql.empty()) out.sql += " GROUP BY " + groupSql;
+    if (!havingSql.empty()) out.sql += " HAVING " + havingSql;
+    if (!orderSql.empty()) out.sql += " ORDER BY " + orderSql;
+    return out;
+}
+
+std::string Compiler::expressionName(size_t first, size_t last) const {
+    std::string s;
+    for (size_t i = first; i <= last && i < t_.size(); ++i) {
+        const Token& k = t_[i];
+        switch (k.kind) {
+            case TokenKind::Word: s += upperAscii(k.text); break;
+            case TokenKind::Quoted: s += k.text; break;
+            case TokenKind::String: s += sqlString(k.text); break;
+            case TokenKind::Bind: s += ":" + upperAscii(k.text); break;
+            default: s += k.text; break;
+        }
+    }
+    return s.substr(0, 30);
+}
+
+std::string Compiler::where(const Expr& e, NameScope& scope, const Expr* skip) {
+    if (&e == skip) return "1";
+    if (isAndChain(e)) {
+        std::vector<std::string> terms;
+        for (const auto& a : e.args) terms.push_back(where(*a, scope, skip));
+        return inRuns(std::move(terms), std::vector<std::string>(e.args.size(), "AND"), false);
+    }
+    if (e.k == Expr::Binary && e.text == "=") {
+        const Expr* a = e.args[0].get();
+        const Expr* b = e.args[1].get();
+        if (isRownum(*b)) std::swap(a, b);
+        if (isRownum(*a) && b->k == Expr::Num && literalValue(b->text) == 0) return "0";
+    }
+    if (e.k == Expr::Exists) {
+        if (auto sql = semiJoin(e, scope)) return *sql;
+    }
+    return expr(e, scope).sql;
+}
+
+std::optional<std::string> Compiler::semiJoin(const Expr& e, NameScope& scope) {
+    const Query& q = *e.sub;
+    if (q.cores.size() != 1 || !q.order.empty()) return std::nullopt;
+    const Core& c = q.cores[0];
+    if (!c.where || !c.group.empty() || c.having) return std::nullopt;
+    for (const auto& f : c.from)
+        if (!f.join.empty()) return std::nullopt;
+    auto inner = [&](const Expr& x) {
+        if (x.k != Expr::Ref || x.parts.size() != 2) return false;
+        for (const auto& f : c.from) {
+            const std::string match = f.alias ? f.alias->canon() : (f.table.empty() ? std::string() : f.table.back().canon());
+            if (match == x.parts[0].canon()) return true;
+        }
+        return false;
+    };
+    std::vector<const Expr*> conjuncts;
+    std::vector<const Expr*> todo{c.where.get()};
+    while (!todo.empty()) {
+        const Expr* x = todo.back();
+        todo.pop_back();
+        if (isAndChain(*x)) {
+            for (const auto& a : x->args) todo.push_back(a.get());
+        } else {
+            conjuncts.push_back(x);
+        }
+    }
+    const Expr* link = nullptr;
+    const Expr* innerSide = nullptr;
+    const Expr* outerSide = nullptr;
+    for (const Expr* x : conjuncts) {
+        if (x->k != Expr::Binary || x->text != "=") continue;
+        const Expr& a = *x->args[0];
+        const Expr& b = *x->args[1];
+        const bool aOuter = a.k == Expr::Ref && a.parts.size() == 2 && !inner(a);
+        const bool bOuter = b.k == Expr::Ref && b.parts.size() == 2 && !inner(b);
+        if (inner(a) && bOuter) {
+            if (link) return std::nullopt;  // correlated twice: keep EXISTS
+            link = x, innerSide = &a, outerSide = &b;
+        } else if (inner(b) && aOuter) {
+            if (link) return std::nullopt;
+            link = x, innerSide = &b, outerSide = &a;
+        }
+    }
+    if (!link) return std::nullopt;
+    TypedSql left = expr(*outerSide, scope);
+    SemiJoin semi{innerSide, link};
+    CompiledQuery o = core(c, &scope, nullptr, &semi);
+    if (left.type.kind != o.types[0].kind) return std::nullopt;
+    return "(" + left.sql + " IN (" + o.sql + "))";
+}
+
+bool Compiler::isRownum(const Expr& e) {
+    return e.k == Expr::Ref && e.parts.size() == 1 && !e.parts[0].quoted && upperAscii(e.parts[0].text) == "ROWNUM";
+}
+
+}  // namespace server::embedded::compiler
