@@ -1,5 +1,7 @@
 #include "apps/r213-report/arguments.h"
 
+#include <initializer_list>
+
 namespace r213report {
 
 using platform::config::CommandLine;
@@ -8,8 +10,12 @@ using platform::config::UsageError;
 const char* const kUsage =
     "usage: r213-report --db DATABASE --company N --date YYYY-MM-DD --destination N [--order N]\n"
     "                   (--pdf OUT.pdf | --archive OUT.raf | --csv OUT.csv) [--settings FILE]\n"
+    "       r213-report --db DATABASE --company N --date YYYY-MM-DD --all\n"
+    "                   (--pdf-dir FOLDER | --archive-dir FOLDER) [--settings FILE]\n"
     "       r213-report --view FILE.raf      (shows an archive in the preview window)\n"
     "--csv writes the figures as a spreadsheet (UTF-8, ';' separators, decimal comma).\n"
+    "--all writes the report of every destination with a shipment that day, one file each\n"
+    "named R213-COMPANY-DATE-DESTINATION.pdf (or .raf) in an existing folder.\n"
     "Each option is given once; numbers are whole, up to 15 digits.\n"
     "DATABASE is the embedded database file, or with [database] driver=odbc (R213_DRIVER)\n"
     "an ODBC data source name or connection string.\n"
@@ -24,23 +30,29 @@ double code(const CommandLine& line, const std::string& option, long long min) {
     return double(platform::config::wholeNumber(option, line.required(option), min, kLargestCode));
 }
 
-std::string fileName(const CommandLine& line, const std::string& option) {
+std::string fileName(const CommandLine& line, const std::string& option, const char* what = "a file name") {
     const std::string name = line.value(option).value_or("");
-    if (line.has(option) && name.empty()) throw UsageError(option + " needs a file name");
+    if (line.has(option) && name.empty()) throw UsageError(option + " needs " + what);
     return name;
 }
 
-}  // namespace
+void refuseAny(const CommandLine& line, std::initializer_list<const char*> options, const std::string& why) {
+    for (const char* option : options)
+        if (line.has(option)) throw UsageError(option + std::string(" ") + why);
+}
 
-Arguments parseArguments(const std::vector<std::string>& args) {
-    CommandLine line({"--db", "--pdf", "--archive", "--csv", "--settings", "--company", "--destination", "--order", "--date"});
-    line.parse(args);
-    Arguments a;
-    if ((a.help = line.has("--help"))) return a;
-    a.db = fileName(line, "--db");
-    if (a.db.empty()) throw UsageError("--db is required");
-    a.company = code(line, "--company", 0);
-    a.date = platform::config::isoDate("--date", line.required("--date"));
+// One file per destination of the day, into a folder.
+void readDayOutputs(const CommandLine& line, Arguments& a) {
+    refuseAny(line, {"--destination", "--order", "--pdf", "--archive", "--csv"},
+              "cannot be given with --all (it writes every destination of the day)");
+    if (line.has("--pdf-dir") == line.has("--archive-dir")) throw UsageError("--all needs exactly one of --pdf-dir and --archive-dir");
+    a.pdfDir = fileName(line, "--pdf-dir", "a folder name");
+    a.archiveDir = fileName(line, "--archive-dir", "a folder name");
+}
+
+// One shipment, into one file.
+void readShipmentOutput(const CommandLine& line, Arguments& a) {
+    refuseAny(line, {"--pdf-dir", "--archive-dir"}, "needs --all");
     a.destination = code(line, "--destination", 0);
     if (line.has("--order")) a.order = code(line, "--order", 0);
     if (int(line.has("--pdf")) + int(line.has("--archive")) + int(line.has("--csv")) != 1)
@@ -48,6 +60,25 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     a.pdf = fileName(line, "--pdf");
     a.archive = fileName(line, "--archive");
     a.csv = fileName(line, "--csv");
+}
+
+}  // namespace
+
+Arguments parseArguments(const std::vector<std::string>& args) {
+    CommandLine line({"--db", "--pdf", "--archive", "--csv", "--pdf-dir", "--archive-dir", "--settings", "--company", "--destination",
+                      "--order", "--date"},
+                     {"--all"});
+    line.parse(args);
+    Arguments a;
+    if ((a.help = line.has("--help"))) return a;
+    a.db = fileName(line, "--db");
+    if (a.db.empty()) throw UsageError("--db is required");
+    a.company = code(line, "--company", 0);
+    a.date = platform::config::isoDate("--date", line.required("--date"));
+    if ((a.all = line.has("--all")))
+        readDayOutputs(line, a);
+    else
+        readShipmentOutput(line, a);
     a.settings = fileName(line, "--settings");
     return a;
 }

@@ -16,8 +16,12 @@ struct Arguments {
     double company = 0, destination = 0;
     double order = 0;  // 0: every order of the shipment
     platform::config::CalendarDate date;
+    // Every destination of the day, one file each into pdfDir or archiveDir.
+    bool all = false;
+    std::string pdfDir, archiveDir;
 
     const std::string& output() const { return !pdf.empty() ? pdf : !archive.empty() ? archive : csv; }
+    const std::string& outputFolder() const { return !pdfDir.empty() ? pdfDir : archiveDir; }
 };
 
 // Throws platform::config::UsageError.

@@ -1,23 +1,27 @@
 // Writes the pre-shipment control report of one shipment to PDF or to a
-// report archive, or its figures to a spreadsheet, without a window: the
-// same statements, layout and band logic as the report screen.
+// report archive, or its figures to a spreadsheet, or the reports of every
+// destination of a day, without a window: the same statements, layout and
+// band logic as the report screen.
 
 #include <unistd.h>
 
 #include <QGuiApplication>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/r213-report/arguments.h"
+#include "apps/r213-report/day_reports.h"
+#include "apps/r213-report/report_files.h"
 #include "apps/r213-report/view_archive.h"
 #include "platform/config/settings.h"
 #include "platform/data/query.h"
 #include "platform/files/output_file.h"
-#include "platform/reporting/archive_device.h"
-#include "platform/reporting/pdf_device.h"
 #include "src/report/pre_shipment_report.h"
 #include "src/report/report_statements.h"
 #include "src/report/shipment_csv.h"
@@ -25,6 +29,9 @@
 #include "src/session/global_library.h"
 
 namespace {
+
+using r213report::code;
+using r213report::DocumentKind;
 
 [[noreturn]] void fail(const std::string& message, int code = 1) {
     std::fprintf(stderr, "r213-report: %s\n", message.c_str());
@@ -45,8 +52,6 @@ r213report::Arguments parse(int argc, char** argv) {
     }
 }
 
-std::string code(double value) { return std::to_string(static_cast<long long>(value)); }
-
 // The settings the report cannot connect without, checked before anything
 // else so that a missing file is named as such, not as a refused login.
 platform::config::Settings reportSettings(const r213report::Arguments& args, const std::string& path) {
@@ -58,9 +63,8 @@ platform::config::Settings reportSettings(const r213report::Arguments& args, con
 }
 
 void warnNothingMatched(const r213report::Arguments& args) {
-    char date[16];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", args.date.year, args.date.month, args.date.day);
-    std::string shipment = "company " + code(args.company) + ", date " + date + ", destination " + code(args.destination);
+    std::string shipment = "company " + code(args.company) + ", date " + r213report::isoDay(args.date) + ", destination " +
+                           code(args.destination);
     if (args.order) shipment += ", order " + code(args.order);
     std::fprintf(stderr, "r213-report: no rows matched %s\n", shipment.c_str());
 }
@@ -80,18 +84,16 @@ void writeCsv(report::PreShipmentReport& report, platform::files::OutputFile& ou
     std::printf("%s\t%lld lines\n", out.path().c_str(), static_cast<long long>(csv.count('\n')));
 }
 
-void writeDocument(report::PreShipmentReport& report, const r213report::Arguments& args, platform::files::OutputFile& out) {
-    const bool terminal = isatty(STDERR_FILENO);
-    report.ppRelatorio.setProgressCallback([terminal](int pages) {
-        if (terminal) std::fprintf(stderr, "\rpages laid out: %d", pages);
-    });
-    const auto document = report.ppRelatorio.generate();
-    if (terminal) std::fputc('\n', stderr);
-    if (!args.pdf.empty())
-        platform::reporting::writePdf(*document, out);
+// The one shipment of the arguments, into the output checked beforehand.
+void writeShipment(report::PreShipmentReport& report, const r213report::Arguments& args, platform::files::OutputFile& out) {
+    report.run(r213report::shipmentOf(args, args.destination, args.order));
+    // An unknown destination or order is still the report's own answer
+    // (one page), but the person who typed it should hear about it.
+    if (report.Q_Relatorio.isEmpty()) warnNothingMatched(args);
+    if (!args.csv.empty())
+        writeCsv(report, out);
     else
-        platform::reporting::writeArchive(*document, out);
-    std::printf("%s\t%d pages\n", args.output().c_str(), document->pageCount());
+        r213report::writeDocument(report, args.pdf.empty() ? DocumentKind::Archive : DocumentKind::Pdf, out);
 }
 
 }  // namespace
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
 
+    const auto started = std::chrono::steady_clock::now();
+    int exitCode = 0;
     try {
         const std::string settingsPath = session::moduleSettingsPath();
         const auto settings = reportSettings(args, settingsPath);
@@ -111,8 +115,15 @@ int main(int argc, char** argv) {
         // With ODBC the database is a data source or a connection string, not a file.
         if (platform::data::sameName(driver, "embedded") && access(args.db.c_str(), R_OK) != 0)
             fail("cannot open the database " + args.db + ": " + std::strerror(errno));
-        platform::files::removeStalePartials(args.output());
-        platform::files::OutputFile out(args.output(), {{args.db, "the database"}, {settingsPath, "the settings file"}});
+        const std::vector<platform::files::InputInUse> inputs = {{args.db, "the database"}, {settingsPath, "the settings file"}};
+        // The output is checked before connecting: a wrong path costs no session.
+        std::optional<platform::files::OutputFile> out;
+        if (args.all) {
+            platform::files::checkWritableFolder(args.outputFolder());
+        } else {
+            platform::files::removeStalePartials(args.output());
+            out.emplace(args.output(), inputs);
+        }
 
         session::TGlobal_Library library;
         session::Global_Library = &library;
@@ -127,23 +138,14 @@ int main(int argc, char** argv) {
             throw std::runtime_error("company " + code(args.company) + " is unknown to this database");
 
         report::PreShipmentReport report(connection);
-        report::Shipment shipment;
-        shipment.company = platform::data::Variant(args.company);
-        shipment.date = platform::data::encodeDate(args.date.year, args.date.month, args.date.day);
-        shipment.destination = platform::data::Variant(args.destination);
-        shipment.order = args.order;
-        report.run(shipment);
-        // An unknown destination or order is still the report's own answer
-        // (one page), but the person who typed it should hear about it.
-        if (report.Q_Relatorio.isEmpty()) warnNothingMatched(args);
-        if (!args.csv.empty())
-            writeCsv(report, out);
+        if (args.all)
+            exitCode = r213report::writeDayReports(report, args, inputs, started);
         else
-            writeDocument(report, args, out);
+            writeShipment(report, args, *out);
         session::Global_Library = nullptr;
     } catch (const std::exception& e) {
         session::Global_Library = nullptr;
         fail(e.what());
     }
-    return 0;
+    return exitCode;
 }

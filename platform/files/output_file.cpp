@@ -53,6 +53,16 @@ bool processAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 }  // namespace
 
+void checkWritableFolder(const std::string& folder) {
+    struct stat st {};
+    const std::string cannot = "Cannot write into the folder " + folder;
+    if (folder.empty()) throw OutputError("No output folder named");
+    if (::stat(folder.c_str(), &st) != 0)
+        throw OutputError(cannot + (errno == ENOENT ? ": it does not exist" : ": " + std::string(std::strerror(errno))));
+    if (!S_ISDIR(st.st_mode)) throw OutputError(cannot + ": it is not a folder");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) throw OutputError(cannot + ": " + std::strerror(errno));
+}
+
 std::string partialPath(const std::string& output, pid_t pid) {
     const std::string folder = folderOf(output);
     return (output.find('/') == std::string::npos ? "" : folder + "/") + "." + nameOf(output) + kPartialMark + std::to_string(pid);

@@ -64,6 +64,10 @@ private:
     int fd_ = -1;
 };
 
+// Refuses with OutputError a folder to write new files into that is missing,
+// is not a folder, or that this user cannot create files in.
+void checkWritableFolder(const std::string& folder);
+
 // The partial file's name for an output and a process.
 std::string partialPath(const std::string& output, pid_t pid);
 

@@ -18,6 +18,7 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 const std::string kBase = "--db p.db --company 1 --date 2026-11-13 --destination 7 ";
+const std::string kDay = "--db p.db --company 1 --date 2026-11-13 --all ";
 
 TEST(ReportArguments, RefusesWithTheReason) {
     const struct {
@@ -39,6 +40,16 @@ TEST(ReportArguments, RefusesWithTheReason) {
         {"--db p.db --company 1.5 --date 2026-11-13 --destination 7 --pdf a.pdf", "--company needs a whole number"},
         {"--db p.db --company 1 --date 2026-11-13 --destination 1234567890123456 --pdf a.pdf", "--destination needs a whole number"},
         {kBase + "--order -3 --pdf a.pdf", "--order needs a whole number"},
+        {kDay + "--pdf-dir out --destination 7", "--destination cannot be given with --all"},
+        {kDay + "--pdf-dir out --order 5", "--order cannot be given with --all"},
+        {kDay + "--pdf-dir out --pdf a.pdf", "--pdf cannot be given with --all"},
+        {kDay + "--archive-dir out --archive a.raf", "--archive cannot be given with --all"},
+        {kDay + "--pdf-dir out --csv a.csv", "--csv cannot be given with --all"},
+        {kDay, "--all needs exactly one of --pdf-dir and --archive-dir"},
+        {kDay + "--pdf-dir out --archive-dir out", "--all needs exactly one of --pdf-dir and --archive-dir"},
+        {kBase + "--pdf-dir out", "--pdf-dir needs --all"},
+        {kBase + "--pdf a.pdf --archive-dir out", "--archive-dir needs --all"},
+        {kDay + "--pdf-dir out --all", "--all is given more than once"},
     };
     for (const auto& c : cases) {
         try {
@@ -63,6 +74,17 @@ TEST(ReportArguments, ReadsAShipmentAndItsOutput) {
     EXPECT_TRUE(a.pdf.empty());
     EXPECT_EQ(a.settings, "r.ini");
     EXPECT_TRUE(parseArguments({"-h"}).help);
+}
+
+TEST(ReportArguments, ReadsADayAndItsFolder) {
+    const auto a = parseArguments(words(kDay + "--archive-dir out/day"));
+    EXPECT_TRUE(a.all);
+    EXPECT_EQ(a.outputFolder(), "out/day");
+    EXPECT_TRUE(a.pdfDir.empty());
+    EXPECT_TRUE(a.output().empty());
+    EXPECT_EQ(parseArguments(words(kDay + "--pdf-dir pdfs")).pdfDir, "pdfs");
+    EXPECT_THROW(parseArguments({"--db", "p.db", "--company", "1", "--date", "2026-11-13", "--all", "--pdf-dir", ""}),
+                 platform::config::UsageError);
 }
 
 }  // namespace

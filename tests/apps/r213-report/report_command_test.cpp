@@ -82,21 +82,50 @@ protected:
             }
         }
         ASSERT_GT(most, 0) << "the plant shipped nothing";
+        pickTheDayWithMostDestinations(gen.out);
+        ASSERT_GE(dayDestinations.size(), 2) << "no day of the plant ships to several destinations";
     }
     static void TearDownTestSuite() { delete dir; }
 
-    static QStringList args(const QString& out) {
-        return {"--db", db, "--settings", settings, "--company", shipment[0], "--date", shipment[1],
-                "--destination", shipment[2], "--pdf", out};
+    static void pickTheDayWithMostDestinations(const QString& listing) {
+        std::map<QStringList, QStringList> destinationsOn;  // company and date -> destinations
+        for (const QString& line : listing.split('\n', Qt::SkipEmptyParts).mid(1)) {
+            const QStringList f = line.split('\t');
+            if (f.size() == 5) destinationsOn[f.mid(0, 2)] << f[2];
+        }
+        for (const auto& [companyAndDate, destinations] : destinationsOn)
+            if (destinations.size() > dayDestinations.size()) {
+                day = companyAndDate;
+                dayDestinations = destinations;
+            }
+    }
+
+    static QStringList args(const QString& out, const QStringList& of = shipment) {
+        return {"--db", db, "--settings", settings, "--company", of[0], "--date", of[1], "--destination", of[2], "--pdf", out};
+    }
+    // The whole day: kind is --pdf-dir or --archive-dir.
+    static QStringList dayArgs(const char* kind, const QString& folder, const QString& date = day[1]) {
+        return {"--db", db, "--settings", settings, "--company", day[0], "--date", date, "--all", QLatin1String(kind), folder};
+    }
+    static QString dayReportName(const QString& destination, const char* extension) {
+        return QStringLiteral("R213-%1-%2-%3.%4").arg(day[0], day[1], destination, QLatin1String(extension));
     }
 
     static QTemporaryDir* dir;
     static QString settings, db;
     static QStringList shipment;
+    static QStringList day, dayDestinations;  // company and date; destinations in the listing's order
 };
 QTemporaryDir* ReportCommand::dir = nullptr;
 QString ReportCommand::settings, ReportCommand::db;
-QStringList ReportCommand::shipment;
+QStringList ReportCommand::shipment, ReportCommand::day, ReportCommand::dayDestinations;
+
+// A PDF's text page by page, the minute of issue masked (taken when each footer printed).
+QStringList pagesOfPdf(const QString& file) {
+    static const QRegularExpression issued(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
+    QString text = run(QStringLiteral("pdftotext"), {"-layout", file, "-"}).out;
+    return text.replace(issued, QStringLiteral("<issued>")).split(QLatin1Char('\f'));
+}
 
 TEST_F(ReportCommand, RefusesWhatItCannotRunWithAMessageAndNoFile) {
     const QString out = dir->filePath(QStringLiteral("refused.pdf"));
@@ -243,7 +272,7 @@ TEST_F(ReportCommand, TheSpreadsheetCarriesTheFiguresThePdfPrints) {
 }
 
 // The archive holds the very pages of the PDF: drawn again, it reads the same
-// page for page (but for the minute of issue, taken when each footer printed).
+// page for page.
 TEST_F(ReportCommand, WritesAnArchiveWithThePagesOfThePdf) {
     const QString raf = dir->filePath(QStringLiteral("demo.raf"));
     const QString pdf = dir->filePath(QStringLiteral("same.pdf"));
@@ -255,15 +284,109 @@ TEST_F(ReportCommand, WritesAnArchiveWithThePagesOfThePdf) {
     const auto archived = platform::reporting::readArchive(raf);
     const QString redrawn = dir->filePath(QStringLiteral("redrawn.pdf"));
     platform::reporting::writePdf(*archived, redrawn);
-    auto pagesOf = [](const QString& file) {
-        static const QRegularExpression issued(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"));
-        QString text = run(QStringLiteral("pdftotext"), {"-layout", file, "-"}).out;
-        return text.replace(issued, QStringLiteral("<issued>")).split(QLatin1Char('\f'));
-    };
-    const QStringList expected = pagesOf(pdf);
+    const QStringList expected = pagesOfPdf(pdf);
     ASSERT_GT(expected.size(), 2);
     EXPECT_EQ(archived->pageCount(), expected.size() - 1);  // the text ends with a form feed
-    EXPECT_EQ(pagesOf(redrawn), expected);
+    EXPECT_EQ(pagesOfPdf(redrawn), expected);
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+// Each file of the day reads page for page as the single run for its
+// destination, and the archives hold as many pages.
+TEST_F(ReportCommand, WritesEveryDestinationOfTheDayAsTheSingleRunDoes) {
+    QTemporaryDir pdfs, archives, single;
+    const CommandResult r = run(QStringLiteral(R213_REPORT), dayArgs("--pdf-dir", pdfs.path()));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const CommandResult archived = run(QStringLiteral(R213_REPORT), dayArgs("--archive-dir", archives.path()));
+    ASSERT_EQ(archived.exitCode, 0) << archived.err.toStdString();
+
+    QStringList pdfNames, archiveNames;
+    for (const QString& d : dayDestinations) {
+        pdfNames << dayReportName(d, "pdf");
+        archiveNames << dayReportName(d, "raf");
+    }
+    const auto filesIn = [](const QTemporaryDir& folder) {
+        return sorted(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot));
+    };
+    ASSERT_EQ(filesIn(pdfs), sorted(pdfNames));
+    ASSERT_EQ(filesIn(archives), sorted(archiveNames));
+
+    int pages = 0;
+    for (const QString& d : dayDestinations) {
+        SCOPED_TRACE(d.toStdString());
+        const QString alone = single.filePath(d + QStringLiteral(".pdf"));
+        ASSERT_EQ(run(QStringLiteral(R213_REPORT), args(alone, {day[0], day[1], d})).exitCode, 0);
+        const QStringList expected = pagesOfPdf(alone);
+        const int count = int(expected.size()) - 1;  // the text ends with a form feed
+        ASSERT_GT(count, 0);
+        pages += count;
+        const QString written = pdfs.filePath(dayReportName(d, "pdf"));
+        EXPECT_EQ(pagesOfPdf(written), expected);
+        EXPECT_TRUE(r.out.contains(written + QStringLiteral("\t%1 pages\n").arg(count))) << r.out.toStdString();
+        EXPECT_EQ(platform::reporting::readArchive(archives.filePath(dayReportName(d, "raf")))->pageCount(), count);
+    }
+    const QString summary = QStringLiteral("%1 reports, %2 pages, ").arg(dayDestinations.size()).arg(pages);
+    EXPECT_TRUE(r.out.contains(summary)) << r.out.toStdString();
+    EXPECT_TRUE(archived.out.contains(summary)) << archived.out.toStdString();
+}
+
+TEST_F(ReportCommand, AFailedReportOfTheDayIsNamedAndTheOthersAreWritten) {
+    QTemporaryDir folder;
+    const QString blocked = dayDestinations[1];
+    ASSERT_TRUE(QDir(folder.path()).mkdir(dayReportName(blocked, "pdf")));
+    const CommandResult r = run(QStringLiteral(R213_REPORT), dayArgs("--pdf-dir", folder.path()));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("destination %1: ").arg(blocked)) && r.err.contains(QLatin1String("it is a folder")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("1 of %1 reports failed (destination %2)").arg(dayDestinations.size()).arg(blocked)))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("%1 reports, ").arg(dayDestinations.size() - 1))) << r.out.toStdString();
+    for (const QString& d : dayDestinations) {
+        if (d == blocked) continue;
+        EXPECT_TRUE(contents(folder.filePath(dayReportName(d, "pdf"))).startsWith("%PDF-")) << d.toStdString();
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral(".*r213-partial*")}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+// Nothing is written when there is nothing to write or nowhere to write it.
+TEST_F(ReportCommand, ADayWithoutShipmentsOrWithoutAFolderWritesNothing) {
+    QTemporaryDir folder;
+    QFile plain(folder.filePath(QStringLiteral("plain-file")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString readOnly = folder.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("read-only")));
+    ::chmod(readOnly.toLocal8Bit().constData(), 0555);
+    struct Case {
+        const char* what;
+        QStringList args;
+        int exitCode;
+        QString says;
+    };
+    std::vector<Case> cases = {
+        {"a day without shipments", dayArgs("--pdf-dir", folder.path(), QStringLiteral("2001-01-01")), 0,
+         QStringLiteral("no shipment for company %1 on 2001-01-01; nothing written").arg(day[0])},
+        {"a missing folder", dayArgs("--pdf-dir", folder.filePath(QStringLiteral("missing"))), 1, QStringLiteral("it does not exist")},
+        {"a file for a folder", dayArgs("--archive-dir", plain.fileName()), 1, QStringLiteral("it is not a folder")},
+        {"a destination as well", dayArgs("--pdf-dir", folder.path()) + QStringList{"--destination", dayDestinations[0]}, 2,
+         QStringLiteral("--destination cannot be given with --all")},
+    };
+    if (::geteuid() != 0)  // no folder is read-only to root
+        cases.push_back({"a read-only folder", dayArgs("--pdf-dir", readOnly), 1, QString::fromLocal8Bit(std::strerror(EACCES))});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandResult r = run(QStringLiteral(R213_REPORT), c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_EQ(sorted(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)),
+                  (QStringList{"plain-file", "read-only"}));
+        EXPECT_TRUE(QDir(readOnly).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+    ::chmod(readOnly.toLocal8Bit().constData(), 0755);
 }
 
 TEST_F(ReportCommand, NeverWritesOverItsInputsAFolderOrAMissingFolder) {

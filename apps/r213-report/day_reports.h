@@ -1,0 +1,24 @@
+#pragma once
+// A whole day's reports at once: one file per destination with a shipment
+// that day, all on the one session and the one prepared report.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "apps/r213-report/arguments.h"
+#include "platform/files/output_file.h"
+#include "src/report/pre_shipment_report.h"
+
+namespace r213report {
+
+// "R213-1-2026-11-13-7.pdf" (".raf" for archives).
+std::string dayReportName(const Arguments& args, double destination);
+
+// Writes each destination's report into the arguments' folder, a line per
+// file and a summary on stdout. A report that fails is named on stderr and
+// the others are still written. Returns the exit code.
+int writeDayReports(report::PreShipmentReport& report, const Arguments& args,
+                    const std::vector<platform::files::InputInUse>& inputs, std::chrono::steady_clock::time_point started);
+
+}  // namespace r213report
