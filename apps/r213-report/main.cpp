@@ -99,13 +99,13 @@ void writeShipment(report::PreShipmentReport& report, const r213report::Argument
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     if (argc == 3 && std::strcmp(argv[1], "--view") == 0) return viewArchive(argc, argv, argv[2]);
     const r213report::Arguments args = parse(argc, argv);
     if (!args.settings.empty()) setenv("R213_SETTINGS", args.settings.c_str(), 1);
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
 
-    const auto started = std::chrono::steady_clock::now();
     int exitCode = 0;
     try {
         const std::string settingsPath = session::moduleSettingsPath();
