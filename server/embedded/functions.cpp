@@ -220,7 +220,7 @@ const Fn kFunctions[] = {
          if (pos < 1 || pos > n) return sqlite3_result_null(ctx);
          long long len = argc > 2 ? sqlite3_value_int64(argv[2]) : n;
          if (len < 1) return sqlite3_result_null(ctx);
-         const long long endChar = std::min(n, pos - 1 + len);
+         const long long endChar = len >= n - (pos - 1) ? n : pos - 1 + len;  // a huge length would overflow
          const size_t b = starts[size_t(pos - 1)];
          const size_t e = endChar >= n ? s.size() : starts[size_t(endChar)];
          resultText(ctx, s.substr(b, e - b));

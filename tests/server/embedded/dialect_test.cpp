@@ -111,6 +111,8 @@ TEST_F(Dialect, GoldenStatements) {
          {{i64(1)}}},
         {"text functions count characters", "select substr('Frigorífico', 5, 3) a, substr('abc', -2) b, length('ção') c, trim('  x ') d from dual",
          {}, {{s("orí"), s("bc"), i64(3), s("x")}}},
+        {"SUBSTR with a length past the end of any number", "select substr('Frigorífico', 5, 1e60) a, substr('abc', 2, 9223372036854775807) b from dual",
+         {}, {{s("orífico"), s("bc")}}},
         {"number and date functions", "select round(2.5) a, round(1.2345, 2) b, trunc(-2.7) c, to_number('1,5') d, to_date('05/03/24') e from dual",
          {}, {{i64(3), Variant(1.23), i64(-2), Variant(1.5), day(2024, 3, 5)}}},
         {"ROW_NUMBER over an order", "select row_number() over (order by sigla desc) r, sigla from triva_pec.destino_abate order by 1", {},
