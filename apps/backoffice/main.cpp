@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "apps/backoffice/archive_menu.h"
 #include "apps/backoffice/cadastros.h"
 #include "platform/config/code_page.h"
 #include "platform/config/settings.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Back-office – Expedição"));
     auto* layout = new QVBoxLayout(&window);
     auto* menu = new QMenuBar(&window);
+    // Archives need no database: offered also when the module did not attach.
+    backoffice::addArchiveMenu(menu, &window);
     QAction* cadastros = menu->addMenu(QStringLiteral("&Cadastros"))->addAction(QStringLiteral("&Produtos, destinos e empresa..."));
     layout->setMenuBar(menu);
     auto* form = new QFormLayout;

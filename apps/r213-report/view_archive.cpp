@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/reporting/archive_device.h"
 #include "src/screens/preview7.h"
 
 int viewArchive(int argc, char** argv, const char* path) {
@@ -13,15 +12,11 @@ int viewArchive(int argc, char** argv, const char* path) {
         return 1;
     }
     QApplication app(argc, argv);
-    std::shared_ptr<platform::reporting::Document> document;
     try {
-        document = platform::reporting::readArchive(QString::fromLocal8Bit(path));
+        screens::showArchive(QString::fromLocal8Bit(path));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "r213-report: %s\n", e.what());
         return 1;
     }
-    screens::TCF_Preview7 preview;
-    screens::F_Preview7 = &preview;
-    preview.ExecuteDocument(std::move(document));
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "platform/ui/fonts.h"
 
 #include <QFontDatabase>
+#include <QPalette>
+#include <QWidget>
 
 namespace platform::ui {
 
@@ -18,6 +20,13 @@ QFont layoutFont(const QString& family, int height, bool bold) {
     font.setPointSize(points > 0 ? points : 8);
     font.setBold(bold);
     return font;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    widget->setForegroundRole(QPalette::WindowText);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
 }
 
 }  // namespace platform::ui

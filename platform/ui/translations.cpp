@@ -9,27 +9,37 @@ namespace platform::ui {
 namespace {
 
 struct EngineText {
+    const char* context;
     const char* source;
     const char* portuguese;
 };
 
-// The viewer's status line, as the engine words it.
-constexpr EngineText kViewerTexts[] = {
-    {"Calculating page %1", "Calculando página %1"},
-    {"Page %1 of %2", "Página %1 de %2"},
-    {"Printing", "Imprimindo"},
-};
+constexpr const char* kViewer = "platform::reporting::PageViewer";
+constexpr const char* kPrintProgress = "platform::reporting::PrintProgressDialog";
 
-constexpr const char* kViewerContext = "platform::reporting::PageViewer";
+// The engine's texts as it words them: the viewer's status line and the
+// cancel window shown while a job prints.
+constexpr EngineText kEngineTexts[] = {
+    {kViewer, "Calculating page %1", "Calculando página %1"},
+    {kViewer, "Page %1 of %2", "Página %1 de %2"},
+    {kViewer, "Printing", "Imprimindo"},
+    {kPrintProgress, "Printing", "Imprimindo"},
+    {kPrintProgress, "Preparing to print", "Preparando a impressão"},
+    {kPrintProgress, "Calculating page %1", "Calculando página %1"},
+    {kPrintProgress, "Printing page %1 of %2", "Imprimindo página %1 de %2"},
+    {kPrintProgress, "Cancel", "Cancelar"},
+    {kPrintProgress, "Cancelling", "Cancelando"},
+};
 
 }  // namespace
 
 EngineTranslator::EngineTranslator(const QLocale& locale) : portuguese_(locale.language() == QLocale::Portuguese) {}
 
 QString EngineTranslator::translate(const char* context, const char* sourceText, const char*, int) const {
-    if (!portuguese_ || !context || !sourceText || std::strcmp(context, kViewerContext) != 0) return {};
-    for (const EngineText& text : kViewerTexts)
-        if (std::strcmp(text.source, sourceText) == 0) return QString::fromUtf8(text.portuguese);
+    if (!portuguese_ || !context || !sourceText) return {};
+    for (const EngineText& text : kEngineTexts)
+        if (std::strcmp(text.context, context) == 0 && std::strcmp(text.source, sourceText) == 0)
+            return QString::fromUtf8(text.portuguese);
     return {};
 }
 

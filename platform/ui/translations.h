@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the platform's own dialogs (print dialog, calendar, standard
-// buttons) and of the report engine's viewer in the user's language.
+// buttons) and of the report engine's viewer and cancel window in the user's
+// language.
 
 #include <QLocale>
 #include <QTranslator>
@@ -8,7 +9,7 @@
 
 namespace platform::ui {
 
-// The engine's viewer texts for a language that has them (Portuguese), and
+// The engine's texts (viewer, cancel window) for a language that has them (Portuguese), and
 // nothing else: Qt's catalogues cover the rest.
 class EngineTranslator : public QTranslator {
 public:

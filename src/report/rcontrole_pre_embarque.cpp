@@ -77,9 +77,7 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner)
     lbPedido->setTextFormat(Qt::PlainText);
     lbPedido->setGeometry(232, 144, 264, 13);
     lbPedido->setFont(platform::ui::layoutFont(QStringLiteral("MS Sans Serif"), -11, true));
-    QPalette navy = lbPedido->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    lbPedido->setPalette(navy);
+    platform::ui::setTextColor(lbPedido, QColor(0, 0, 128));
 
     setTabOrder(DBLookupComboBoxEmpresa, cxDateEditData);
     setTabOrder(cxDateEditData, DBLookupComboBox1);

@@ -1,5 +1,6 @@
 #include "src/screens/preview7.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/reporting/archive_device.h"
 #include "platform/reporting/report.h"
 #include "platform/ui/focus_marks.h"
 #include "platform/ui/fonts.h"
@@ -133,9 +135,7 @@ QFrame* group(QWidget* parent, const char* name, int left, int width) {
 QLabel* navyLabel(QWidget* parent, const char* name, const QString& caption, int left, int top) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(QString::fromLatin1(name));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, kNavy);
-    l->setPalette(p);
+    platform::ui::setTextColor(l, kNavy);
     l->adjustSize();
     l->move(left, top);
     return l;
@@ -238,7 +238,6 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     SpeedButton6 = navButton(Panel2, "SpeedButton6", QStringLiteral("Última página"), 125, Glyph::Last);
 
     Panel3 = group(Panel4, "Panel3", 158, 138);
-    Label3 = navyLabel(Panel3, "Label3", QStringLiteral("Zoom"), 51, 3);
     AdrockComboBox1 = new QComboBox(Panel3);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
@@ -247,7 +246,15 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
                                QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
                                QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                                QStringLiteral("150%")});
-    AdrockComboBox1->setGeometry(7, 21, 124, std::min(AdrockComboBox1->sizeHint().height(), 24));
+    // The layout's 124 pixels fit its font; wider fonts get what the longest
+    // entry needs, closed and in the list, and the groups right of it move on.
+    AdrockComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int zoomWidth = std::max(124, AdrockComboBox1->sizeHint().width());
+    const int widening = zoomWidth - 124;
+    AdrockComboBox1->view()->setMinimumWidth(zoomWidth);
+    Panel3->resize(138 + widening, Panel3->height());
+    Label3 = navyLabel(Panel3, "Label3", QStringLiteral("Zoom"), 51 + widening / 2, 3);
+    AdrockComboBox1->setGeometry(7, 21, zoomWidth, std::min(AdrockComboBox1->sizeHint().height(), 24));
 
     ppViewer1 = new PageViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
@@ -255,7 +262,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->addWidget(FindBar);
     layout->addWidget(ppViewer1, 1);
 
-    PanelFind = group(Panel4, "PanelFind", 299, 62);
+    PanelFind = group(Panel4, "PanelFind", 299 + widening, 62);
     navyLabel(PanelFind, "LabelFind", QStringLiteral("Localizar"), 8, 3);
     B_Localizar = navButton(PanelFind, "B_Localizar", QStringLiteral("Localizar no relatório (Ctrl+F)"), 18,
                             PreviewFindBar::magnifierGlyph());
@@ -267,11 +274,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     L_Status = new QLabel(QStringLiteral("..."), Panel1);
     L_Status->setObjectName(QStringLiteral("L_Status"));
     L_Status->setFont(platform::ui::layoutFont(QStringLiteral("MS Sans Serif"), -11, true));
-    {
-        QPalette p = L_Status->palette();
-        p.setColor(QPalette::WindowText, Qt::black);
-        L_Status->setPalette(p);
-    }
+    platform::ui::setTextColor(L_Status, Qt::black);
     L_Status->setGeometry(11, 2, 2000, 13);
 
     // Wiring: every handler through the guard.
@@ -386,6 +389,13 @@ bool TCF_Preview7::eventFilter(QObject* watched, QEvent* event) {
             if (!action->isSeparator() && action->isEnabled() && action->shortcut() == pressed) return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void showArchive(const QString& path, QWidget* owner) {
+    auto document = platform::reporting::readArchive(path);
+    TCF_Preview7 preview(owner);
+    F_Preview7 = &preview;
+    preview.ExecuteDocument(std::move(document));
 }
 
 // ---- handlers ----

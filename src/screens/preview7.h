@@ -114,6 +114,11 @@ private:
 // The preview window in use, set by whoever creates one; null once it is gone.
 extern QPointer<TCF_Preview7> F_Preview7;
 
+// A report archive (.raf) read back and shown modally in a preview window
+// owned by `owner`, without a report or a database; returns once the window
+// is closed. An archive that cannot be read throws before any window shows.
+void showArchive(const QString& path, QWidget* owner = nullptr);
+
 // Page numbers as the page field hands them on: the number written with
 // general float formatting, then read as a 32-bit integer. Throws
 // std::runtime_error "'<text>' is not a valid integer value" when it does not fit.

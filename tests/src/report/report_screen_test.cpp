@@ -19,6 +19,7 @@
 #include "src/screens/preview7.h"
 #include "src/session/global_library.h"
 #include "tests/support/test_database.h"
+#include "tests/support/text_colour.h"
 
 namespace {
 
@@ -278,6 +279,13 @@ TEST_F(ReportScreen, ViewingShowsThisRunInThePreviewAndReleasesIt) {
     EXPECT_EQ(screen->Relatorio.ppRelatorio.deviceType(), QStringLiteral("Screen"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(screens::F_Preview7.isNull());
+}
+
+// The window is button-coloured, which would make a label's text the button text's black.
+TEST_F(ReportScreen, TheAllOrdersLabelIsNavy) {
+    const QColor navy(0, 0, 128);
+    EXPECT_EQ(testsupport::effectiveTextColour(*screen->lbPedido), navy);
+    EXPECT_TRUE(testsupport::drawsNavy(*screen->lbPedido));
 }
 
 TEST_F(ReportScreen, TheOrderFieldShowsGroupedDigitsAndZeroAsEmpty) {

@@ -1,6 +1,11 @@
 #include "src/screens/preview7.h"
 
+#include <QAbstractItemView>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLayout>
 #include <QPrinter>
 #include <QScrollBar>
@@ -19,7 +24,10 @@
 #include "platform/reporting/report.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/guard.h"
+#include "platform/reporting/print_progress.h"
+#include "platform/ui/translations.h"
 #include "src/screens/cf_print_form7.h"
+#include "tests/support/text_colour.h"
 
 using platform::data::Variant;
 using platform::reporting::MemoryPipeline;
@@ -426,6 +434,56 @@ TEST(PreviewLayout, ToolbarAndPageFieldBeforeAnyReport) {
     EXPECT_EQ(preview.NumEdit1->Value(), 1);
     EXPECT_EQ(preview.NumEdit1->DisplayText(), QStringLiteral("1"));
     EXPECT_EQ(preview.Imprime1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+}
+
+// "Paginação" and "Zoom" stay navy on the button-coloured toolbar.
+TEST(PreviewLayout, GroupCaptionsAreNavy) {
+    TCF_Preview7 preview;
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    const QColor navy(0, 0, 128);
+    for (QLabel* label : {preview.Label2, preview.Label3}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(testsupport::effectiveTextColour(*label), navy);
+        EXPECT_TRUE(testsupport::drawsNavy(*label));
+    }
+}
+
+// Every zoom entry fits the closed list's text area and the open list.
+TEST(PreviewLayout, TheZoomListShowsItsLongestEntryWhole) {
+    TCF_Preview7 preview;
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QComboBox& zoom = *preview.AdrockComboBox1;
+    QStyleOptionComboBox option;
+    option.initFrom(&zoom);
+    option.editable = false;
+    const QRect textArea =
+        zoom.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &zoom);
+    int longest = 0;
+    for (int i = 0; i < zoom.count(); ++i) longest = std::max(longest, zoom.fontMetrics().horizontalAdvance(zoom.itemText(i)));
+    EXPECT_GE(textArea.width(), longest);
+    // The groups right of the list make room for it.
+    EXPECT_LE(zoom.parentWidget()->geometry().right(), preview.PanelFind->geometry().left());
+    zoom.showPopup();
+    QAbstractItemView* list = zoom.view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+    zoom.hidePopup();
+}
+
+// Under a Portuguese locale the engine's cancel window speaks Portuguese.
+TEST(PrintProgressWindow, SpeaksPortugueseUnderAPortugueseLocale) {
+    const platform::ui::Translations translations(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    platform::reporting::PrintProgressDialog window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Imprimindo"));
+    EXPECT_EQ(window.cancelButton()->text(), QStringLiteral("Cancelar"));
+    window.showLayoutProgress(2);
+    EXPECT_EQ(window.messageLabel()->text(), QStringLiteral("Calculando página 3"));
+    window.continueWith(2, 164);
+    EXPECT_EQ(window.messageLabel()->text(), QStringLiteral("Imprimindo página 3 de 164"));
+    QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(window.messageLabel()->text(), QStringLiteral("Cancelando"));
 }
 
 // The preview prints to an archive through the dialog's file output; the

@@ -1,0 +1,84 @@
+// The host's "Arquivo" menu opens a report archive in the preview window.
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "apps/backoffice/archive_menu.h"
+#include "platform/reporting/archive_device.h"
+#include "platform/reporting/data_pipeline.h"
+#include "platform/reporting/report.h"
+#include "platform/ui/guard.h"
+#include "src/screens/preview7.h"
+
+namespace {
+
+using platform::data::Variant;
+
+// Twelve numbered rows, four to a page: three pages.
+std::shared_ptr<platform::reporting::Document> threePages() {
+    platform::reporting::MemoryPipeline rows;
+    rows.setFields({"N"});
+    for (int i = 1; i <= 12; ++i) rows.appendRow({Variant(i)});
+    platform::reporting::Report report;
+    report.pageSetup().paperWidthMm = 210;
+    report.pageSetup().paperHeightMm = 297;
+    report.setPipeline(&rows);
+    report.detail().setHeightMm(65);
+    report.detail().addDataText(QStringLiteral("txtN"), QStringLiteral("N"), 10, 5, 40, 6);
+    return report.generate();
+}
+
+TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("ReportArchive.raf"));
+    const QString damaged = dir.filePath(QStringLiteral("damaged.raf"));
+    const auto document = threePages();
+    platform::reporting::writeArchive(*document, good);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(platform::reporting::archiveBytes(*document).left(40));
+    }
+    QStringList messages;
+    const auto previousHook = platform::ui::setMessageHook(
+        [&](platform::ui::MessageKind, const QString&, const QString& text) { messages << text; });
+
+    QWidget host;
+    QString chosen;
+    QAction* open = backoffice::addArchiveMenu(new QMenuBar(&host), &host, [&](QWidget*) { return chosen; });
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+    struct Seen {
+        int pages = 0;
+        bool ownedByHost = false, reportless = false, samePages = false;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        screens::TCF_Preview7* preview = screens::F_Preview7.data();
+        if (!preview) return;
+        if (QTest::qWaitForWindowExposed(preview)) {
+            seen.pages = preview->ppViewer1->pageCount();
+            seen.ownedByHost = preview->parentWidget() == &host;
+            seen.reportless = preview->ppViewer1->report() == nullptr;
+            seen.samePages = *preview->ppViewer1->document() == *document;
+        }
+        preview->close();
+    });
+    chosen = good;
+    open->trigger();
+    EXPECT_EQ(seen.pages, 3);
+    EXPECT_TRUE(seen.ownedByHost);
+    EXPECT_TRUE(seen.reportless);
+    EXPECT_TRUE(seen.samePages);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    chosen = damaged;
+    open->trigger();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(screens::F_Preview7.isNull());
+    platform::ui::setMessageHook(previousHook);
+}
+
+}  // namespace
