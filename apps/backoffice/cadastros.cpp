@@ -1,5 +1,6 @@
 #include "apps/backoffice/cadastros.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -50,6 +51,13 @@ std::string reportProductsSql(int company) {
            "FROM triva_ven.produto p";
 }
 
+// The company's row written back: every field the record edits, as parameters.
+const char* kCompanyUpdateSql =
+    "UPDATE triva_fis.empresa\n"
+    "SET razao_social = :razao_social, nome_fantasia = :nome_fantasia, cnpj = :cnpj,\n"
+    "    cidade = :cidade, uf = :uf, sif = :sif\n"
+    "WHERE codigo_empresa = :codigo_empresa";
+
 const char* kCompanySql =
     "SELECT codigo_empresa, razao_social, nome_fantasia, cnpj, cidade, uf, sif FROM triva_fis.empresa "
     "ORDER BY codigo_empresa";
@@ -73,6 +81,8 @@ CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidge
     params.setValue("Database", login.file.toStdString());
     params.setValue("User_Name", login.user.toStdString());
     params.setValue("Password", login.password.toStdString());
+    // Unlike the module's session this one writes: "Gravar" keeps the company record.
+    params.setValue("ReadOnly", "False");
     library_->DBXConnection.open();
 
     Q_Empresa.setConnection(&library_->DBXConnection);
@@ -92,9 +102,7 @@ CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidge
     auto* top = new QFormLayout;
     companyChoice_ = new QComboBox(this);
     for (cds_Empresa.first(); !cds_Empresa.eof(); cds_Empresa.next())
-        companyChoice_->addItem(QStringLiteral("%1 - %2").arg(cds_Empresa.fieldByName("CODIGO_EMPRESA").asInteger())
-                                    .arg(QString::fromStdString(cds_Empresa.fieldByName("NOME_FANTASIA").asString())),
-                                cds_Empresa.fieldByName("CODIGO_EMPRESA").asInteger());
+        companyChoice_->addItem(companyCaption(), cds_Empresa.fieldByName("CODIGO_EMPRESA").asInteger());
     top->addRow(QStringLiteral("Empresa:"), companyChoice_);
     layout->addLayout(top);
     layout->addWidget(buildProductBox());
@@ -205,13 +213,14 @@ QWidget* CadastrosWindow::buildCompanyRecord() {
     auto* buttons = new QHBoxLayout;
     auto* save = new QPushButton(QStringLiteral("Gravar"), box);
     auto* cancel = new QPushButton(QStringLiteral("Cancelar"), box);
+    save->setObjectName(QStringLiteral("B_Gravar"));
+    cancel->setObjectName(QStringLiteral("B_Cancelar"));
     recordState_ = new QLabel(box);
     buttons->addWidget(recordState_, 1);
     buttons->addWidget(save);
     buttons->addWidget(cancel);
     column->addLayout(buttons);
-    // The record is kept in this window's copy of the rows; nothing is written to the server.
-    platform::ui::connectGuarded(save, &QPushButton::clicked, this, [this] { cds_Empresa.post(); });
+    platform::ui::connectGuarded(save, &QPushButton::clicked, this, [this] { saveCompany(); });
     platform::ui::connectGuarded(cancel, &QPushButton::clicked, this, [this] { cds_Empresa.cancel(); });
     connect(DS_Empresa, &platform::ui::DataSource::stateChanged, this, &CadastrosWindow::showRecordState);
     showRecordState();
@@ -220,7 +229,37 @@ QWidget* CadastrosWindow::buildCompanyRecord() {
 
 void CadastrosWindow::showRecordState() { recordState_->setText(stateText(DS_Empresa->state())); }
 
+void CadastrosWindow::saveCompany() {
+    // A field still being typed in counts too.
+    if (auto* edit = qobject_cast<platform::ui::DBEdit*>(QApplication::focusWidget())) edit->updateRecord();
+    if (cds_Empresa.state() != DataSetState::Edit) return;
+    platform::data::Query update(&library_->DBXConnection);
+    update.setSql(kCompanyUpdateSql);
+    for (int i = 0; i < update.params().count(); ++i) {
+        platform::data::Param& param = update.params()[i];
+        param.setValue(cds_Empresa.fieldByName(QString::fromStdString(param.name()).toUpper().toStdString()).value());
+    }
+    // The server first: when it refuses, the record stays in edit with what was typed.
+    update.execSQL();
+    cds_Empresa.post();
+    showCompanyName();
+}
+
+void CadastrosWindow::showCompanyName() {
+    const int index = companyChoice_->findData(cds_Empresa.fieldByName("CODIGO_EMPRESA").asInteger());
+    if (index >= 0)
+        companyChoice_->setItemText(index, companyCaption());
+}
+
+QString CadastrosWindow::companyCaption() const {
+    return QStringLiteral("%1 - %2")
+        .arg(cds_Empresa.fieldByName("CODIGO_EMPRESA").asInteger())
+        .arg(QString::fromStdString(cds_Empresa.fieldByName("NOME_FANTASIA").asString()));
+}
+
 void CadastrosWindow::companyChosen() {
+    // Changes to the company left behind are written, as Gravar would.
+    saveCompany();
     cds_Empresa.locate("CODIGO_EMPRESA", Variant(static_cast<int32_t>(currentCompany())));
     productCode_->clear();
     productDescription_->clear();

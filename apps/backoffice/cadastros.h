@@ -3,7 +3,7 @@
 // search controls over the plant's own tables. A product code with its
 // lookup button, a destination from the single-choice search, products for
 // a report from the multi-selection search, and the company record with its
-// CNPJ checked on leaving the field.
+// CNPJ checked on leaving the field, written to the database by "Gravar".
 
 #include <QWidget>
 
@@ -70,6 +70,8 @@ public:
 
     void chooseDestination();
     void chooseReportProducts();
+    // Writes the company record being edited to the database, then keeps it.
+    void saveCompany();
 
 private:
     QWidget* buildProductBox();
@@ -80,6 +82,8 @@ private:
                                          platform::ui::DBEdit* edit = nullptr);
     void showRecordState();
     void companyChosen();
+    QString companyCaption() const;
+    void showCompanyName();
 
     std::unique_ptr<session::TGlobal_Library> library_;
     platform::data::Query Q_Empresa;

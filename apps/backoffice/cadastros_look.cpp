@@ -2,6 +2,7 @@
 // clerk would and saves a picture of each step into a folder, for a look by eye.
 //
 //   backoffice-cadastros-look --db plant.db --settings r213.ini --out DIR [--company 1]
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,8 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -111,23 +115,48 @@ int main(int argc, char** argv) {
     });
     window.chooseDestination();
 
-    // The report dialog in multi-selection mode, inactive products shown too, three ticked.
+    // The report dialog in multi-selection mode, inactive products shown too,
+    // three ticked, scrolled to the first inactive (red) row.
     onModal<search::TF_PesquisaGlobal7Report>(&window, [](search::TF_PesquisaGlobal7Report& d) {
         d.chkInativos->setChecked(true);
         auto* model = d.grid()->model();
         for (int row : {0, 2, 5}) model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
-        d.grid()->setCurrentRow(3);
+        int inactive = -1;
+        for (int row = 0; row < model->rowCount() && inactive < 0; ++row)
+            if (d.grid()->cellStyle(row, 1).text == QColor(255, 0, 0)) inactive = row;
+        if (inactive >= 0) {
+            model->setData(model->index(inactive - 1, 0), Qt::Checked, Qt::CheckStateRole);
+            d.grid()->setCurrentRow(std::max(0, inactive - 1));
+            d.grid()->table()->scrollTo(model->index(inactive, 1), QAbstractItemView::PositionAtCenter);
+        } else {
+            d.grid()->setCurrentRow(3);
+        }
+        std::printf("first inactive row: %d\n", inactive);
         save(&d, "report_products_dialog.png");
         d.B_OKClick();
     });
     window.chooseReportProducts();
     save(&window, "destination_and_products_chosen.png");
 
-    // The company's CNPJ with its last digit changed: the warning, then the field selected.
     // Without a window manager the window does not come back active by itself after the dialogs.
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     QCoreApplication::processEvents();
+    // The record edited and written with Gravar: the state goes back to browsing.
+    auto* city = window.findChild<QLineEdit*>(QStringLiteral("edtCIDADE"));
+    if (city) {
+        city->setFocus(Qt::TabFocusReason);
+        city->selectAll();
+        for (const QChar c : QStringLiteral("CHAPECÓ")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(city, &key);
+        }
+        save(&window, "company_editing.png");
+        if (auto* gravar = window.findChild<QPushButton*>(QStringLiteral("B_Gravar"))) gravar->click();
+        save(&window, "company_saved.png");
+    }
+
+    // The company's CNPJ with its last digit changed: the warning, then the field selected.
     controls::TkvDBEdit* cnpj = window.cnpjEdit();
     cnpj->setFocus(Qt::TabFocusReason);
     cnpj->end(false);
@@ -140,6 +169,7 @@ int main(int argc, char** argv) {
     save(&window, "cnpj_refused.png");
     std::printf("cnpj field: %s, focus back: %s, selected: %s\n", qPrintable(cnpj->text()), cnpj->hasFocus() ? "yes" : "no",
                 qPrintable(cnpj->selectedText()));
+
     platform::ui::setMessageHook({});
     return 0;
 }

@@ -316,6 +316,11 @@ DataGridView::DataGridView(QWidget* parent) : QWidget(parent) {
     connect(table_->horizontalHeader(), &QHeaderView::sectionMoved, footer_, repaintFooter);
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, repaintFooter);
     connect(model_, &QAbstractItemModel::modelReset, footer_, repaintFooter);
+    // Automatic widths follow the rows the grid holds.
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataGridView::shareWidthLater);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &DataGridView::shareWidthLater);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &DataGridView::shareWidthLater);
+    table_->viewport()->installEventFilter(this);
 
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { clickTitle(column, QGuiApplication::keyboardModifiers()); });
@@ -371,6 +376,7 @@ void DataGridView::setCurrentRow(int row) {
 
 bool DataGridView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == table_ && event->type() == QEvent::Resize) footer_->update();
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) shareWidthLater();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -418,11 +424,56 @@ void DataGridView::setFooterText(int column, const QString& text) {
 
 void DataGridView::setAutoWidth(bool on) {
     autoWidth_ = on;
-    table_->horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+    if (on) shareWidth();
+}
+
+void DataGridView::setColumnHidden(int column, bool hidden) {
+    table_->setColumnHidden(column, hidden);
+    shareWidthLater();
+}
+
+void DataGridView::shareWidthLater() {
+    if (!autoWidth_ || sharePending_) return;
+    sharePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            sharePending_ = false;
+            shareWidth();
+        },
+        Qt::QueuedConnection);
+}
+
+void DataGridView::shareWidth() {
+    if (!autoWidth_) return;
+    QHeaderView* header = table_->horizontalHeader();
+    const QAbstractItemView* view = table_;
+    // What each shown column needs for its title and the rows it holds.
+    std::vector<int> shown, needs;
+    int needed = 0;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (table_->isColumnHidden(c)) continue;
+        const int need = std::max({view->sizeHintForColumn(c), header->sectionSizeHint(c), header->minimumSectionSize()});
+        shown.push_back(c);
+        needs.push_back(need);
+        needed += need;
+    }
+    const int available = table_->viewport()->width();
+    if (shown.empty() || needed <= 0 || available <= 0) return;
+    // The view's width in proportion to the needs: spare room widens every
+    // column, too little room narrows each alike.
+    int given = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const bool last = i + 1 == shown.size();
+        const int width = last ? available - given
+                               : static_cast<int>(static_cast<long long>(needs[i]) * available / needed);
+        header->resizeSection(shown[i], std::max(width, header->minimumSectionSize()));
+        given += width;
+    }
 }
 
 void DataGridView::fitColumnsToContent() {
-    setAutoWidth(false);
+    autoWidth_ = false;
     table_->resizeColumnsToContents();
 }
 

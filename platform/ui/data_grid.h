@@ -106,7 +106,7 @@ public:
     void setDataSet(data::MemoryDataSet* dataSet) { model_->setDataSet(dataSet); }
     data::MemoryDataSet* dataSet() const { return model_->dataSet(); }
 
-    void setColumnHidden(int column, bool hidden) { table_->setColumnHidden(column, hidden); }
+    void setColumnHidden(int column, bool hidden);
     bool isColumnHidden(int column) const { return table_->isColumnHidden(column); }
 
     // Local sorting reorders the dataset in memory on title clicks; off, the
@@ -123,8 +123,10 @@ public:
     bool footerVisible() const;
     void setFooterText(int column, const QString& text);
 
-    // Automatic widths share the view's width among the columns; off, each
-    // column keeps its own width (fitColumnsToContent sets them).
+    // Automatic widths fill the view's width with the shown columns, each in
+    // proportion to what its title and rows need, again whenever the rows or
+    // the view's size change; off, each column keeps its own width
+    // (fitColumnsToContent sets them).
     void setAutoWidth(bool on);
     bool autoWidth() const { return autoWidth_; }
     void fitColumnsToContent();
@@ -155,6 +157,8 @@ private:
     class Delegate;
     class Footer;
     void followDataSet(int row);
+    void shareWidth();
+    void shareWidthLater();
     void onViewCurrentChanged(const QModelIndex& current);
 
     QTableView* table_;
@@ -163,6 +167,7 @@ private:
     bool localSorting_ = true;
     bool sortingEnabled_ = true;
     bool autoWidth_ = false;
+    bool sharePending_ = false;
     bool syncing_ = false;
     QColor evenRowColor_;
     QColor selectionBackground_{QColor(207, 207, 158)};

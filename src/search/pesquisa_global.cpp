@@ -67,6 +67,8 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner)
     grid_->setFooterVisible(false);
     grid_->setLocalSorting(false);
     grid_->setSortingEnabled(false);
+    // The shown columns fill the grid, each as wide as its rows need where they fit.
+    grid_->setAutoWidth(true);
     grid_->setSelectionColors(palette().color(QPalette::Highlight), palette().color(QPalette::HighlightedText));
     QFont bold = grid_->table()->horizontalHeader()->font();
     bold.setBold(true);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -91,6 +92,34 @@ TEST_F(SingleChoice, RowidHiddenAfterEveryOpenAndTitleClickOrdersOnTheServer) {
     EXPECT_EQ(lines[lines.size() - 2], "/* Clausula ORDER BY */");
     EXPECT_EQ(lines.back(), "ORDER BY \"Descrição\"");
     EXPECT_EQ(ordered, (QStringList{"ACÉM Ω ESPECIAL", "ALCATRA", "CONTRA FILÉ"}));
+}
+
+// The shown columns fill the grid, the hidden ROWID taking no room, and
+// every description is as wide as it needs (they all fit here).
+TEST_F(SingleChoice, ShownColumnsFillTheGridAndShowEveryDescriptionWhole) {
+    int shownWidth = -1, viewWidth = 0;
+    std::vector<std::pair<int, int>> neededAndGiven;
+    whileShown(dialog.get(), [&] {
+        QCoreApplication::processEvents();
+        QTableView* table = dialog->grid()->table();
+        shownWidth = 0;
+        for (int c = 0; c < table->model()->columnCount(); ++c) {
+            if (table->isColumnHidden(c)) continue;
+            shownWidth += table->columnWidth(c);
+            // What the view needs to draw the column's title and rows whole.
+            const int needed = std::max(static_cast<QAbstractItemView*>(table)->sizeHintForColumn(c),
+                                        table->horizontalHeader()->sectionSizeHint(c));
+            neededAndGiven.emplace_back(needed, table->columnWidth(c));
+        }
+        viewWidth = table->viewport()->width();
+        dialog->reject();
+    });
+    dialog->Open("select d.rowid \"ROWID\", d.id_destino_abate \"Código\", d.descricao \"Descrição\", "
+                 "d.sigla \"Sigla\" from triva_pec.destino_abate d",
+                 2, 3, 1, pgStyle::pgWordSearch, "");
+    EXPECT_EQ(shownWidth, viewWidth);
+    ASSERT_EQ(neededAndGiven.size(), 3u);
+    for (const auto& [needed, given] : neededAndGiven) EXPECT_GE(given, needed);
 }
 
 TEST_F(SingleChoice, SecondOpenStartsFromItsOwnStatementAndServerErrorsReachTheCaller) {
