@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -145,6 +146,19 @@ QLabel* navyLabel(QWidget* parent, const char* name, const QString& caption, int
 
 // ---- page numbers ----
 
+namespace {
+
+// printf writes the process locale's decimal character (a comma under a
+// Brazilian LC_NUMERIC); the digits below are read with a point.
+QString withDecimalPoint(const char* printed) {
+    QString text = QString::fromLatin1(printed);
+    const char* point = std::localeconv()->decimal_point;
+    if (point && point[0] && point[0] != '.' && !point[1]) text.replace(QLatin1Char(point[0]), QLatin1Char('.'));
+    return text;
+}
+
+}  // namespace
+
 QString generalFloatText(long double value) {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
@@ -152,7 +166,7 @@ QString generalFloatText(long double value) {
     // the precision or the number is tiny, then "1,5E20" style.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14Le", value);
-    const QString sci = QString::fromLatin1(buf);
+    const QString sci = withDecimalPoint(buf);
     const qsizetype e = sci.indexOf(QLatin1Char('e'));
     const int exponent = sci.mid(e + 1).toInt();
     const QChar sep = platform::ui::LocaleSettings::current().decimalSeparator;
@@ -167,7 +181,7 @@ QString generalFloatText(long double value) {
     if (value != 0 && (exponent >= 15 || exponent < -5))
         return trimFraction(sci.left(e)) + QLatin1Char('E') + QString::number(exponent);
     std::snprintf(buf, sizeof buf, "%.*Lf", std::max(0, 14 - exponent), value);
-    QString text = trimFraction(QString::fromLatin1(buf));
+    QString text = trimFraction(withDecimalPoint(buf));
     if (text == QLatin1String("-0")) text = QStringLiteral("0");
     return text;
 }

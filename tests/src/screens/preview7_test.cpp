@@ -27,6 +27,7 @@
 #include "platform/reporting/print_progress.h"
 #include "platform/ui/translations.h"
 #include "src/screens/cf_print_form7.h"
+#include "tests/support/scoped_locale.h"
 #include "tests/support/text_colour.h"
 
 using platform::data::Variant;
@@ -137,6 +138,17 @@ TEST_F(PreviewTest, EnterGoesToTheTypedPageAndKeepsTheFocus) {
     }
     // The key goes on to the field, which refuses the character with a beep each time.
     EXPECT_EQ(recorder.beeps, 3);
+    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
+}
+
+// Under a Brazilian LC_NUMERIC the C library writes numbers with a comma;
+// the page field still reads the page it hands on.
+TEST_F(PreviewTest, EnterGoesToTheTypedPageUnderABrazilianNumberLocale) {
+    const testsupport::ScopedCharacterSet numbers("pt_BR.UTF-8", LC_NUMERIC);
+    ASSERT_TRUE(numbers.ok()) << "the install script generates pt_BR.UTF-8";
+    typeIntoPageField(QStringLiteral("3"));
+    press(preview->NumEdit1, Qt::Key_Return);
+    EXPECT_EQ(viewer().absolutePageNo(), 3);
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
 }
 
