@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     window.chooseDestination();
 
     // The report dialog in multi-selection mode, inactive products shown too,
-    // three ticked, scrolled to the first inactive (red) row.
+    // rows ticked around the first inactive (red) row, scrolled into view.
     onModal<search::TF_PesquisaGlobal7Report>(&window, [](search::TF_PesquisaGlobal7Report& d) {
         d.chkInativos->setChecked(true);
         auto* model = d.grid()->model();
@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
         for (int row = 0; row < model->rowCount() && inactive < 0; ++row)
             if (d.grid()->cellStyle(row, 1).text == QColor(255, 0, 0)) inactive = row;
         if (inactive >= 0) {
-            model->setData(model->index(inactive - 1, 0), Qt::Checked, Qt::CheckStateRole);
-            d.grid()->setCurrentRow(std::max(0, inactive - 1));
+            for (int row : {inactive - 2, inactive - 1, inactive + 2})
+                if (row >= 0 && row < model->rowCount()) model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+            d.grid()->setCurrentRow(std::min(model->rowCount() - 1, inactive + 4));
             d.grid()->table()->scrollTo(model->index(inactive, 1), QAbstractItemView::PositionAtCenter);
         } else {
             d.grid()->setCurrentRow(3);
@@ -147,10 +148,7 @@ int main(int argc, char** argv) {
     if (city) {
         city->setFocus(Qt::TabFocusReason);
         city->selectAll();
-        for (const QChar c : QStringLiteral("CHAPECÓ")) {
-            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(city, &key);
-        }
+        city->insert(QStringLiteral("CHAPECÓ"));  // as typed: the record goes into edit
         save(&window, "company_editing.png");
         if (auto* gravar = window.findChild<QPushButton*>(QStringLiteral("B_Gravar"))) gravar->click();
         save(&window, "company_saved.png");
