@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/data/number_text.h"
+
 namespace platform::data {
 
 namespace {
@@ -71,9 +73,12 @@ bool parseNumber(const std::string& s, double& out) {
     std::string t = s;
     for (char& c : t)
         if (c == ',') c = '.';
-    char* end = nullptr;
-    out = std::strtod(t.c_str(), &end);
-    return end && *end == '\0' && !std::isspace(static_cast<unsigned char>(t[0]));
+    if (std::isspace(static_cast<unsigned char>(t[0]))) return false;
+    size_t used = 0;
+    const std::optional<double> number = readNumber(t, &used);
+    if (!number || used != t.size()) return false;
+    out = *number;
+    return true;
 }
 
 // dd/mm/yyyy with an optional hh:nn[:ss].

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+
+#include "platform/data/number_text.h"
 
 namespace platform::data {
 
@@ -141,10 +144,12 @@ bool parseNumber(const std::string& text, double& out) {
     // Accept the plant's decimal comma as well as the point.
     for (char& c : s)
         if (c == ',') c = '.';
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    while (end && *end == ' ') ++end;
-    return end && *end == '\0' && s.find_first_not_of(' ') != std::string::npos;
+    size_t used = 0;
+    const std::optional<double> number = readNumber(s, &used);
+    if (!number) return false;
+    out = *number;
+    while (used < s.size() && s[used] == ' ') ++used;
+    return used == s.size();
 }
 
 }  // namespace
@@ -234,9 +239,7 @@ std::string Variant::toString() const {
         case VarType::String:
         case VarType::Decimal: return std::get<std::string>(v_);
         case VarType::Double: {
-            char buf[40];
-            std::snprintf(buf, sizeof buf, "%.15g", std::get<double>(v_));
-            return buf;
+            return numberText(std::get<double>(v_));
         }
         case VarType::Date: {
             const DateParts p = decodeDateTime(std::get<double>(v_));

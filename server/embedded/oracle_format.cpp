@@ -10,6 +10,7 @@
 #include <locale.h>
 
 #include "platform/data/driver.h"
+#include "platform/data/number_text.h"
 #include "platform/data/variant.h"
 
 namespace server::embedded {
@@ -271,9 +272,10 @@ std::optional<double> parseNumber(std::string_view text, char decimalChar) {
     for (auto& c : s)
         if (c == decimalChar) c = '.';
         else if (c == ',' ) return std::nullopt;  // a group character is not a number
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || *end != '\0') return std::nullopt;
+    size_t used = 0;
+    const std::optional<double> number = platform::data::readNumber(s, &used);
+    if (!number || used != s.size()) return std::nullopt;
+    const double v = *number;
     for (char c : s)
         if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
             return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/data/number_text.h"
 #include "platform/data/query.h"
 #include "platform/ui/locale_settings.h"
 #include "src/session/event_log.h"
@@ -61,9 +62,9 @@ double strToFloatDef(const std::string& text, double fallback, char decimalSepar
         }
     }
     if (!digits) return fallback;
-    char* stop = nullptr;
-    const double value = std::strtod(s.c_str(), &stop);
-    return stop && *stop == '\0' ? value : fallback;
+    size_t used = 0;
+    const std::optional<double> value = platform::data::readNumber(s, &used);
+    return value && used == s.size() ? *value : fallback;
 }
 
 TGlobal_Library::TGlobal_Library(ModuleSettingsSource settings) : settings_(settings) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -132,3 +133,51 @@ TEST_F(EmbeddedServerTest, RefusedStatementCarriesTheServerMessage) {
 }
 
 }  // namespace
+
+// A Qt application takes LC_NUMERIC from the user's environment; under a
+// Brazilian one the C library reads "1.5" as 1 and prints 1.5 as "1,5".
+// Numbers must read and print the same whatever it is.
+class BrazilianNumericLocale : public EmbeddedServerTest {
+protected:
+    void SetUp() override {
+        EmbeddedServerTest::SetUp();
+        saved = setlocale(LC_NUMERIC, nullptr);
+        if (!setlocale(LC_NUMERIC, "pt_BR.UTF-8")) GTEST_SKIP() << "no pt_BR.UTF-8 locale on this machine";
+    }
+    void TearDown() override {
+        setlocale(LC_NUMERIC, saved.c_str());
+        EmbeddedServerTest::TearDown();
+    }
+    std::string saved;
+};
+
+TEST_F(BrazilianNumericLocale, NumbersReadAndPrintAsInTheCLocale) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    for (const Case& c : {Case{"1,5", 1.5}, Case{"2.25", 2.25}, Case{" -7,125 ", -7.125}, Case{"1e3", 1000}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Variant(c.text).toDouble(), c.value);
+    }
+    EXPECT_THROW(Variant("1,5x").toDouble(), ConversionError);
+    EXPECT_EQ(Variant(1234.5).toString(), "1234.5");
+
+    Query q(&conn);
+    q.setSql("select to_number('1.5') a, to_number(:v) b from dual");
+    q.paramByName("V").setAsString("3.75");
+    q.open();
+    EXPECT_EQ(q.fieldByName("A").asFloat(), 1.5);
+    EXPECT_EQ(q.fieldByName("B").asFloat(), 3.75);
+
+    MemoryDataSet destinations;
+    Query all(&conn);
+    all.setSql("select id_destino_abate from triva_pec.destino_abate");
+    destinations.setSource(&all);
+    destinations.setFilter("ID_DESTINO_ABATE > 5.5");
+    destinations.setFiltered(true);
+    destinations.open();
+    int count = 0;
+    for (; !destinations.eof(); destinations.next()) ++count;
+    EXPECT_EQ(count, 2);
+}
