@@ -44,7 +44,10 @@ CREATE TABLE triva_pec.registro_abate (
     procedencia_camara NUMBER(10),
     peso_carcaca       NUMBER(10,3)
 );
-CREATE INDEX triva_pec.ix_registro_abate_lote ON triva_pec.registro_abate (id_lote_abate);
+-- Covers what the register query's slaughter kinds read of each animal, so
+-- they group a shipment's animals from the index alone.
+CREATE INDEX triva_pec.ix_registro_abate_lote ON triva_pec.registro_abate (id_lote_abate, codigo_empresa, data_abate,
+    id_destino_abate, procedencia_curral, procedencia_calha, procedencia_final, procedencia_camara);
 CREATE INDEX triva_pec.ix_registro_abate_data ON triva_pec.registro_abate (codigo_empresa, data_abate);
 
 CREATE TABLE triva_pec.parametros (
