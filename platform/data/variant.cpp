@@ -238,9 +238,7 @@ std::string Variant::toString() const {
         case VarType::Int64: return std::to_string(std::get<int64_t>(v_));
         case VarType::String:
         case VarType::Decimal: return std::get<std::string>(v_);
-        case VarType::Double: {
-            return numberText(std::get<double>(v_));
-        }
+        case VarType::Double: return numberText(std::get<double>(v_));
         case VarType::Date: {
             const DateParts p = decodeDateTime(std::get<double>(v_));
             char buf[40];

@@ -11,6 +11,7 @@
 
 #include "platform/data/driver.h"
 #include "platform/data/number_text.h"
+#include "platform/data/utf8.h"
 #include "platform/data/variant.h"
 
 namespace server::embedded {
@@ -458,21 +459,7 @@ std::string chrText(long long code) {
     std::string out;
     const auto c = static_cast<uint32_t>(code);
     if (code < 0 || code > 0x10FFFF) throw DatabaseError("ORA-01722: invalid number");
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
+    platform::data::appendUtf8(out, c);
     return out;
 }
 

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/config/settings.h"
+#include "platform/data/connection.h"
 #include "server/demo/database_sink.h"
 #include "server/demo/setup.h"
+#include "server/embedded/driver.h"
 #include "server/embedded/functions.h"
 #include "src/session/module_settings.h"
 
@@ -33,6 +35,15 @@ struct BenchPlant {
     std::filesystem::path db;
     server::embedded::ServerSetup setup;
     std::vector<server::demo::Shipment> shipments;
+
+    // The plant's first user on the given connection, through the embedded server.
+    void logIn(platform::data::Connection& connection) const {
+        server::embedded::registerEmbeddedDriver();
+        auto& p = connection.params();
+        p.setValue("Database", db.string());
+        p.setValue("User_Name", setup.users.at(0).name);
+        p.setValue("Password", setup.users.at(0).password);
+    }
 
     const server::demo::Shipment& busiest() const {
         return *std::max_element(shipments.begin(), shipments.end(),

@@ -16,7 +16,6 @@
 
 #include "platform/reporting/page_viewer.h"
 #include "bench/src/report/bench_plant.h"
-#include "server/embedded/driver.h"
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/screens/preview7.h"
 #include "src/session/global_library.h"
@@ -57,17 +56,12 @@ int main(int argc, char** argv) {
     const auto options = bench::reportBenchOptions(argc, argv, {{"--days", 90}, {"--runs", 7}});
     const int days = options.at("--days"), runs = options.at("--runs");
     const bench::BenchPlant plant = bench::generateBenchPlant("preview-plant", days);
-    const auto& setup = plant.setup;
     const auto busiest = plant.busiest();
 
-    server::embedded::registerEmbeddedDriver();
     session::TGlobal_Library library;
     session::Global_Library = &library;
-    auto& p = library.DBXConnection.params();
-    p.setValue("Database", plant.db.string());
-    p.setValue("User_Name", setup.users.at(0).name);
-    p.setValue("Password", setup.users.at(0).password);
-    p.setValue("DEFAULT COMPANY", std::to_string(busiest.company));
+    plant.logIn(library.DBXConnection);
+    library.DBXConnection.params().setValue("DEFAULT COMPANY", std::to_string(busiest.company));
     library.DBXConnection.open();
 
     report::TF_RControlePreEmbarqueV2 screen;

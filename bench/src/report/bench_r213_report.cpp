@@ -24,7 +24,6 @@
 #include "platform/reporting/pdf_device.h"
 #include "platform/reporting/text_search.h"
 #include "bench/src/report/bench_plant.h"
-#include "server/embedded/driver.h"
 #include "src/report/pre_shipment_report.h"
 #include "src/session/global_library.h"
 
@@ -74,7 +73,6 @@ int main(int argc, char** argv) {
     const auto options = bench::reportBenchOptions(argc, argv, {{"--days", 60}, {"--pages", 1000}});
     const int days = options.at("--days"), wanted = options.at("--pages");
     const bench::BenchPlant plant = bench::generateBenchPlant("report-plant", days);
-    const auto& setup = plant.setup;
     const auto& shipments = plant.shipments;
     // Company-days by boxes shipped, busiest first; each is one report with every destination.
     std::map<std::pair<int64_t, double>, int> boxes;
@@ -83,13 +81,9 @@ int main(int argc, char** argv) {
     for (const auto& [key, n] : boxes) days_.push_back({n, key});
     std::sort(days_.rbegin(), days_.rend());
 
-    server::embedded::registerEmbeddedDriver();
     session::TGlobal_Library library;
     session::Global_Library = &library;
-    auto& p = library.DBXConnection.params();
-    p.setValue("Database", plant.db.string());
-    p.setValue("User_Name", setup.users.at(0).name);
-    p.setValue("Password", setup.users.at(0).password);
+    plant.logIn(library.DBXConnection);
     library.DBXConnection.open();
     report::PreShipmentReport r(library.DBXConnection);
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/data/utf8.h"
+
 namespace platform::data::odbc {
 
 namespace {
@@ -55,21 +57,7 @@ std::string fromWide(const SQLWCHAR* text, size_t units) {
         char32_t cp = text[i];
         if (cp >= 0xd800 && cp < 0xdc00 && i + 1 < units && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000)
             cp = 0x10000 + ((cp - 0xd800) << 10) + (text[++i] - 0xdc00);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xc0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3f));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xe0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (cp & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (cp & 0x3f));
-        }
+        appendUtf8(out, cp);
     }
     return out;
 }
@@ -496,8 +484,7 @@ private:
         st_->check(SQLSetStmtAttr(st_->h, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsPerBlock_), 0),
                    "set the block size");
         st_->check(SQLSetStmtAttr(st_->h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0), "set the fetched-rows counter");
-        SQLHDESC ard = SQL_NULL_HDESC;
-        st_->check(SQLGetStmtAttr(st_->h, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr), "read the row descriptor");
+        const SQLHDESC ard = rowDescriptor();
         buffers_.resize(plans_.size());
         for (size_t c = 0; c < plans_.size(); ++c) {
             const ColumnPlan& p = plans_[c];
@@ -508,14 +495,24 @@ private:
             st_->check(SQLBindCol(st_->h, column, p.cType, b.data.data(), SQLLEN(p.width), b.indicators.data()),
                        "bind a column");
             if (p.transfer == Transfer::Numeric) {
-                // Without precision and scale in the descriptor a driver may
-                // deliver the digits at scale 0, dropping the fraction.
-                SQLSetDescField(ard, column, SQL_DESC_TYPE, reinterpret_cast<SQLPOINTER>(SQL_C_NUMERIC), 0);
-                SQLSetDescField(ard, column, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(SQLLEN(p.desc.precision)), 0);
-                SQLSetDescField(ard, column, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(SQLLEN(p.desc.scale)), 0);
+                describeNumeric(ard, column, p);
                 SQLSetDescField(ard, column, SQL_DESC_DATA_PTR, b.data.data(), 0);
             }
         }
+    }
+
+    SQLHDESC rowDescriptor() {
+        SQLHDESC ard = SQL_NULL_HDESC;
+        st_->check(SQLGetStmtAttr(st_->h, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr), "read the row descriptor");
+        return ard;
+    }
+
+    // Without precision and scale in the descriptor a driver may deliver the
+    // digits at scale 0, dropping the fraction.
+    static void describeNumeric(SQLHDESC ard, SQLUSMALLINT column, const ColumnPlan& p) {
+        SQLSetDescField(ard, column, SQL_DESC_TYPE, reinterpret_cast<SQLPOINTER>(SQL_C_NUMERIC), 0);
+        SQLSetDescField(ard, column, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(SQLLEN(p.desc.precision)), 0);
+        SQLSetDescField(ard, column, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(SQLLEN(p.desc.scale)), 0);
     }
 
     bool fetchBlock() {
@@ -539,13 +536,7 @@ private:
         const ColumnPlan& p = plans_[c];
         std::vector<unsigned char> data(p.width);
         SQLLEN indicator = 0;
-        if (p.transfer == Transfer::Numeric) {
-            SQLHDESC ard = SQL_NULL_HDESC;
-            st_->check(SQLGetStmtAttr(st_->h, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr), "read the row descriptor");
-            SQLSetDescField(ard, SQLUSMALLINT(c + 1), SQL_DESC_TYPE, reinterpret_cast<SQLPOINTER>(SQL_C_NUMERIC), 0);
-            SQLSetDescField(ard, SQLUSMALLINT(c + 1), SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(SQLLEN(p.desc.precision)), 0);
-            SQLSetDescField(ard, SQLUSMALLINT(c + 1), SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(SQLLEN(p.desc.scale)), 0);
-        }
+        if (p.transfer == Transfer::Numeric) describeNumeric(rowDescriptor(), SQLUSMALLINT(c + 1), p);
         st_->check(SQLGetData(st_->h, SQLUSMALLINT(c + 1), p.transfer == Transfer::Numeric ? SQL_ARD_TYPE : p.cType,
                               data.data(), SQLLEN(data.size()), &indicator),
                    "read a value");
