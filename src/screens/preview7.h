@@ -31,7 +31,10 @@ public:
     ~TCF_Preview7() override;
 
     // Attaches the report (ready to run, its data open) to the viewer and
-    // shows the window modally; returns once the window is closed.
+    // shows the window modally; returns once the window is closed. The
+    // report is laid out the first time the page field takes the focus
+    // (once the shown window is active), not here: the band handlers run
+    // then, and a window that is never activated lays nothing out.
     void Execute(platform::reporting::Report& Report);
     // The same for pages laid out before (a report archive read back): no
     // report is attached and nothing is generated.
