@@ -1,8 +1,6 @@
 // The back-office host: loads the R213 module by path, attaches it to the
 // database and opens the report, as the suite's real host does.
 
-#include <dlfcn.h>
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QComboBox>
@@ -26,45 +24,9 @@
 #include "platform/config/code_page.h"
 #include "platform/config/settings.h"
 #include "server/embedded/driver.h"
-#include "src/host/r213.h"
+#include "src/host/r213_loader.h"
 
 namespace {
-
-class Module {
-public:
-    explicit Module(const QString& path) {
-        handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) throw std::runtime_error(std::string("Cannot load the module: ") + dlerror());
-        dbSync = resolve<R213_DBSyncXE>("DBSyncXE");
-        setEmpresa = resolve<R213_SetEmpresa>("SetEmpresa");
-        openReport = resolve<R213_Ex_F_RControlePreEmbarqueV2>("Ex_F_RControlePreEmbarqueV2");
-        libExit = resolve<R213_LibExit>("LibExit");
-    }
-    ~Module() {
-        if (!handle_) return;
-        if (!exited_) libExit();
-        dlclose(handle_);
-    }
-    void exit() {
-        if (!exited_) libExit();
-        exited_ = true;
-    }
-
-    R213_DBSyncXE dbSync;
-    R213_SetEmpresa setEmpresa;
-    R213_Ex_F_RControlePreEmbarqueV2 openReport;
-    R213_LibExit libExit;
-
-private:
-    template <class F>
-    F resolve(const char* name) {
-        void* symbol = dlsym(handle_, name);
-        if (!symbol) throw std::runtime_error(std::string("The module has no export ") + name);
-        return reinterpret_cast<F>(symbol);
-    }
-    void* handle_ = nullptr;
-    bool exited_ = false;
-};
 
 // Errors leave the module's exports as exceptions; the host shows them.
 void call(QWidget* parent, const std::function<void()>& f) {
@@ -116,9 +78,9 @@ int main(int argc, char** argv) {
                                              : QString::fromStdString(settings.value("demo.user", "R213_DEMO_USER", "EXPEDICAO"));
     const QString password = QString::fromStdString(settings.value("demo.password", "R213_DEMO_PASSWORD"));
 
-    std::unique_ptr<Module> module;
+    std::unique_ptr<r213::LoadedModule> module;
     try {
-        module = std::make_unique<Module>(cli.value(libOpt));
+        module = std::make_unique<r213::LoadedModule>(QFile::encodeName(cli.value(libOpt)).toStdString());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "backoffice: %s\n", e.what());
         return 1;

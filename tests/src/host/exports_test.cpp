@@ -1,7 +1,6 @@
 // Drives the real libr213 through its four exports, in the host's order,
 // against the embedded server.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,43 +10,15 @@
 #include <functional>
 
 #include "server/embedded/database.h"
-#include "src/host/r213.h"
+#include "src/host/r213_loader.h"
 #include "tests/support/test_database.h"
 
 namespace {
 
-class LoadedModule {
+// The module under test, at the path the build gives.
+class LoadedModule : public r213::LoadedModule {
 public:
-    LoadedModule() {
-        handle_ = dlopen(R213_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) throw std::runtime_error(dlerror());
-        dbSync = sym<R213_DBSyncXE>("DBSyncXE");
-        setEmpresa = sym<R213_SetEmpresa>("SetEmpresa");
-        openReport = sym<R213_Ex_F_RControlePreEmbarqueV2>("Ex_F_RControlePreEmbarqueV2");
-        libExit = sym<R213_LibExit>("LibExit");
-    }
-    ~LoadedModule() {
-        if (!exited_) libExit();
-        dlclose(handle_);
-    }
-    void exit() {
-        libExit();
-        exited_ = true;
-    }
-    R213_DBSyncXE dbSync;
-    R213_SetEmpresa setEmpresa;
-    R213_Ex_F_RControlePreEmbarqueV2 openReport;
-    R213_LibExit libExit;
-
-private:
-    template <class F>
-    F sym(const char* name) {
-        void* p = dlsym(handle_, name);
-        if (!p) throw std::runtime_error(name);
-        return reinterpret_cast<F>(p);
-    }
-    void* handle_;
-    bool exited_ = false;
+    LoadedModule() : r213::LoadedModule(R213_MODULE_PATH) {}
 };
 
 std::vector<QWidget*> reportScreens() {
