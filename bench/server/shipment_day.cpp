@@ -27,7 +27,7 @@
 #include "platform/data/driver.h"
 #include "server/demo/database_sink.h"
 #include "server/demo/setup.h"
-#include "server/demo/shipment_statements.h"
+#include "src/report/report_statements.h"
 #include "server/embedded/functions.h"
 #include "server/embedded/catalog.h"
 #include "server/embedded/database.h"
@@ -44,6 +44,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace server::demo;
+namespace statements = ::report::statements;
 using platform::data::ParamValues;
 using platform::data::Variant;
 

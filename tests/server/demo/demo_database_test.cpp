@@ -11,7 +11,7 @@
 
 #include "platform/data/driver.h"
 #include "server/demo/database_sink.h"
-#include "server/demo/shipment_statements.h"
+#include "src/report/report_statements.h"
 #include "server/embedded/driver.h"
 #include "server/embedded/functions.h"
 
@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::data::DriverSession;
 using platform::data::ParamValues;
+namespace statements = ::report::statements;
 
 std::string randomSecret() {
     std::random_device rd;
