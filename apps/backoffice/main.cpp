@@ -23,8 +23,9 @@
 #include "apps/backoffice/cadastros.h"
 #include "platform/config/code_page.h"
 #include "platform/config/settings.h"
-#include "server/embedded/driver.h"
+#include "src/host/database_driver.h"
 #include "src/host/r213_loader.h"
+#include "src/session/module_settings.h"
 
 namespace {
 
@@ -137,9 +138,14 @@ int main(int argc, char** argv) {
 
     // The Cadastros window runs the screen framework in this program, on a
     // session of its own on the same database (the module keeps its own).
+    // Its driver comes from the same setting as the module's.
     if (cli.isSet(settingsOpt) && qEnvironmentVariableIsEmpty("R213_SETTINGS"))
         qputenv("R213_SETTINGS", QFile::encodeName(cli.value(settingsOpt)));
-    server::embedded::registerEmbeddedDriver();
+    bool driverInstalled = false;
+    call(&window, [&] {
+        host::installDatabaseDriver(session::loadModuleSettings().driver);
+        driverInstalled = true;
+    });
     QPointer<backoffice::CadastrosWindow> cadastrosWindow;
     const backoffice::DatabaseLogin login{cli.value(dbOpt), user, password};
     QObject::connect(cadastros, &QAction::triggered, &window, [&] {
@@ -153,7 +159,7 @@ int main(int argc, char** argv) {
         cadastrosWindow->raise();
         cadastrosWindow->activateWindow();
     });
-    cadastros->setEnabled(attached);
+    cadastros->setEnabled(attached && driverInstalled);
 
     window.resize(460, 190);
     window.show();

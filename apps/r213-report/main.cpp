@@ -25,7 +25,7 @@
 #include "src/report/pre_shipment_report.h"
 #include "src/report/report_statements.h"
 #include "src/report/shipment_csv.h"
-#include "src/session/database_driver.h"
+#include "src/host/database_driver.h"
 #include "src/session/global_library.h"
 
 namespace {
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         const std::string settingsPath = session::moduleSettingsPath();
         const auto settings = reportSettings(args, settingsPath);
         const std::string driver = session::loadModuleSettings().driver;
-        session::installDatabaseDriver(driver);
+        host::installDatabaseDriver(driver);
         // With ODBC the database is a data source or a connection string, not a file.
         if (platform::data::sameName(driver, "embedded") && access(args.db.c_str(), R_OK) != 0)
             fail("cannot open the database " + args.db + ": " + std::strerror(errno));

@@ -12,7 +12,7 @@
 #include "src/mapping/mapping_registry.h"
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/search/pesquisa_global.h"
-#include "src/session/database_driver.h"
+#include "src/host/database_driver.h"
 #include "src/session/global_library.h"
 
 extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* library);
@@ -58,7 +58,7 @@ void startModule() {
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, state->quitWatcher.get(), [] { closeScreens(); });
         // The platform's dialogs (printing, calendar) in the user's language.
         state->translations = std::make_unique<platform::ui::Translations>();
-        session::installDatabaseDriver(session::loadModuleSettings().driver);
+        installDatabaseDriver(session::loadModuleSettings().driver);
         session::Global_Library = new session::TGlobal_Library();
         F_PesquisaGlobal7 = new search::TF_PesquisaGlobal7(nullptr);
         F_PesquisaGlobal7Report = new search::TF_PesquisaGlobal7Report(nullptr);

@@ -1,4 +1,4 @@
-#include "src/session/database_driver.h"
+#include "src/host/database_driver.h"
 
 #include <stdexcept>
 
@@ -6,7 +6,7 @@
 #include "platform/data/odbc/odbc_driver.h"
 #include "server/embedded/driver.h"
 
-namespace session {
+namespace host {
 
 void installDatabaseDriver(const std::string& driver) {
     if (platform::data::sameName(driver, "embedded") || driver.empty())
@@ -18,4 +18,4 @@ void installDatabaseDriver(const std::string& driver) {
                                  "\"embedded\" or \"odbc\", not \"" + driver + "\"");
 }
 
-}  // namespace session
+}  // namespace host
