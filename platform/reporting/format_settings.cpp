@@ -6,9 +6,7 @@ namespace platform::reporting {
 
 FormatSettings FormatSettings::fromLocale(const QLocale& locale) {
     FormatSettings s;
-    s.decimalSeparator = locale.decimalPoint().isEmpty() ? QLatin1Char('.') : locale.decimalPoint().at(0);
-    const QString group = locale.groupSeparator();
-    s.thousandSeparator = group.isEmpty() ? QLatin1Char(',') : group.at(0);
+    static_cast<config::RegionalSettings&>(s) = config::RegionalSettings::fromLocale(locale);
     return s;
 }
 

@@ -3,6 +3,7 @@
 // date-time patterns ("dd/mm/yyyy", "dd/mm/yyyy hh:mm") rendered with the
 // separators of a settable format-settings object.
 
+#include "platform/config/regional_settings.h"
 #include "platform/data/variant.h"
 
 #include <QChar>
@@ -11,11 +12,9 @@
 
 namespace platform::reporting {
 
-struct FormatSettings {
-    QChar decimalSeparator = QLatin1Char(',');
-    QChar thousandSeparator = QLatin1Char('.');
-    QChar dateSeparator = QLatin1Char('/');
-    QChar timeSeparator = QLatin1Char(':');
+// A report's own copy of the regional separators, with the formats of dates
+// and times shown without a pattern.
+struct FormatSettings : config::RegionalSettings {
     // Used for dates shown without a format of their own.
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
     QString longTimeFormat = QStringLiteral("hh:nn:ss");

@@ -8,7 +8,7 @@
 #include "platform/ui/beep.h"
 #include "platform/ui/field_text.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 #include "platform/ui/typed_keys.h"
 
 namespace platform::ui {
@@ -88,7 +88,7 @@ bool DBEdit::validCharacter(QChar key) const {
         case FieldType::Float:
         case FieldType::FMTBcd:
             return digit || sign || key == QLatin1Char('E') || key == QLatin1Char('e') ||
-                   key == LocaleSettings::current().decimalSeparator;
+                   key == config::RegionalSettings::current().decimalSeparator;
         default: return true;
     }
 }

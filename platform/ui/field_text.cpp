@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "platform/data/field.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 
 namespace platform::ui {
 
@@ -23,7 +23,7 @@ const QDate kDayZero(1899, 12, 30);
 QString numberText(const Variant& value) {
     if (value.type() == VarType::Int32 || value.type() == VarType::Int64) return QString::number(value.toInt64());
     QString text = QString::number(value.toDouble(), 'g', 15);
-    return text.replace(QLatin1Char('.'), LocaleSettings::current().decimalSeparator);
+    return text.replace(QLatin1Char('.'), config::RegionalSettings::current().decimalSeparator);
 }
 
 QString dateText(double days) {
@@ -48,7 +48,7 @@ Variant integerValue(const QString& text) {
 
 Variant floatValue(const QString& text) {
     QString plain = text;
-    const QChar separator = LocaleSettings::current().decimalSeparator;
+    const QChar separator = config::RegionalSettings::current().decimalSeparator;
     if (separator != QLatin1Char('.')) {
         if (plain.contains(QLatin1Char('.'))) notValid(text, "floating point value");
         plain.replace(separator, QLatin1Char('.'));
@@ -101,7 +101,7 @@ void setFieldText(Field& field, const QString& text) {
     switch (type) {
         case FieldType::Float: field.setValue(floatValue(trimmed)); return;
         case FieldType::FMTBcd: {
-            const bool whole = !trimmed.contains(LocaleSettings::current().decimalSeparator);
+            const bool whole = !trimmed.contains(config::RegionalSettings::current().decimalSeparator);
             field.setValue(whole ? integerValue(trimmed) : floatValue(trimmed));
             return;
         }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/ui/guard.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 #include "platform/ui/typed_keys.h"
 
 namespace controls {
@@ -105,7 +105,7 @@ void TkvDBEdit::NumberRule(QChar& Key, const QString& current) {
         Key = QChar();
         return;
     }
-    const QChar separator = platform::ui::LocaleSettings::current().decimalSeparator;
+    const QChar separator = platform::config::RegionalSettings::current().decimalSeparator;
     if (Key == QLatin1Char(',') || Key == QLatin1Char('.')) Key = separator;
     if (Key == separator && current.contains(separator)) Key = QChar();
 }

@@ -20,7 +20,7 @@
 
 #include "platform/ui/beep.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 #include "platform/ui/typed_keys.h"
 
 namespace controls {
@@ -59,7 +59,7 @@ TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent) {
 
 TNumEdit::~TNumEdit() = default;
 
-QChar TNumEdit::DecimalSeparator() const { return platform::ui::LocaleSettings::current().decimalSeparator; }
+QChar TNumEdit::DecimalSeparator() const { return platform::config::RegionalSettings::current().decimalSeparator; }
 
 int TNumEdit::SelStart() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
 
@@ -174,7 +174,7 @@ QString TNumEdit::FixedText(long double value) const {
 
 QString TNumEdit::GroupedText(long double value) const {
     QString fixed = FixedText(value);
-    const QChar group = platform::ui::LocaleSettings::current().thousandSeparator;
+    const QChar group = platform::config::RegionalSettings::current().thousandSeparator;
     const int start = fixed.startsWith(QLatin1Char('-')) ? 1 : 0;
     int end = fixed.indexOf(DecimalSeparator());
     if (end < 0 || FDecimals == 0) end = fixed.length();

@@ -22,7 +22,7 @@
 #include "platform/ui/focus_marks.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 #include "platform/ui/popup_menu.h"
 
 namespace screens {
@@ -169,7 +169,7 @@ QString generalFloatText(long double value) {
     const QString sci = withDecimalPoint(buf);
     const qsizetype e = sci.indexOf(QLatin1Char('e'));
     const int exponent = sci.mid(e + 1).toInt();
-    const QChar sep = platform::ui::LocaleSettings::current().decimalSeparator;
+    const QChar sep = platform::config::RegionalSettings::current().decimalSeparator;
     auto trimFraction = [&](QString digits) {
         if (digits.contains(QLatin1Char('.'))) {
             while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);

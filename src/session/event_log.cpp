@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "platform/config/code_page.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 
 namespace session {
 
@@ -50,7 +50,7 @@ std::string fileName(const std::string& nome, const std::tm& t)
 // "dd/mm/yyyy hh:mm:ss" with the regional date and time separators.
 std::string timestamp(const std::tm& t)
 {
-    const auto& regional = platform::ui::LocaleSettings::current();
+    const auto& regional = platform::config::RegionalSettings::current();
     const std::string date = QString(regional.dateSeparator).toStdString();
     const std::string time = QString(regional.timeSeparator).toStdString();
     char buf[64];

@@ -6,7 +6,7 @@
 
 #include "platform/data/number_text.h"
 #include "platform/data/query.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 #include "src/session/event_log.h"
 
 namespace session {
@@ -120,7 +120,7 @@ void TGlobal_Library::runSessionSetup(Connection& connection) {
     q.execSQL();
     q.setSql(kSetEmpresa);
     // The company is read like any number the user writes: with the regional decimal separator.
-    const char separator = platform::ui::LocaleSettings::current().decimalSeparator.toLatin1();
+    const char separator = platform::config::RegionalSettings::current().decimalSeparator.toLatin1();
     q.paramByName("empresa").setAsFloat(strToFloatDef(connection.params().value("DEFAULT COMPANY"), 0, separator));
     q.execSQL();
 }

@@ -12,12 +12,12 @@
 #include "platform/ui/beep.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 
 using namespace platform::data;
 using platform::ui::DataSource;
 using platform::ui::DBEdit;
-using platform::ui::LocaleSettings;
+using platform::config::RegionalSettings;
 
 namespace {
 
@@ -27,8 +27,8 @@ namespace {
 class DBEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedLocale = LocaleSettings::current();
-        LocaleSettings::setCurrent({QLatin1Char(','), QLatin1Char('.')});
+        savedLocale = RegionalSettings::current();
+        RegionalSettings::setCurrent({QLatin1Char(','), QLatin1Char('.')});
         platform::ui::setBeepHook([this] { ++beeps; });
         platform::ui::setMessageHook(
             [this](platform::ui::MessageKind, const QString&, const QString& text) { messages << text; });
@@ -55,7 +55,7 @@ protected:
         window.reset();
         platform::ui::setBeepHook({});
         platform::ui::setMessageHook({});
-        LocaleSettings::setCurrent(savedLocale);
+        RegionalSettings::setCurrent(savedLocale);
     }
     void enter(const char* fieldName) {
         edit->setDataField(QString::fromLatin1(fieldName));
@@ -64,7 +64,7 @@ protected:
     }
     void leave() { other->setFocus(Qt::TabFocusReason); }
 
-    LocaleSettings savedLocale;
+    RegionalSettings savedLocale;
     int beeps = 0;
     int exits = 0;
     QStringList messages;

@@ -17,12 +17,12 @@
 #include "platform/ui/beep.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 
 using controls::TkvDBEdit;
 using controls::Tvelmoria;
 using controls::TTipo;
-using platform::ui::LocaleSettings;
+using platform::config::RegionalSettings;
 using namespace platform::data;
 
 namespace {
@@ -158,8 +158,8 @@ void typeText(QWidget* widget, const QString& text) {
 class KvDBEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedLocale = LocaleSettings::current();
-        LocaleSettings::setCurrent({QLatin1Char(','), QLatin1Char('.')});
+        savedLocale = RegionalSettings::current();
+        RegionalSettings::setCurrent({QLatin1Char(','), QLatin1Char('.')});
         platform::ui::setBeepHook([this] { ++beeps; });
         platform::ui::setMessageHook([this](platform::ui::MessageKind kind, const QString&, const QString& text) {
             messages << text;
@@ -189,7 +189,7 @@ protected:
         window.reset();
         platform::ui::setBeepHook({});
         platform::ui::setMessageHook({});
-        LocaleSettings::setCurrent(savedLocale);
+        RegionalSettings::setCurrent(savedLocale);
     }
     void enterWith(const QString& text) {
         edit->setFocus(Qt::TabFocusReason);
@@ -202,7 +202,7 @@ protected:
     }
     void leave() { other->setFocus(Qt::TabFocusReason); }
 
-    LocaleSettings savedLocale;
+    RegionalSettings savedLocale;
     int beeps = 0;
     int exits = 0;
     QStringList messages;
@@ -296,7 +296,7 @@ class KvDBEditKeys : public KvDBEditTest, public ::testing::WithParamInterface<K
 
 TEST_P(KvDBEditKeys, NumberKeepsToADecimalNumberSilently) {
     const KeyCase& c = GetParam();
-    LocaleSettings::setCurrent({c.decimalSeparator, QLatin1Char(' ')});
+    RegionalSettings::setCurrent({c.decimalSeparator, QLatin1Char(' ')});
     edit->setDataField(QStringLiteral("VALOR"));
     edit->VelmoriaOptions()->setNumber(true);
     edit->setFocus(Qt::TabFocusReason);

@@ -15,10 +15,10 @@
 
 #include "platform/ui/beep.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 
 using controls::TNumEdit;
-using platform::ui::LocaleSettings;
+using platform::config::RegionalSettings;
 
 namespace {
 
@@ -27,8 +27,8 @@ namespace {
 class NumEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedLocale = LocaleSettings::current();
-        LocaleSettings::setCurrent({QLatin1Char(','), QLatin1Char('.')});
+        savedLocale = RegionalSettings::current();
+        RegionalSettings::setCurrent({QLatin1Char(','), QLatin1Char('.')});
         platform::ui::setBeepHook([this] { ++beeps; });
         platform::ui::setMessageHook([this](platform::ui::MessageKind, const QString&, const QString& text) {
             messages << text;
@@ -49,7 +49,7 @@ protected:
         window.reset();
         platform::ui::setBeepHook({});
         platform::ui::setMessageHook({});
-        LocaleSettings::setCurrent(savedLocale);
+        RegionalSettings::setCurrent(savedLocale);
     }
 
     void focusEdit() {
@@ -74,7 +74,7 @@ protected:
         }
     }
 
-    LocaleSettings savedLocale;
+    RegionalSettings savedLocale;
     int beeps = 0;
     QStringList messages;
     std::unique_ptr<QWidget> window;

@@ -13,7 +13,7 @@
 #include "platform/data/query.h"
 #include "platform/reporting/printer_device.h"
 #include "platform/ui/guard.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 #include "server/embedded/driver.h"
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/screens/preview7.h"
@@ -313,10 +313,10 @@ TEST(ClockCheck, ExactlyThreeHoursApartStillAgrees) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::ui::LocaleSettings plant;
+    platform::config::RegionalSettings plant;
     plant.decimalSeparator = QLatin1Char(',');
     plant.thousandSeparator = QLatin1Char('.');
-    platform::ui::LocaleSettings::setCurrent(plant);
+    platform::config::RegionalSettings::setCurrent(plant);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "platform/config/code_page.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 #include "tests/support/scoped_locale.h"
 
 namespace fs = std::filesystem;
@@ -52,8 +52,8 @@ class EventLog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedRegional = platform::ui::LocaleSettings::current();
-        platform::ui::LocaleSettings::setCurrent({});  // "/" and ":" in dates and times
+        savedRegional = platform::config::RegionalSettings::current();
+        platform::config::RegionalSettings::setCurrent({});  // "/" and ":" in dates and times
         char tmpl[] = "/tmp/r213_event_log_XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         exeDir = tmpl;
@@ -65,7 +65,7 @@ protected:
         fs::permissions(exeDir, fs::perms::owner_all, ec);
         fs::permissions(logDir, fs::perms::owner_all, ec);
         fs::remove_all(exeDir, ec);
-        platform::ui::LocaleSettings::setCurrent(savedRegional);
+        platform::config::RegionalSettings::setCurrent(savedRegional);
     }
 
     // Each call of the clock hands out the next time; the last one repeats.
@@ -86,7 +86,7 @@ protected:
 
     fs::path exeDir;
     fs::path logDir;
-    platform::ui::LocaleSettings savedRegional;
+    platform::config::RegionalSettings savedRegional;
     // The log is in Latin-1 unless a test picks another character set.
     testsupport::ScopedCharacterSet plain{"C"};
 };
@@ -151,10 +151,10 @@ TEST_F(EventLog, TimestampUsesTheRegionalSeparators)
         const char* bytes;
     };
     for (const Case& c : {Case{'.', '.', "09.10.2024 14.05.07 - x\r\n"}, Case{'-', ':', "09-10-2024 14:05:07 - x\r\n"}}) {
-        platform::ui::LocaleSettings regional;
+        platform::config::RegionalSettings regional;
         regional.dateSeparator = QLatin1Char(c.date);
         regional.timeSeparator = QLatin1Char(c.time);
-        platform::ui::LocaleSettings::setCurrent(regional);
+        platform::config::RegionalSettings::setCurrent(regional);
         fs::remove_all(logDir);
         log("x", "", oct9);
         EXPECT_EQ(readBytes(logDir / "Notificacoes_241009.txt"), c.bytes);

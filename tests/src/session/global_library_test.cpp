@@ -4,7 +4,7 @@
 
 #include "platform/data/driver.h"
 #include "platform/data/query.h"
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 #include "server/embedded/driver.h"
 #include "tests/support/test_database.h"
 
@@ -44,20 +44,20 @@ TEST_F(GlobalLibraryTest, OpeningSetsTheCompanyOfTheConnectionText) {
         int expected;
     };
     // Absent, a number, a decimal with the regional separator, and text that is no number.
-    const platform::ui::LocaleSettings saved = platform::ui::LocaleSettings::current();
+    const platform::config::RegionalSettings saved = platform::config::RegionalSettings::current();
     for (const Case& c : {Case{',', "", 0}, Case{',', "5", 5}, Case{',', "12,0", 12}, Case{',', "abc", 0},
                           Case{',', "5.0", 0}, Case{'.', "5.0", 5}, Case{'.', "12,0", 0}}) {
         SCOPED_TRACE(std::string(c.defaultCompany) + " with " + c.decimalSeparator);
-        platform::ui::LocaleSettings regional;
+        platform::config::RegionalSettings regional;
         regional.decimalSeparator = QLatin1Char(c.decimalSeparator);
-        platform::ui::LocaleSettings::setCurrent(regional);
+        platform::config::RegionalSettings::setCurrent(regional);
         main().close();
         db.configure(main(), c.defaultCompany);
         main().open();
         EXPECT_EQ(session::EmpresaAtual().toInt32(), c.expected);
         EXPECT_EQ(session::EmpresaAtual().type(), platform::data::VarType::Int32);
     }
-    platform::ui::LocaleSettings::setCurrent(saved);
+    platform::config::RegionalSettings::setCurrent(saved);
 }
 
 TEST_F(GlobalLibraryTest, SetEmpresaLastsUntilTheNextOpen) {

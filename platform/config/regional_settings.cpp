@@ -1,12 +1,12 @@
-#include "platform/ui/locale_settings.h"
+#include "platform/config/regional_settings.h"
 
-#include <QLocale>
+#include <QString>
 
-namespace platform::ui {
+namespace platform::config {
 
 namespace {
-LocaleSettings& stored() {
-    static LocaleSettings settings = LocaleSettings::fromSystem();
+RegionalSettings& stored() {
+    static RegionalSettings settings = RegionalSettings::fromSystem();
     return settings;
 }
 
@@ -20,9 +20,8 @@ QChar separatorIn(const QString& format, QChar fallback) {
 }
 }  // namespace
 
-LocaleSettings LocaleSettings::fromSystem() {
-    const QLocale locale = QLocale::system();
-    LocaleSettings settings;
+RegionalSettings RegionalSettings::fromLocale(const QLocale& locale) {
+    RegionalSettings settings;
     settings.decimalSeparator = firstChar(locale.decimalPoint(), QLatin1Char('.'));
     settings.thousandSeparator = firstChar(locale.groupSeparator(), QLatin1Char(','));
     settings.dateSeparator = separatorIn(locale.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
@@ -30,8 +29,8 @@ LocaleSettings LocaleSettings::fromSystem() {
     return settings;
 }
 
-const LocaleSettings& LocaleSettings::current() { return stored(); }
+const RegionalSettings& RegionalSettings::current() { return stored(); }
 
-void LocaleSettings::setCurrent(const LocaleSettings& settings) { stored() = settings; }
+void RegionalSettings::setCurrent(const RegionalSettings& settings) { stored() = settings; }
 
-}  // namespace platform::ui
+}  // namespace platform::config
