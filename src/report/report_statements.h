@@ -1,6 +1,10 @@
 #pragma once
 // The report's six statements, sent to the server exactly as written here.
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 namespace report::statements {
 
 inline constexpr const char* Q_Empresa = R"sql(select /*PRG# 8469*/ codigo_empresa,
@@ -15,14 +19,10 @@ inline constexpr const char* Q_Destino = R"sql(select /*PRG# 8469*/
        d.sigla
 from triva_pec.destino_abate d)sql";
 
-inline constexpr const char* Q_InsereOP = R"sql(BEGIN
-
-DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1;
-
-INSERT INTO TRIVA.CLAUSULA_IN ( CHAVE , NUMERO)
-select distinct 
-       1 chave,  t.id_tabela_pcp numero
-  from triva_ven.ordem_venda ov
+// The first key's joins: the shipments of one company on one expedition
+// date. Q_InsereOP sends them as part of its text; the day's destinations
+// read the same ones, so the two cannot drift apart.
+inline constexpr char kShipmentsOfTheDay[] = R"sql(  from triva_ven.ordem_venda ov
       ,triva_pec.destino_abate d
       ,triva_ven.invoice i 
       ,triva_ven.container c
@@ -42,11 +42,34 @@ where ov.id_destino_abate = d.id_destino_abate
   and l.id_tabela_pcp = t.id_tabela_pcp
 
   and p.codigo_empresa    = :codigo_empresa
-  and p.data_faturamento  = :data
+  and p.data_faturamento  = :data)sql";
+
+namespace detail {
+// Texts joined at compile time, so a statement made of parts is still one
+// constant text.
+template <std::size_t... N>
+constexpr auto joinTexts(const char (&... parts)[N]) {
+    std::array<char, (N + ...) - sizeof...(N) + 1> out{};
+    std::size_t at = 0;
+    for (std::string_view part : {std::string_view(parts, N - 1)...})
+        for (char c : part) out[at++] = c;
+    return out;
+}
+}  // namespace detail
+
+inline constexpr auto kInsereOPText = detail::joinTexts(R"sql(BEGIN
+
+DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1;
+
+INSERT INTO TRIVA.CLAUSULA_IN ( CHAVE , NUMERO)
+select distinct 
+       1 chave,  t.id_tabela_pcp numero
+)sql", kShipmentsOfTheDay, R"sql(
   and p.sequencial_pedido = decode(:sequencial_pedido, 0, p.sequencial_pedido, :sequencial_pedido)
   and ov.id_destino_abate = decode(:id_destino_abate, 0, ov.id_destino_abate, :id_destino_abate);
 
-END;)sql";
+END;)sql");
+inline constexpr const char* Q_InsereOP = kInsereOPText.data();
 
 inline constexpr const char* Q_InsereRegistroAbate = R"sql(BEGIN
 
