@@ -1,5 +1,7 @@
 #include "platform/config/code_page.h"
 
+#include "platform/data/utf8.h"
+
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
@@ -14,15 +16,9 @@ bool isAscii(const std::string& name) {
     return name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII";
 }
 
-// How many bytes the character starting at `s[i]` takes, counting only the
-// continuation bytes that are really there.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    const std::size_t expected = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
-    std::size_t n = 1;
-    while (n < expected && i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
-    return n;
-}
+// How many bytes the character starting at `s[i]` takes, ill-formed
+// sequences counted as the shared UTF-8 reader counts them.
+std::size_t utf8Length(std::string_view s, std::size_t i) { return platform::data::decodeUtf8At(s, i).length; }
 
 // Converts with iconv; where the input holds something the conversion
 // refuses, `skip` says how many input bytes to pass over and `replacement`
@@ -68,6 +64,8 @@ std::string systemCodePage() {
 
 std::string systemToUtf8(std::string_view text) {
     const std::string codePage = systemCodePage();
+    // UTF-8 in: only ill-formed bytes change, and they read as everywhere else.
+    if (codePage == "UTF-8") return platform::data::encodeUtf8(platform::data::decodeUtf8(text));
     return convert(text, "UTF-8", codePage.c_str(), "\xEF\xBF\xBD",
                    [](std::string_view, std::size_t) { return std::size_t{1}; });
 }

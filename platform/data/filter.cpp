@@ -12,43 +12,9 @@ namespace platform::data {
 
 namespace {
 
-// --- UTF-8 helpers --------------------------------------------------------
-
-std::u32string decodeUtf8(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        if (i + len > s.size()) len = 1;
-        char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
-
-std::string encodeUtf8(const std::u32string& s) {
-    std::string out;
-    for (char32_t cp : s) appendUtf8(out, cp);
-    return out;
-}
-
-// ASCII and the Latin-1 letters (the plant's Portuguese texts).
-char32_t upperChar(char32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-    return c;
-}
-char32_t lowerChar(char32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    return c;
-}
-
 std::string mapCase(std::string_view s, bool upper) {
     std::u32string u = decodeUtf8(s);
-    for (char32_t& c : u) c = upper ? upperChar(c) : lowerChar(c);
+    for (char32_t& c : u) c = upper ? upperLatin1(c) : lowerLatin1(c);
     return encodeUtf8(u);
 }
 

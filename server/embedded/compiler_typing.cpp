@@ -2,6 +2,8 @@
 
 #include "compiler.h"
 
+#include "platform/data/utf8.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -37,12 +39,7 @@ const char* kindName(SqlType::Kind k) {
     }
 }
 
-int utf8Length(std::string_view s) {
-    int n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+int utf8Length(std::string_view s) { return static_cast<int>(platform::data::utf8CharacterCount(s)); }
 
 double literalValue(const std::string& text) {
     double v = 0;

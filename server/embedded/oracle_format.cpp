@@ -130,30 +130,10 @@ template <class Map>
 std::string mapCase(std::string_view s, Map map) {
     std::string out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp;
-        size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-            cp = (c & 0x1f) << 6 | (s[i + 1] & 0x3f);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-            cp = (c & 0x0f) << 12 | (s[i + 1] & 0x3f) << 6 | (s[i + 2] & 0x3f);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-            cp = (c & 0x07) << 18 | (s[i + 1] & 0x3f) << 12 | (s[i + 2] & 0x3f) << 6 | (s[i + 3] & 0x3f);
-            len = 4;
-        } else {  // not UTF-8: keep the byte
-            out += char(c);
-            ++i;
-            continue;
-        }
-        i += len;
-        out += chrText(static_cast<long long>(map(cp)));
+    for (size_t i = 0; i < s.size();) {
+        const platform::data::Utf8Char c = platform::data::decodeUtf8At(s, i);
+        i += c.length;
+        platform::data::appendUtf8(out, static_cast<char32_t>(map(c.codePoint)));
     }
     return out;
 }
@@ -435,23 +415,13 @@ std::optional<double> parseDate(std::string_view text, std::string_view format, 
     return platform::data::encodeDateTime(year, month, day, hour, minute, second);
 }
 
-// Without a UTF-8 locale: ASCII and Latin-1 letters, which covers Portuguese.
-uint32_t latinUpper(uint32_t c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
-    return c;
-}
-uint32_t latinLower(uint32_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-    return c;
-}
-
 std::string upperText(std::string_view utf8) {
-    if (!utf8Locale()) return mapCase(utf8, latinUpper);
+    if (!utf8Locale()) return mapCase(utf8, platform::data::upperLatin1);  // without a UTF-8 locale
     return mapCase(utf8, [](uint32_t c) { return uint32_t(towupper_l(wint_t(c), utf8Locale())); });
 }
 
 std::string lowerText(std::string_view utf8) {
-    if (!utf8Locale()) return mapCase(utf8, latinLower);
+    if (!utf8Locale()) return mapCase(utf8, platform::data::lowerLatin1);
     return mapCase(utf8, [](uint32_t c) { return uint32_t(towlower_l(wint_t(c), utf8Locale())); });
 }
 

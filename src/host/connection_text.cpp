@@ -3,26 +3,18 @@
 #include <cstring>
 
 #include "platform/config/code_page.h"
+#include "platform/data/utf8.h"
 
 namespace host {
 
 namespace {
 
-// Case folding over the Latin-1 letters; the names that matter are ASCII.
-char32_t fold(char32_t c)
-{
-    if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return c - 0x20;
-    return c;
-}
-
-// Decodes the next character of UTF-8 up to U+07FF; other bytes stand for themselves.
+// The names that matter are ASCII; Latin-1 letters fold too.
 char32_t next(std::string_view s, std::size_t& i)
 {
-    const unsigned char c = static_cast<unsigned char>(s[i++]);
-    if ((c & 0xE0) == 0xC0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        return (char32_t(c & 0x1F) << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    return c;
+    const platform::data::Utf8Char c = platform::data::decodeUtf8At(s, i);
+    i += c.length;
+    return platform::data::upperLatin1(c.codePoint);
 }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -30,7 +22,7 @@ bool sameName(std::string_view a, std::string_view b)
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size())
-        if (fold(next(a, i)) != fold(next(b, j)))
+        if (next(a, i) != next(b, j))
             return false;
     return i == a.size() && j == b.size();
 }

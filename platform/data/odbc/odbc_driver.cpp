@@ -23,22 +23,9 @@ WideText toWide(std::string_view text) {
     WideText out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        char32_t cp;
-        size_t extra;
-        if (b < 0x80) cp = b, extra = 0;
-        else if ((b >> 5) == 0x6) cp = b & 0x1f, extra = 1;
-        else if ((b >> 4) == 0xe) cp = b & 0x0f, extra = 2;
-        else if ((b >> 3) == 0x1e) cp = b & 0x07, extra = 3;
-        else cp = 0xfffd, extra = 0;
-        ++i;
-        for (size_t k = 0; k < extra; ++k, ++i) {
-            if (i >= text.size() || (static_cast<unsigned char>(text[i]) >> 6) != 0x2) {
-                cp = 0xfffd;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3f);
-        }
+        const Utf8Char c = decodeUtf8At(text, i);
+        i += c.length;
+        char32_t cp = c.codePoint;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<SQLWCHAR>(0xd800 + (cp >> 10)));
@@ -57,6 +44,8 @@ std::string fromWide(const SQLWCHAR* text, size_t units) {
         char32_t cp = text[i];
         if (cp >= 0xd800 && cp < 0xdc00 && i + 1 < units && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000)
             cp = 0x10000 + ((cp - 0xd800) << 10) + (text[++i] - 0xdc00);
+        else if (cp >= 0xd800 && cp < 0xe000)
+            cp = kReplacementCharacter;  // a lone surrogate is no character
         appendUtf8(out, cp);
     }
     return out;

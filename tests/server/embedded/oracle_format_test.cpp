@@ -5,9 +5,11 @@
 #include <iterator>
 
 #include "platform/data/driver.h"
+#include "platform/data/utf8.h"
 #include "platform/data/variant.h"
 #include "server/embedded/functions.h"
 #include "server/embedded/oracle_format.h"
+#include "tests/support/ill_formed_utf8.h"
 
 using namespace server::embedded;
 
@@ -78,6 +80,17 @@ TEST(OracleFormat, CaseMappingCoversAccentedLetters) {
     EXPECT_EQ(upperText("abc-123"), "ABC-123");
     EXPECT_EQ(chrText(13), "\r");
     EXPECT_EQ(chrText(231), "ç");
+}
+
+TEST(OracleFormat, CaseMappingReadsIllFormedBytesAsEveryLayerDoes) {
+    for (const auto& c : testsupport::kUtf8Cases) {
+        SCOPED_TRACE(c.what);
+        std::u32string upper = c.characters, lower = c.characters;
+        for (char32_t& ch : upper) ch = platform::data::upperLatin1(ch);
+        for (char32_t& ch : lower) ch = platform::data::lowerLatin1(ch);
+        EXPECT_EQ(upperText(c.bytes), platform::data::encodeUtf8(upper));
+        EXPECT_EQ(lowerText(c.bytes), platform::data::encodeUtf8(lower));
+    }
 }
 
 TEST(OracleFormat, TraceabilityCode) {

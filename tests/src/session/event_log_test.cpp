@@ -384,7 +384,7 @@ TEST(CodePage, ToLatin1InTheCLocale)
         {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},   // first and last non-ASCII Latin-1 characters
         {"€ \xF0\x9F\x90\x84", "? ?"},      // outside Latin-1
         {"a\xC3", "a?"},                    // cut short
-        {"\xC0\x8A", "?"},                  // overlong line feed
+        {"\xC0\x8A", "??"},                 // overlong line feed: neither byte starts a character
         {"\xFF\xFE", "??"},
     };
     for (const Case& c : cases)
@@ -402,7 +402,7 @@ TEST(CodePage, BothWaysInAUtf8Locale)
     const Case cases[] = {
         {"Pré € \xF0\x9F\x90\x84", "Pré € \xF0\x9F\x90\x84", "Pré € \xF0\x9F\x90\x84"},
         {"a\xE9z", "a?z", "a\xEF\xBF\xBDz"},    // a Latin-1 byte is no UTF-8
-        {"\xC0\x8A", "?", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong line feed
+        {"\xC0\x8A", "??", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong line feed, two ill-formed bytes either way
         {"a\xC3", "a?", "a\xEF\xBF\xBD"},        // cut short
     };
     for (const Case& c : cases) {
