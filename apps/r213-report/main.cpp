@@ -125,8 +125,7 @@ int main(int argc, char** argv) {
             out.emplace(args.output(), inputs);
         }
 
-        session::TGlobal_Library library;
-        session::Global_Library = &library;
+        session::ScopedGlobalLibrary library;
         auto& connection = library.DBXConnection;
         auto& p = connection.params();
         p.setValue("Database", args.db);
@@ -142,9 +141,7 @@ int main(int argc, char** argv) {
             exitCode = r213report::writeDayReports(report, args, inputs, started);
         else
             writeShipment(report, args, *out);
-        session::Global_Library = nullptr;
     } catch (const std::exception& e) {
-        session::Global_Library = nullptr;
         fail(e.what());
     }
     return exitCode;

@@ -167,8 +167,7 @@ double median(std::vector<double> v) {
 // query, then the layout, whose group headers open the register query.
 void timeReportLayout(const Plant& plant, const Shipment& s, const std::string& user, const std::string& password,
                       int runs) {
-    session::TGlobal_Library library;
-    session::Global_Library = &library;
+    session::ScopedGlobalLibrary library;
     auto& p = library.DBXConnection.params();
     p.setValue("Database", plant.file.string());
     p.setValue("User_Name", user);
@@ -190,7 +189,6 @@ void timeReportLayout(const Plant& plant, const Shipment& s, const std::string& 
         if (i) layouts.push_back(msSince(start));
         registerQueries = server::embedded::statementCount() - before;
     }
-    session::Global_Library = nullptr;
     std::printf("          the report's layout: %d pages, register query run %lld times; median %.1f ms (statements included)\n",
                 pages, static_cast<long long>(registerQueries), median(layouts));
 }

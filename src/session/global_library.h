@@ -4,6 +4,7 @@
 // programs, the session set-up run on every open, and the event log.
 
 #include <string>
+#include <utility>
 
 #include "platform/data/connection.h"
 #include "platform/data/variant.h"
@@ -42,6 +43,21 @@ private:
 
 // The module-wide instance, created when the module loads.
 extern TGlobal_Library* Global_Library;
+
+// A data module that is the module-wide instance for as long as it lives:
+// for programs and tests that run the module's screens and statements
+// without the module's entry.
+class ScopedGlobalLibrary : public TGlobal_Library {
+public:
+    explicit ScopedGlobalLibrary(ModuleSettingsSource settings = loadModuleSettings)
+        : TGlobal_Library(std::move(settings)), previous_(Global_Library) {
+        Global_Library = this;
+    }
+    ~ScopedGlobalLibrary() { Global_Library = previous_; }
+
+private:
+    TGlobal_Library* previous_;
+};
 
 // The session's current company, as a variant holding a 32-bit integer (null reads as 0).
 platform::data::Variant EmpresaAtual();

@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
     const bench::BenchPlant plant = bench::generateBenchPlant("preview-plant", days);
     const auto busiest = plant.busiest();
 
-    session::TGlobal_Library library;
-    session::Global_Library = &library;
+    session::ScopedGlobalLibrary library;
     plant.logIn(library.DBXConnection);
     library.DBXConnection.params().setValue("DEFAULT COMPANY", std::to_string(busiest.company));
     library.DBXConnection.open();
@@ -106,7 +105,6 @@ int main(int argc, char** argv) {
         if (i) layout.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     app.removeEventFilter(&watch);
-    session::Global_Library = nullptr;
 
     const double total = median(toPage1), statements = median(layout);
     std::printf("busiest shipment of a %d-day plant: company %lld, destination %lld, %d boxes, %d pages\n", days,

@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
     for (const auto& [key, n] : boxes) days_.push_back({n, key});
     std::sort(days_.rbegin(), days_.rend());
 
-    session::TGlobal_Library library;
-    session::Global_Library = &library;
+    session::ScopedGlobalLibrary library;
     plant.logIn(library.DBXConnection);
     library.DBXConnection.open();
     report::PreShipmentReport r(library.DBXConnection);
@@ -113,7 +112,6 @@ int main(int argc, char** argv) {
         ++reports;
         std::fprintf(stderr, "company %lld: %d boxes, %d pages\n", static_cast<long long>(key.first), n, doc->pageCount());
     }
-    session::Global_Library = nullptr;
     std::printf("R213 reports: %d (busiest company-days of a %d-day plant, every destination), %d pages\n", reports, days,
                 pages);
     const bench::Rate plain = bench::plainPdfPagesPerSecond(out.filePath(QStringLiteral("plain.pdf")), pages);

@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
     setenv("R213_SETTINGS", (dir / "r213.ini").c_str(), 1);
     server::embedded::registerEmbeddedDriver();
     {
-        session::TGlobal_Library library;
-        session::Global_Library = &library;
+        session::ScopedGlobalLibrary library;
         auto& p = library.DBXConnection.params();
         p.setValue("Database", file);
         p.setValue("User_Name", "LOOK");
@@ -122,7 +121,6 @@ int main(int argc, char** argv) {
             report.grid()->setCurrentRow(4);
         });
         report.Open();
-        session::Global_Library = nullptr;
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);

@@ -152,8 +152,7 @@ int main(int argc, char** argv) {
         std::printf("generating %d products...\n", pagedRows);
         const Plant plant = makePlant(dir, pagedRows);
         server::embedded::registerEmbeddedDriver();
-        session::TGlobal_Library library;
-        session::Global_Library = &library;
+        session::ScopedGlobalLibrary library;
         auto& p = library.DBXConnection.params();
         p.setValue("Database", plant.file);
         p.setValue("User_Name", plant.user);
@@ -227,7 +226,6 @@ int main(int argc, char** argv) {
         std::printf("  search rewrite + reopen: median %.1f ms; server's own time %.1f ms (target <= server + 20 ms); "
                     "raw SQLite %.1f ms\n",
                     median(searchTimes), median(serverTimes), median(rawSearch));
-        session::Global_Library = nullptr;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_search_dialogs: %s\n", e.what());
         status = 1;

@@ -37,8 +37,7 @@ protected:
         db = testsupport::makeSmallPlant(dir);
         testsupport::addShipmentDay(db);
         testsupport::addLargeShipment(db);
-        library = std::make_unique<session::TGlobal_Library>();
-        session::Global_Library = library.get();
+        library = std::make_unique<session::ScopedGlobalLibrary>();
         db.configure(library->DBXConnection, "1");
         report = std::make_unique<PreShipmentReport>(library->DBXConnection);
         FormatSettings plant;  // the plant's regional settings
@@ -49,7 +48,6 @@ protected:
     }
     void TearDown() override {
         report.reset();
-        session::Global_Library = nullptr;
         library.reset();
     }
 
@@ -76,7 +74,7 @@ protected:
 
     testsupport::TempDir dir;
     testsupport::TestDatabase db;
-    std::unique_ptr<session::TGlobal_Library> library;
+    std::unique_ptr<session::ScopedGlobalLibrary> library;
     std::unique_ptr<PreShipmentReport> report;
 };
 

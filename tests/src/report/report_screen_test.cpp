@@ -32,8 +32,7 @@ protected:
     void SetUp() override {
         db = testsupport::makeSmallPlant(dir);
         testsupport::addShipmentDay(db);
-        library = std::make_unique<session::TGlobal_Library>();
-        session::Global_Library = library.get();
+        library = std::make_unique<session::ScopedGlobalLibrary>();
         db.configure(library->DBXConnection, "1");
         previousHook = platform::ui::setMessageHook(
             [this](platform::ui::MessageKind, const QString&, const QString& text) { messages.push_back(text); });
@@ -46,7 +45,6 @@ protected:
     void TearDown() override {
         screen.reset();
         platform::ui::setMessageHook(previousHook);
-        session::Global_Library = nullptr;
         library.reset();
     }
 
@@ -85,7 +83,7 @@ protected:
 
     testsupport::TempDir dir;
     testsupport::TestDatabase db;
-    std::unique_ptr<session::TGlobal_Library> library;
+    std::unique_ptr<session::ScopedGlobalLibrary> library;
     std::unique_ptr<TF_RControlePreEmbarqueV2> screen;
     platform::ui::MessageHook previousHook;
     std::vector<QString> messages;

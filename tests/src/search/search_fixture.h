@@ -44,15 +44,13 @@ protected:
                 lote.row({Variant(int64_t{id++}), Variant(int64_t{numero}), Variant(int64_t{ativo})});
             writer.commit();
         }
-        library = std::make_unique<session::TGlobal_Library>();
-        session::Global_Library = library.get();
+        library = std::make_unique<session::ScopedGlobalLibrary>();
         db.configure(library->DBXConnection, "1");
         previousHook = platform::ui::setMessageHook(
             [this](platform::ui::MessageKind, const QString&, const QString& text) { messages << text; });
     }
     void TearDown() override {
         platform::ui::setMessageHook(previousHook);
-        session::Global_Library = nullptr;
         library.reset();
     }
 
@@ -73,7 +71,7 @@ protected:
 
     testsupport::TempDir dir;
     testsupport::TestDatabase db;
-    std::unique_ptr<session::TGlobal_Library> library;
+    std::unique_ptr<session::ScopedGlobalLibrary> library;
     platform::ui::MessageHook previousHook;
     QStringList messages;
 };

@@ -17,18 +17,16 @@ class GlobalLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db = testsupport::makeSmallPlant(dir);
-        library = std::make_unique<session::TGlobal_Library>();
-        session::Global_Library = library.get();
+        library = std::make_unique<session::ScopedGlobalLibrary>();
     }
     void TearDown() override {
-        session::Global_Library = nullptr;
         library.reset();
     }
     Connection& main() { return library->DBXConnection; }
 
     testsupport::TempDir dir;
     testsupport::TestDatabase db;
-    std::unique_ptr<session::TGlobal_Library> library;
+    std::unique_ptr<session::ScopedGlobalLibrary> library;
 };
 
 TEST_F(GlobalLibraryTest, CreationLeavesBothConnectionsClosed) {
