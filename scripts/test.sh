@@ -6,5 +6,7 @@ cd "$(dirname "$0")/.."
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
 ctest --preset debug -j "$(nproc)" "$@"
+# The Debian package: built, checked by lintian, and run from an unpacked root.
+./scripts/package-test.sh
 # A minute of fuzzing the server's statements; a crash fails the run.
 ./scripts/fuzz.sh 60

@@ -22,6 +22,7 @@
 #include "apps/backoffice/archive_menu.h"
 #include "apps/backoffice/cadastros.h"
 #include "platform/config/code_page.h"
+#include "platform/config/installation.h"
 #include "platform/config/settings.h"
 #include "src/host/database_driver.h"
 #include "src/host/r213_loader.h"
@@ -41,6 +42,15 @@ void call(QWidget* parent, const std::function<void()>& f) {
 // The connection text travels in the system's character set, as a real host's does.
 QByteArray systemText(const QString& s) { return QByteArray::fromStdString(platform::config::utf8ToSystem(s.toStdString())); }
 
+// The installed module's place relative to this program, else the build
+// tree's (bin/ beside lib/).
+QString defaultModulePath() {
+    const QString appDir = QCoreApplication::applicationDirPath();
+    return QString::fromStdString(platform::config::firstExisting(
+        {(appDir + QStringLiteral("/" R213_MODULE_FROM_BINDIR "/libr213.so")).toStdString(),
+         (appDir + QStringLiteral("/../lib/libr213.so")).toStdString()}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,31 +60,43 @@ int main(int argc, char** argv) {
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Back-office host of the R213 module"));
     cli.addHelpOption();
-    const QString appDir = QCoreApplication::applicationDirPath();
-    QCommandLineOption libOpt("lib", "Path of the module library.", "path", appDir + "/../lib/libr213.so");
+    QCommandLineOption versionOpt("version", "Print the version and exit.");
+    QCommandLineOption libOpt("lib", "Path of the module library.", "path", defaultModulePath());
     QCommandLineOption dbOpt("db", "Database (SERVER NAME): the embedded file, or with driver=odbc in the "
-                             "module's settings an ODBC data source name or connection string.", "database");
+                             "module's settings an ODBC data source name or connection string; default "
+                             "[demo] database from the settings.", "database");
     QCommandLineOption userOpt("user", "Database user (USER NAME); default from the settings.", "name");
     QCommandLineOption companyOpt("company", "Default company (DEFAULT COMPANY).", "code", "1");
     QCommandLineOption companiesOpt("companies", "Companies offered in the company choice.", "codes", "1,5,12");
-    QCommandLineOption settingsOpt("settings", "Settings file with the user's password ([demo] password=...).",
-                                   "file");
+    QCommandLineOption settingsOpt("settings", "Settings file with the user's password ([demo] password=...); "
+                                   "default R213_SETTINGS, r213.ini beside the module, or the system's.", "file");
     QCommandLineOption modalOpt("open-modal", "Open the report modally right after start.");
     QCommandLineOption cadastrosOpt("open-cadastros", "Open the Cadastros window right after start.");
-    cli.addOptions({libOpt, dbOpt, userOpt, companyOpt, companiesOpt, settingsOpt, modalOpt, cadastrosOpt});
+    cli.addOptions({versionOpt, libOpt, dbOpt, userOpt, companyOpt, companiesOpt, settingsOpt, modalOpt, cadastrosOpt});
     cli.process(app);
-
-    if (!cli.isSet(dbOpt)) {
-        std::fprintf(stderr, "backoffice: --db FILE is required\n");
-        return 2;
+    if (cli.isSet(versionOpt)) {
+        std::fputs(platform::config::versionLine("backoffice").c_str(), stdout);
+        return 0;
     }
+
+    const std::string settingsPath = cli.isSet(settingsOpt) ? cli.value(settingsOpt).toStdString()
+                                                            : session::settingsPathBeside(cli.value(libOpt).toStdString());
     platform::config::Settings settings;
     try {
-        if (cli.isSet(settingsOpt)) settings = platform::config::Settings::load(cli.value(settingsOpt).toStdString());
+        settings = cli.isSet(settingsOpt) ? platform::config::Settings::load(settingsPath)
+                                          : platform::config::loadRequiredSettings(settingsPath, false, {});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "backoffice: %s\n", e.what());
         return 2;
     }
+    const QString db = cli.isSet(dbOpt) ? cli.value(dbOpt)
+                                        : QString::fromStdString(settings.value("demo.database", "R213_DEMO_DATABASE"));
+    if (db.isEmpty()) {
+        std::fprintf(stderr, "backoffice: --db DATABASE is required (or [demo] database in %s)\n", settingsPath.c_str());
+        return 2;
+    }
+    if (const std::string warning = platform::config::exposedSettingsWarning(settingsPath); !warning.empty())
+        std::fprintf(stderr, "backoffice: warning: %s\n", warning.c_str());
     const QString user = cli.isSet(userOpt) ? cli.value(userOpt)
                                              : QString::fromStdString(settings.value("demo.user", "R213_DEMO_USER", "EXPEDICAO"));
     const QString password = QString::fromStdString(settings.value("demo.password", "R213_DEMO_PASSWORD"));
@@ -96,7 +118,7 @@ int main(int argc, char** argv) {
     QAction* cadastros = menu->addMenu(QStringLiteral("&Cadastros"))->addAction(QStringLiteral("&Produtos, destinos e empresa..."));
     layout->setMenuBar(menu);
     auto* form = new QFormLayout;
-    auto* database = new QLabel(QFileInfo(cli.value(dbOpt)).fileName());
+    auto* database = new QLabel(QFileInfo(db).fileName());
     auto* userLabel = new QLabel(user);
     auto* company = new QComboBox;
     for (const QString& code : cli.value(companiesOpt).split(',', Qt::SkipEmptyParts)) company->addItem(code.trimmed());
@@ -116,7 +138,7 @@ int main(int argc, char** argv) {
 
     // The connection text is built in memory only; the password never reaches the screen.
     const QByteArray connectionText = systemText(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=%4\r\n")
-                                                 .arg(cli.value(dbOpt), user, password, cli.value(companyOpt)));
+                                                 .arg(db, user, password, cli.value(companyOpt)));
     bool attached = false;
     call(&window, [&] {
         module->dbSync(0, 0, connectionText.constData());
@@ -139,15 +161,14 @@ int main(int argc, char** argv) {
     // The Cadastros window runs the screen framework in this program, on a
     // session of its own on the same database (the module keeps its own).
     // Its driver comes from the same setting as the module's.
-    if (cli.isSet(settingsOpt) && qEnvironmentVariableIsEmpty("R213_SETTINGS"))
-        qputenv("R213_SETTINGS", QFile::encodeName(cli.value(settingsOpt)));
+    if (qEnvironmentVariableIsEmpty("R213_SETTINGS")) qputenv("R213_SETTINGS", QByteArray::fromStdString(settingsPath));
     bool driverInstalled = false;
     call(&window, [&] {
         host::installDatabaseDriver(session::loadModuleSettings().driver);
         driverInstalled = true;
     });
     QPointer<backoffice::CadastrosWindow> cadastrosWindow;
-    const backoffice::DatabaseLogin login{cli.value(dbOpt), user, password};
+    const backoffice::DatabaseLogin login{db, user, password};
     QObject::connect(cadastros, &QAction::triggered, &window, [&] {
         if (!cadastrosWindow)
             call(&window, [&] {

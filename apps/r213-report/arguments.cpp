@@ -13,6 +13,7 @@ const char* const kUsage =
     "       r213-report --db DATABASE --company N --date YYYY-MM-DD --all\n"
     "                   (--pdf-dir FOLDER | --archive-dir FOLDER) [--settings FILE]\n"
     "       r213-report --view FILE.raf      (shows an archive in the preview window)\n"
+    "       r213-report --help | --version\n"
     "--csv writes the figures as a spreadsheet (UTF-8, ';' separators, decimal comma).\n"
     "--all writes the report of every destination with a shipment that day, one file each\n"
     "named R213-COMPANY-DATE-DESTINATION.pdf (or .raf) in an existing folder.\n"
@@ -70,7 +71,7 @@ Arguments parseArguments(const std::vector<std::string>& args) {
                      {"--all"});
     line.parse(args);
     Arguments a;
-    if ((a.help = line.has("--help"))) return a;
+    if ((a.help = line.has("--help")) || (a.version = line.has("--version"))) return a;
     a.db = fileName(line, "--db");
     if (a.db.empty()) throw UsageError("--db is required");
     a.company = code(line, "--company", 0);

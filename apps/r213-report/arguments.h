@@ -11,7 +11,7 @@ namespace r213report {
 extern const char* const kUsage;
 
 struct Arguments {
-    bool help = false;
+    bool help = false, version = false;
     std::string db, pdf, archive, csv, settings;
     double company = 0, destination = 0;
     double order = 0;  // 0: every order of the shipment

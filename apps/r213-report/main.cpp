@@ -19,6 +19,7 @@
 #include "apps/r213-report/day_reports.h"
 #include "apps/r213-report/report_files.h"
 #include "apps/r213-report/view_archive.h"
+#include "platform/config/installation.h"
 #include "platform/config/settings.h"
 #include "platform/data/query.h"
 #include "platform/files/output_file.h"
@@ -44,6 +45,10 @@ r213report::Arguments parse(int argc, char** argv) {
         auto args = r213report::parseArguments(platform::config::CommandLine::arguments(argc, argv));
         if (args.help) {
             std::fputs(r213report::kUsage, stdout);
+            std::exit(0);
+        }
+        if (args.version) {
+            std::fputs(platform::config::versionLine("r213-report").c_str(), stdout);
             std::exit(0);
         }
         return args;

@@ -24,6 +24,7 @@ int daysInMonth(int year, int month) {
 CommandLine::CommandLine(std::set<std::string> valued, std::set<std::string> flags)
     : valued_(std::move(valued)), flags_(std::move(flags)) {
     flags_.insert("--help");
+    flags_.insert("--version");
 }
 
 std::vector<std::string> CommandLine::arguments(int argc, char** argv) { return {argv + std::min(argc, 1), argv + argc}; }

@@ -21,7 +21,7 @@ public:
 class CommandLine {
 public:
     // valued: options followed by a value; flags: options standing alone.
-    // "--help" and "-h" are always known (as the flag "--help").
+    // "--help" and "-h" are always known (as the flag "--help"), and so is "--version".
     CommandLine(std::set<std::string> valued, std::set<std::string> flags = {});
 
     static std::vector<std::string> arguments(int argc, char** argv);

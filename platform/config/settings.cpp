@@ -148,10 +148,13 @@ Settings loadRequiredSettings(const std::string& path, bool named, const std::ve
 
 std::string exposedSettingsWarning(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) return {};
+    // The group may read: a system's file is shared with its readers through
+    // its group (root:r213, 0640). Others may not, nor may the group change it.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 027) == 0) return {};
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-    return "the settings file " + path + " holds secrets but is open to others than its owner (mode " + mode + "); chmod 600 it";
+    return "the settings file " + path + " holds secrets but is open to others than its owner and group (mode " + mode +
+           "); chmod 600 it, or 640 with a group of its readers";
 }
 
 }  // namespace platform::config

@@ -49,8 +49,8 @@ struct RequiredSetting {
 // std::runtime_error naming the file looked for and what is missing.
 Settings loadRequiredSettings(const std::string& path, bool named, const std::vector<RequiredSetting>& required);
 
-// A warning when others than the owner may read the file (it holds
-// secrets); empty otherwise.
+// A warning when others than the owner and the file's group may read the
+// file, or the group may change it (it holds secrets); empty otherwise.
 std::string exposedSettingsWarning(const std::string& path);
 
 }  // namespace platform::config

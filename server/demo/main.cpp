@@ -12,6 +12,7 @@
 #include "server/demo/database_sink.h"
 #include "server/demo/setup.h"
 #include "platform/config/command_line.h"
+#include "platform/config/installation.h"
 #include "platform/files/output_file.h"
 #include "server/embedded/database.h"
 #include "server/embedded/functions.h"
@@ -26,6 +27,7 @@ using server::demo::PlantOptions;
 constexpr int kMostDays = 3650;  // ten years of working days
 
 const std::string kUsage = "usage: r213-demo-db --days N --seed S --out FILE [--settings FILE] [--end YYYY-MM-DD] [--force]\n"
+    "       r213-demo-db --help | --version\n"
     "  Writes a plant of N working days (Monday to Saturday, N from 1 to " + std::to_string(kMostDays) + ") ending on --end\n"
     "  (default 2026-11-28), then lists its shipments, tab-separated.\n"
     "  FILE may replace an earlier plant database; any other file only with --force.\n"
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
         line.parse(CommandLine::arguments(argc, argv));
         if (line.has("--help")) {
             std::cout << kUsage;
+            return 0;
+        }
+        if (line.has("--version")) {
+            std::cout << platform::config::versionLine("r213-demo-db");
             return 0;
         }
         options = plantOptions(line);

@@ -4,20 +4,24 @@
 
 #include <cstdlib>
 
+#include "platform/config/installation.h"
 #include "platform/config/settings.h"
 
 namespace session {
 
-std::string moduleSettingsPath() {
+std::string settingsPathBeside(const std::string& binaryFile) {
     if (const char* env = std::getenv("R213_SETTINGS"); env && *env) return env;
+    const auto slash = binaryFile.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : binaryFile.substr(0, slash);
+    return platform::config::firstExisting({folder + "/r213.ini", platform::config::systemSettingsPath()});
+}
+
+std::string moduleSettingsPath() {
     Dl_info info{};
-    // The file of whatever binary holds this function: libr213.so in production.
-    if (dladdr(reinterpret_cast<void*>(&moduleSettingsPath), &info) && info.dli_fname) {
-        std::string path = info.dli_fname;
-        const auto slash = path.rfind('/');
-        return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/r213.ini";
-    }
-    return "r213.ini";
+    // The file of whatever binary holds this function: libr213.so in the
+    // host, the program itself for the commands.
+    const bool found = dladdr(reinterpret_cast<void*>(&moduleSettingsPath), &info) && info.dli_fname;
+    return settingsPathBeside(found ? info.dli_fname : "r213.ini");
 }
 
 ModuleSettings loadModuleSettings() {

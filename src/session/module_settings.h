@@ -1,8 +1,9 @@
 #pragma once
 // The module's own settings: the application role, the offline
-// point-of-sale account and the database driver. They are read from "r213.ini" beside the module's
-// library file (or the file named by R213_SETTINGS), each value overridable
-// by an environment variable. They are never logged or shown.
+// point-of-sale account and the database driver. They are read from the file
+// named by R213_SETTINGS, else "r213.ini" beside the module's library file,
+// else the system's (/etc/r213/r213.ini for the package), each value
+// overridable by an environment variable. They are never logged or shown.
 
 #include <string>
 
@@ -22,7 +23,12 @@ struct ModuleSettings {
 // while one needs them.
 using ModuleSettingsSource = ModuleSettings (*)();
 
-// Path of the settings file the module reads.
+// The settings file for a binary (the module's library file, or a program):
+// R213_SETTINGS, else "r213.ini" beside the binary if it exists, else the
+// system's, which is also the answer when none exists.
+std::string settingsPathBeside(const std::string& binaryFile);
+// The settings file the binary holding this code reads when none is named on
+// a command line.
 std::string moduleSettingsPath();
 ModuleSettings loadModuleSettings();
 

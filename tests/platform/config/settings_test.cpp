@@ -71,11 +71,15 @@ TEST_F(SettingsFile, NamesTheFileLookedForAndWhatIsMissing) {
     ::unsetenv("R213_TEST_SECRET");
 }
 
+// The group is the file's readers (root:r213 0640 on an installed system);
+// anyone else reading it, or the group changing it, is warned about.
 TEST_F(SettingsFile, WarnsWhenOthersMayReadIt) {
-    for (const mode_t mode : {0600, 0400, 0640, 0644, 0604}) {
+    const std::pair<mode_t, bool> cases[] = {{0600, false}, {0400, false}, {0640, false}, {0660, true},
+                                             {0644, true},  {0604, true},  {0602, true}};
+    for (const auto& [mode, warns] : cases) {
         write("r213.ini", "[demo]\npassword=x\n", mode);
         const std::string warning = platform::config::exposedSettingsWarning(path("r213.ini"));
-        EXPECT_EQ(warning.empty(), (mode & 077) == 0) << std::oct << mode << ": " << warning;
+        EXPECT_EQ(!warning.empty(), warns) << std::oct << mode << ": " << warning;
     }
 }
 

@@ -1,0 +1,21 @@
+#include "platform/config/installation.h"
+
+#include <sys/stat.h>
+
+namespace platform::config {
+
+const char* productVersion() { return R213_VERSION; }
+
+std::string versionLine(const std::string& program) { return program + " " + productVersion() + "\n"; }
+
+std::string systemSettingsPath() { return R213_SYSTEM_SETTINGS; }
+
+std::string firstExisting(const std::vector<std::string>& candidates) {
+    for (const auto& path : candidates) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) return path;
+    }
+    return candidates.empty() ? std::string() : candidates.back();
+}
+
+}  // namespace platform::config
