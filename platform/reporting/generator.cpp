@@ -7,6 +7,8 @@
 #include "platform/reporting/report.h"
 #include "platform/reporting/text_measure.h"
 
+#include <cmath>
+
 namespace platform::reporting {
 
 namespace {
@@ -317,7 +319,8 @@ private:
                         p.x = float(left + boxLeft);
                         p.w = float(boxWidth);
                     }
-                    if (t.clipsToBox() && widest > p.w + kEpsilonMm) p.flags |= Primitive::Clip;
+                    if (t.holdsFigure() && widest > p.w + kEpsilonMm) fitFigure(t, p);
+                    else if (t.clipsToBox() && widest > p.w + kEpsilonMm) p.flags |= Primitive::Clip;
                     items_.push_back(p);
                     break;
                 }
@@ -375,6 +378,35 @@ private:
         lines_.clear();
     }
 
+    // A figure wider than its box: its lines again in the largest quarter
+    // point size that fits, on the same baseline, or a row of '#' when even
+    // the smallest size does not fit.
+    void fitFigure(const TextElement& t, Primitive& p) {
+        const QString text = t.text();
+        const DocumentFont original = measure_.font(p.font);
+        FontSpec spec = t.font();
+        const double widest = widestLine(p.firstLine, p.lineCount);
+        for (float size = std::floor(float(spec.sizePt * p.w / widest) * 4) / 4; size >= TextElement::kSmallestFigurePt;
+             size -= 0.25f) {
+            spec.sizePt = size;
+            const uint16_t font = fontOf(spec);
+            relayLines(p, font, text);
+            if (widestLine(p.firstLine, p.lineCount) <= p.w + kEpsilonMm) {
+                p.font = font;
+                p.y += original.ascentMm - measure_.font(font).ascentMm;
+                return;
+            }
+        }
+        const float hashWidth = measure_.widthMm(p.font, QStringLiteral("#"));
+        relayLines(p, p.font, QString(std::max(1, int(std::floor((p.w + kEpsilonMm) / hashWidth))), QLatin1Char('#')));
+    }
+
+    void relayLines(Primitive& p, uint16_t font, const QString& text) {
+        lines_.resize(p.firstLine);
+        measure_.breakLines(font, text, p.w, false, lines_);
+        p.lineCount = uint32_t(lines_.size()) - p.firstLine;
+    }
+
     double widestLine(uint32_t first, uint32_t count) const {
         double widest = 0;
         for (uint32_t i = first; i < first + count; ++i) widest = std::max(widest, double(lines_[i].widthMm));
@@ -396,12 +428,13 @@ private:
         return {centre - half, 2 * half};
     }
 
-    uint16_t fontOf(const TextElement& t) {
+    uint16_t fontOf(const TextElement& t) { return fontOf(t.font()); }
+    uint16_t fontOf(const FontSpec& font) {
         // A handful of fonts serve a whole report; look the last ones up first.
         for (const auto& [spec, index] : fontCache_)
-            if (spec == t.font()) return index;
-        const uint16_t index = measure_.fontIndex(t.font());
-        fontCache_.emplace_back(t.font(), index);
+            if (spec == font) return index;
+        const uint16_t index = measure_.fontIndex(font);
+        fontCache_.emplace_back(font, index);
         return index;
     }
 

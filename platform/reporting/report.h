@@ -98,6 +98,13 @@ public:
     // band-relative bounds (the cell a heading labels); beyond them it is cut.
     void setOverflowBoundsMm(double leftMm, double widthMm) { overflow_ = {leftMm, widthMm}; }
     const std::optional<std::pair<double, double>>& overflowBoundsMm() const { return overflow_; }
+    // A figure (a number, or a text formatted from one) is never cut, as a cut
+    // figure reads as another: wider than its box, it prints whole in a smaller
+    // size of its font, down to kSmallestFigurePt, and below that as a row of
+    // '#' across the box. Decided at layout, so every device shows the same.
+    bool holdsFigure() const { return figure_; }
+    void setHoldsFigure(bool f) { figure_ = f; }
+    static constexpr float kSmallestFigurePt = 5;
 
 protected:
     using Element::Element;
@@ -111,6 +118,7 @@ private:
     bool wordWrap_ = false;
     bool stretch_ = false;
     bool clip_ = true;
+    bool figure_ = false;
     std::optional<std::pair<double, double>> overflow_;
 };
 

@@ -301,6 +301,12 @@ void PreShipmentReport::buildLayout() {
                                     3.175),
            arial(8), Align::Right)
         .setClipsToBox(false);
+
+    // A cut number reads as another number: the fields that hold one (or a
+    // text the server formatted from numbers) print whole or not at all.
+    for (const char* name : {"ppDBText5", "ppDBText7", "ppDBText10", "ppDBText8", "ppDBText9", "ppDBText16", "ppDBText17",
+                             "ppDBText12", "ppDBText13"})
+        static_cast<TextElement*>(r.findElement(QLatin1String(name)))->setHoldsFigure(true);
 }
 
 }  // namespace report

@@ -388,3 +388,67 @@ TEST(Layout, OpaqueTextPaintsItsBoxBeforeTheTextAndTransparentTextDoesNot) {
 }
 
 }  // namespace
+
+// A figure wider than its box prints whole in a smaller size of its font on
+// the same baseline, or as '#' across the box once that size would pass the
+// floor; a description keeps its size and is cut.
+TEST(Layout, FiguresWiderThanTheirBoxShrinkOrTurnIntoHashesButAreNeverCut) {
+    struct Case {
+        const char* what;
+        const char* text;
+        double widthMm;
+        bool figure;
+        enum { Design, Smaller, Hashes } prints;
+    };
+    const Case cases[] = {
+        {"fits", "1.234,500", 30, true, Case::Design},
+        {"a little too wide", "100.000.000,000", 19.724, true, Case::Smaller},
+        {"the widest mask", "999.999.999.999,999", 19.724, true, Case::Smaller},
+        {"past the floor", "126.999.999.999,873", 9, true, Case::Hashes},
+        {"a description", "CONTRA FILÉ DE NOVILHO", 9, false, Case::Design},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (Align align : {Align::Left, Align::Right, Align::Centre}) {
+            MemoryPipeline data({"V"}, {{Variant(c.text)}});
+            Report report;
+            report.setPipeline(&data);
+            auto& t = report.detail().addDataText("v", "V", 10, 0, c.widthMm, 3.175);
+            t.setFont(FontSpec{QStringLiteral("Arial"), 8});
+            t.setAlignment(align);
+            t.setHoldsFigure(c.figure);
+            const auto doc = report.generate();
+            const Page& page = doc->pages[0];
+            ASSERT_EQ(page.items.size(), 1u);
+            const Primitive& p = page.items[0];
+            const DocumentFont& font = doc->fonts->fonts[p.font];
+            ASSERT_EQ(p.lineCount, 1u);
+            const TextLine& line = page.lines[p.firstLine];
+            switch (c.prints) {
+                case Case::Design:
+                    EXPECT_EQ(line.text, QString::fromUtf8(c.text));
+                    EXPECT_EQ(font.spec.sizePt, 8);
+                    EXPECT_EQ(bool(p.flags & Primitive::Clip), line.widthMm > p.w) << "only a description is cut";
+                    break;
+                case Case::Smaller:
+                    EXPECT_EQ(line.text, QString::fromUtf8(c.text));
+                    EXPECT_LT(font.spec.sizePt, 8);
+                    EXPECT_GE(font.spec.sizePt, TextElement::kSmallestFigurePt);
+                    EXPECT_LE(line.widthMm, p.w + 1e-4);
+                    EXPECT_GT(line.widthMm, p.w * 0.9) << "shrunk no more than it must";
+                    EXPECT_FALSE(p.flags & Primitive::Clip);
+                    break;
+                case Case::Hashes:
+                    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#{2,}$")).match(line.text).hasMatch()) << line.text.toStdString();
+                    EXPECT_LE(line.widthMm, p.w + 1e-4);
+                    EXPECT_GT(line.widthMm, p.w * 0.7) << "the row of '#' fills the box";
+                    EXPECT_FALSE(p.flags & Primitive::Clip);
+                    break;
+            }
+            // Smaller or not, the figure stands on the design size's baseline.
+            TextMeasurer design(std::make_shared<FontTable>());
+            const float ascent = design.font(design.fontIndex(t.font())).ascentMm;
+            EXPECT_NEAR(p.y + font.ascentMm, report.pageSetup().marginTopMm + ascent, 1e-4);
+        }
+    }
+}

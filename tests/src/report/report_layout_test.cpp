@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -30,6 +31,30 @@ using report::PreShipmentReport;
 using report::Shipment;
 
 constexpr double kMargin = 6.35;
+
+struct Box {
+    double xMin, yMin, xMax, yMax;  // millimetres
+};
+
+// The words a PDF reader finds (on one page, or all), where it finds them.
+std::multimap<QString, Box> pdfWords(const QString& pdf, int page = 0) {
+    QStringList args = {QStringLiteral("-bbox"), pdf, QStringLiteral("-")};
+    if (page > 0) args = QStringList{"-f", QString::number(page), "-l", QString::number(page)} + args;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    std::multimap<QString, Box> words;
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const double mm = 25.4 / 72;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.insert({m.captured(5), {m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm,
+                                      m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm}});
+    }
+    return words;
+}
 
 class ReportLayout : public ::testing::Test {
 protected:
@@ -341,23 +366,7 @@ TEST_F(ReportLayout, PdfTextStandsWhereTheLayoutPutsIt) {
     const auto doc = generate(testsupport::kLargeDay, 2);
     const QString pdf = QString::fromStdString(dir.file("r213.pdf"));
     platform::reporting::writePdf(*doc, pdf);
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    struct Box {
-        double xMin, yMin, xMax, yMax;
-    };
-    std::multimap<QString, Box> words;
-    const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    const double mm = 25.4 / 72;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        words.insert({m.captured(5), {m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm,
-                                      m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm}});
-    }
+    const auto words = pdfWords(pdf, 1);
     auto find = [&](const QString& w) {
         auto it = words.find(w);
         EXPECT_NE(it, words.end()) << w.toStdString();
@@ -481,6 +490,66 @@ TEST(RegisterCaptions, RowsOfOneKindReadAsOneCell) {
     }
     EXPECT_EQ(captions, (std::vector<QString>{"Abate", "PSO/PHS", "Abate"}));
     EXPECT_EQ(m.r.oldTipo, QStringLiteral("Abate"));
+}
+
+// The widest value each numeric field can carry (the schema's largest codes
+// and order numbers, box counts and weights past what one box holds, and the
+// server's widest weight mask) prints whole inside its box, on the page model
+// and in the PDF a reader opens.
+TEST(ReportFigures, TheWidestValueOfEveryNumericFieldPrintsWholeInsideItsBox) {
+    InMemoryReport m({1});
+    FormatSettings plant;
+    plant.decimalSeparator = QLatin1Char(',');
+    plant.thousandSeparator = QLatin1Char('.');
+    m.r.ppRelatorio.setFormatSettings(plant);
+    std::vector<Variant> product(InMemoryReport::kMainFields.size(), Variant(""));
+    product[0] = product[2] = Variant(int64_t(1));
+    product[6] = Variant(9999999999.0);       // CODIGO_PRODUTO, NUMBER(10)
+    product[8] = Variant(int64_t(9999999999));  // QUANTIDADE_CAIXA_TOTAL
+    product[9] = Variant(75999999999.924);      // PESO_TOTAL of 76 boxes at the largest weight
+    product[10] = Variant(9999999999.0);      // SEQUENCIAL_PEDIDO, NUMBER(10)
+    m.main.setRows({product});
+    auto registerRow = [](const char* code, const char* count, const char* volumes, const char* weight) {
+        auto row = InMemoryReport::registerRow("Conferência de Expedição");
+        row[2] = Variant(code);
+        row[3] = row[4] = Variant(count);
+        row[6] = Variant(volumes);
+        row[7] = Variant(weight);
+        return row;
+    };
+    const std::vector<std::vector<Variant>> registers = {
+        registerRow("999999-9999-366-99", "9999999999", "-9999999999", "100.000.000,000"),
+        registerRow("999999-9999-366-99", "9999999999", "9999999999", "126.999.999.999,873"),
+        registerRow("999999-9999-366-99", "9999999999", "9999999999", "-999.999.999.999,999"),
+    };
+    m.r.ppRelatorio.groups()[0]->header().beforePrint = [&](platform::reporting::Band&) { m.registers.setRows(registers); };
+    const auto doc = m.r.ppRelatorio.generate();
+    ASSERT_EQ(doc->pageCount(), 1);
+    const Page& page = doc->pages[0];
+
+    const QStringList figures = {"9999999999", "9.999.999.999", "75.999.999.999,924", "999999-9999-366-99", "-9999999999",
+                                 "100.000.000,000", "126.999.999.999,873", "-999.999.999.999,999"};
+    for (const QString& figure : figures) EXPECT_NE(page.findText(figure), nullptr) << figure.toStdString() << " is not printed whole";
+    std::multimap<QString, const Primitive*> boxes;
+    for (const Primitive& p : page.items)
+        if (p.kind == Primitive::Text && figures.contains(page.textOf(p))) {
+            EXPECT_FALSE(p.flags & Primitive::Clip) << page.textOf(p).toStdString();
+            EXPECT_LE(page.lines[p.firstLine].widthMm, p.w + 1e-4) << page.textOf(p).toStdString();
+            boxes.insert({page.textOf(p), &p});
+        }
+
+    testsupport::TempDir dir;
+    const QString pdf = QString::fromStdString(dir.file("figures.pdf"));
+    platform::reporting::writePdf(*doc, pdf);
+    const auto words = pdfWords(pdf);
+    for (const QString& figure : figures) EXPECT_GT(words.count(figure), 0u) << figure.toStdString() << " is not a word of the PDF";
+    for (const auto& [text, word] : words) {
+        const auto [from, to] = boxes.equal_range(text);
+        EXPECT_TRUE(from == to || std::any_of(from, to, [&](const auto& box) {
+                        return word.xMin >= box.second->x - 0.3 && word.xMax <= box.second->x + box.second->w + 0.3;
+                    }))
+            << text.toStdString() << " reaches out of its box";
+    }
 }
 
 }  // namespace
