@@ -12,7 +12,7 @@ packages=(
   xvfb xauth clang-14 libclang-rt-14-dev
   locales qt6-translations-l10n
   unixodbc-dev odbc-postgresql postgresql
-  dpkg-dev fakeroot lintian man-db groff-base
+  dpkg-dev fakeroot file lintian man-db groff-base
 )
 
 missing=()
