@@ -44,68 +44,100 @@ public:
     }
 
     std::shared_ptr<Document> run() {
-        r_.cancel_.store(false);
-        r_.pageNo_ = 0;
-        resetFieldCaches();
-        try {
-            layOut();
-        } catch (const Cancelled&) {
-            doc_->cancelled = true;
+        while (!step()) {
         }
         return doc_;
     }
 
+    // Lays out the next row of the main pipeline (the first call also opens
+    // it, the call after the last row closes the report); true once the
+    // report is complete or cancelled. Exceptions from pipelines and
+    // handlers propagate, and the layout cannot go on after one.
+    bool step() {
+        if (finished_) return true;
+        if (failed_) throw std::logic_error("The report's layout stopped at an error and cannot go on");
+        try {
+            failed_ = true;
+            if (!started_) start();
+            else if (main_->eof()) finish();
+            else layOutRow();
+            failed_ = false;
+        } catch (const Cancelled&) {
+            failed_ = false;
+            doc_->cancelled = true;
+            finished_ = true;
+        }
+        return finished_;
+    }
+
+    bool finished() const { return finished_; }
+    const std::shared_ptr<Document>& document() const { return doc_; }
+    // Pages laid out to the end, footer included; the last page of an
+    // unfinished layout may still grow.
+    int completePages() const { return finished_ ? doc_->pageCount() : completePages_; }
+
 private:
     // ---- main loop ----
 
-    void layOut() {
-        SingleRowPipeline single;
-        DataPipeline& main = r_.pipeline() ? *r_.pipeline() : single;
-        const auto& groups = r_.groups();
-        const size_t n = groups.size();
+    void start() {
+        started_ = true;
+        r_.cancel_.store(false);
+        r_.pageNo_ = 0;
+        resetFieldCaches();
+        main_ = r_.pipeline() ? r_.pipeline() : &single_;
+        const size_t n = r_.groups().size();
         open_.assign(n, false);
         breakValues_.assign(n, data::Variant());
-
-        main.first();
-        if (main.eof()) {
+        main_->first();
+        if (main_->eof()) {
             // No data: one blank page.
             newPageObject();
+            finished_ = true;
             return;
         }
         startPage();
-        int64_t pos = 0;
-        for (bool firstRow = true; !main.eof(); firstRow = false) {
-            size_t level = firstRow ? 0 : n;
-            if (!firstRow)
-                for (size_t i = 0; i < n; ++i)
-                    if (!(main.fieldValue(breakField(i)) == breakValues_[i])) {
-                        level = i;
-                        break;
-                    }
-            if (level < n) {
-                if (!firstRow) {
-                    bool newPage = false;
-                    for (size_t i = level; i < n; ++i) newPage = newPage || groups[i]->startsNewPage();
-                    // Footers, and the page footer of a page that ends here, show the group's last row.
-                    main.seek(pos - 1);
-                    closeGroups(level);
-                    if (newPage) endPage();
-                    main.seek(pos);
-                    if (newPage) startPage();
+        layOutRow();
+    }
+
+    void layOutRow() {
+        DataPipeline& main = *main_;
+        const auto& groups = r_.groups();
+        const size_t n = groups.size();
+        const bool firstRow = pos_ == 0;
+        size_t level = firstRow ? 0 : n;
+        if (!firstRow)
+            for (size_t i = 0; i < n; ++i)
+                if (!(main.fieldValue(breakField(i)) == breakValues_[i])) {
+                    level = i;
+                    break;
                 }
-                for (size_t i = level; i < n; ++i) {
-                    breakValues_[i] = main.fieldValue(breakField(i));
-                    open_[i] = true;
-                    printBand(groups[i]->header(), true);
-                }
+        if (level < n) {
+            if (!firstRow) {
+                bool newPage = false;
+                for (size_t i = level; i < n; ++i) newPage = newPage || groups[i]->startsNewPage();
+                // Footers, and the page footer of a page that ends here, show the group's last row.
+                main.seek(pos_ - 1);
+                closeGroups(level);
+                if (newPage) endPage();
+                main.seek(pos_);
+                if (newPage) startPage();
             }
-            printDetail(r_.detail());
-            main.next();
-            ++pos;
+            for (size_t i = level; i < n; ++i) {
+                breakValues_[i] = main.fieldValue(breakField(i));
+                open_[i] = true;
+                printBand(groups[i]->header(), true);
+            }
         }
-        main.seek(pos - 1);
+        printDetail(r_.detail());
+        main.next();
+        ++pos_;
+    }
+
+    void finish() {
+        main_->seek(pos_ - 1);
         closeGroups(0);
         endPage();
+        finished_ = true;
     }
 
     std::string breakField(size_t i) const { return r_.groups()[i]->breakField().toStdString(); }
@@ -165,6 +197,7 @@ private:
             commit(top);
         }
         if (footer.afterPrint) footer.afterPrint(footer);
+        completePages_ = doc_->pageCount();
         if (r_.progress_) r_.progress_(doc_->pageCount());
     }
 
@@ -458,6 +491,11 @@ private:
     Report& r_;
     std::shared_ptr<Document> doc_;
     TextMeasurer measure_;
+    SingleRowPipeline single_;
+    DataPipeline* main_ = nullptr;
+    int64_t pos_ = 0;  // rows of the main pipeline laid out
+    bool started_ = false, finished_ = false, failed_ = false;
+    int completePages_ = 0;
     Page* page_ = nullptr;
     double y_ = 0, bodyTop_ = 0, bodyBottom_ = 0;
     std::vector<bool> open_;
@@ -468,5 +506,13 @@ private:
 };
 
 std::shared_ptr<Document> Report::generate() { return Generator(*this).run(); }
+
+IncrementalLayout::IncrementalLayout(Report& report) : generator_(std::make_unique<Generator>(report)) {}
+IncrementalLayout::~IncrementalLayout() = default;
+bool IncrementalLayout::step() { return generator_->step(); }
+bool IncrementalLayout::finished() const { return generator_->finished(); }
+std::shared_ptr<const Document> IncrementalLayout::document() const { return generator_->document(); }
+int IncrementalLayout::completePages() const { return generator_->completePages(); }
+
 
 }  // namespace platform::reporting

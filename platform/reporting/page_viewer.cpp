@@ -7,8 +7,11 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
+#include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace platform::reporting {
 
@@ -26,8 +29,14 @@ PageViewer::PageViewer(QWidget* parent) : QAbstractScrollArea(parent) {
 
 PageViewer::~PageViewer() = default;
 
+namespace {
+// Long enough to lay out a product or two, short enough that a key waits no longer.
+constexpr auto kSlice = std::chrono::milliseconds(20);
+}  // namespace
+
 void PageViewer::generate() {
     if (!report_) return;
+    stopGenerating();
     auto previous = std::move(doc_);
     doc_.reset();
     std::shared_ptr<Document> doc;
@@ -41,7 +50,75 @@ void PageViewer::generate() {
     setDocument(std::move(doc));
 }
 
+void PageViewer::startGenerating() {
+    if (!report_) return;
+    stopGenerating();
+    auto layout = std::make_unique<IncrementalLayout>(*report_);
+    // The first slice runs now, so page 1 is there when the caller returns;
+    // its error reaches the caller like generate()'s.
+    const auto deadline = std::chrono::steady_clock::now() + kSlice;
+    bool done = false;
+    while (!done && (layout->completePages() == 0 || std::chrono::steady_clock::now() < deadline)) done = layout->step();
+    auto doc = layout->document();
+    if (!done) layout_ = std::move(layout);
+    setDocument(std::move(doc));
+    if (layout_) QTimer::singleShot(0, this, &PageViewer::layOutSlice);
+}
+
+void PageViewer::layOutSlice() {
+    if (!layout_) return;
+    const int before = layout_->completePages();
+    const auto deadline = std::chrono::steady_clock::now() + kSlice;
+    try {
+        bool done = false;
+        while (!done && std::chrono::steady_clock::now() < deadline) done = layout_->step();
+        if (done) layout_.reset();
+    } catch (...) {
+        layout_.reset();
+        pageStatus();
+        if (onLayoutError_) onLayoutError_(std::current_exception());
+        return;
+    }
+    if (layout_) QTimer::singleShot(0, this, &PageViewer::layOutSlice);
+    if (!layout_ || layout_->completePages() != before) pageStatus();
+}
+
+void PageViewer::layOutUntil(int pages) {
+    if (!layout_) return;
+    try {
+        bool done = false;
+        while (!done && layout_->completePages() < pages) done = layout_->step();
+        if (done) layout_.reset();
+    } catch (...) {
+        layout_.reset();
+        pageStatus();
+        throw;
+    }
+    pageStatus();
+}
+
+void PageViewer::finishGenerating() { layOutUntil(std::numeric_limits<int>::max()); }
+
+void PageViewer::stopGenerating() {
+    if (!layout_) return;
+    layout_.reset();
+    pageStatus();
+}
+
+int PageViewer::pageCount() const {
+    if (layout_) return layout_->completePages();
+    return doc_ ? doc_->pageCount() : 0;
+}
+
+void PageViewer::pageStatus() {
+    const int count = pageCount();
+    if (count == 0) setStatus(QString());
+    else if (layout_) setStatus(tr("Page %1 of %2…").arg(page_).arg(count));
+    else setStatus(tr("Page %1 of %2").arg(page_).arg(count));
+}
+
 void PageViewer::setDocument(std::shared_ptr<const Document> doc) {
+    if (layout_ && doc != layout_->document()) layout_.reset();
     doc_ = std::move(doc);
     highlights_.clear();
     cache_ = QPixmap();
@@ -56,10 +133,14 @@ void PageViewer::openArchive(const QString& path) { setDocument(readArchive(path
 void PageViewer::firstPage() { showPage(1, false); }
 void PageViewer::priorPage() { showPage(page_ - 1, false); }
 void PageViewer::nextPage() { showPage(page_ + 1, false); }
-void PageViewer::lastPage() { showPage(pageCount(), false); }
+void PageViewer::lastPage() {
+    finishGenerating();
+    showPage(pageCount(), false);
+}
 void PageViewer::gotoPage(int pageNo) { showPage(pageNo, false); }
 
 void PageViewer::showPage(int pageNo, bool force) {
+    layOutUntil(pageNo);
     const int count = pageCount();
     const int target = count == 0 ? 0 : std::clamp(pageNo, 1, count);
     if (target == page_ && !force) return;
@@ -67,7 +148,7 @@ void PageViewer::showPage(int pageNo, bool force) {
     // A new page shows from its top; callers that want its bottom scroll after the change.
     verticalScrollBar()->setValue(0);
     viewport()->update();
-    setStatus(count == 0 ? QString() : tr("Page %1 of %2").arg(page_).arg(count));
+    pageStatus();
     if (onPageChange_) onPageChange_();
 }
 
@@ -207,11 +288,12 @@ void PageViewer::paintHighlights(QPainter& painter, QPoint origin, double scale)
 }
 
 bool PageViewer::print(const PrintDialogFn& dialog) {
+    finishGenerating();  // the whole report, laid out once
     if (!doc_ && report_) generate();
     if (!doc_) return false;
     setStatus(tr("Printing"));
     const bool printed = printDocumentWithDialog(*doc_, this, dialog);
-    setStatus(tr("Page %1 of %2").arg(page_).arg(pageCount()));
+    pageStatus();
     return printed;
 }
 

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QRectF>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace platform::reporting {
 
 class Report;
+class IncrementalLayout;
 
 class PageViewer : public QAbstractScrollArea {
     Q_OBJECT
@@ -30,13 +32,26 @@ public:
     void setReport(Report* report) { report_ = report; }
     Report* report() const { return report_; }
     void generate();
+    // Lays the attached report out in slices on the event loop instead: page
+    // 1 shows as soon as it is laid out, the page count and the status follow
+    // the pages laid out so far, and input is answered between slices. Going
+    // to a page not laid out yet, and printing, lay out as far as they need.
+    // A slice's error goes to the layout-error callback and ends the layout.
+    void startGenerating();
+    bool isGenerating() const { return layout_ != nullptr; }
+    // Lays the rest out now.
+    void finishGenerating();
+    // Drops an unfinished layout: the pages laid out stay, no band runs again.
+    void stopGenerating();
+    void setOnLayoutError(std::function<void(std::exception_ptr)> cb) { onLayoutError_ = std::move(cb); }
 
     void setDocument(std::shared_ptr<const Document> doc);
     const std::shared_ptr<const Document>& document() const { return doc_; }
     // Shows a report archive written earlier (throws OutputError when unreadable).
     void openArchive(const QString& path);
 
-    int pageCount() const { return doc_ ? doc_->pageCount() : 0; }
+    // Pages on show; while the report is laid out, those laid out so far.
+    int pageCount() const;
     // The page on show, counted from the first page of the whole output (0: none).
     int absolutePageNo() const { return page_; }
     void firstPage();
@@ -95,8 +110,13 @@ private:
     void setStatus(const QString& text);
     void showPage(int pageNo, bool force);
     void paintHighlights(QPainter& painter, QPoint origin, double scale) const;
+    void layOutSlice();
+    void layOutUntil(int pages);
+    void pageStatus();
 
     Report* report_ = nullptr;
+    std::unique_ptr<IncrementalLayout> layout_;
+    std::function<void(std::exception_ptr)> onLayoutError_;
     std::shared_ptr<const Document> doc_;
     int page_ = 0;
     ZoomMode zoomMode_ = ZoomMode::PageWidth;

@@ -394,6 +394,29 @@ private:
     bool reprintingHeaders_ = false;
 };
 
+// Lays a report out one row of its main pipeline at a time, for a viewer
+// that shows the first pages while the rest are laid out. Band handlers run
+// in step(); the report and its data must stay as they are until the layout
+// is finished or dropped. Dropping it unfinished stops the layout there.
+class IncrementalLayout {
+public:
+    explicit IncrementalLayout(Report& report);
+    ~IncrementalLayout();
+    IncrementalLayout(const IncrementalLayout&) = delete;
+    IncrementalLayout& operator=(const IncrementalLayout&) = delete;
+
+    // Lays out a little more; true once the report is complete or cancelled.
+    // Exceptions from pipelines and handlers propagate and end the layout.
+    bool step();
+    bool finished() const;
+    // The pages so far: the first completePages() of them are final.
+    std::shared_ptr<const Document> document() const;
+    int completePages() const;
+
+private:
+    std::unique_ptr<Generator> generator_;
+};
+
 // Lays the report out with `watch` told of each page laid out, besides the
 // report's own progress callback (which stays as it was).
 std::shared_ptr<Document> generateWatched(Report& report, const std::function<void(int pagesLaidOut)>& watch);

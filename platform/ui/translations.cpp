@@ -22,6 +22,7 @@ constexpr const char* kPrintProgress = "platform::reporting::PrintProgressDialog
 constexpr EngineText kEngineTexts[] = {
     {kViewer, "Calculating page %1", "Calculando página %1"},
     {kViewer, "Page %1 of %2", "Página %1 de %2"},
+    {kViewer, "Page %1 of %2…", "Página %1 de %2…"},
     {kViewer, "Printing", "Imprimindo"},
     {kPrintProgress, "Printing", "Imprimindo"},
     {kPrintProgress, "Preparing to print", "Preparando a impressão"},

@@ -299,6 +299,9 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     ppViewer1->setOnPageChange([this] { platform::ui::guarded(this, [this] { ppViewer1PageChange(ppViewer1); }); });
     ppViewer1->setOnStatusChange(
         [this] { platform::ui::guarded(this, [this] { ppViewer1StatusChange(ppViewer1); }); });
+    // A slice laid out later on the event loop reports its error as a handler would.
+    ppViewer1->setOnLayoutError(
+        [this](std::exception_ptr error) { platform::ui::guarded(this, [error] { std::rethrow_exception(error); }); });
     using platform::ui::connectGuarded;
     connectGuarded(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
     connectGuarded(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(SpeedButton4); });
@@ -338,6 +341,8 @@ TCF_Preview7::~TCF_Preview7() {
     // The viewer's callbacks point back here; nothing may fire them during teardown.
     ppViewer1->setOnPageChange(nullptr);
     ppViewer1->setOnStatusChange(nullptr);
+    ppViewer1->setOnLayoutError(nullptr);
+    ppViewer1->stopGenerating();
     NumEdit1->OnEnter = nullptr;
     NumEdit1->OnExit = nullptr;
     NumEdit1->OnKeyDown = nullptr;
@@ -391,7 +396,9 @@ void TCF_Preview7::enterPageField() {
 
 void TCF_Preview7::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    if (event->isAccepted()) emit closed();
+    if (!event->isAccepted()) return;
+    ppViewer1->stopGenerating();  // no band runs once the window is gone
+    emit closed();
 }
 
 bool TCF_Preview7::eventFilter(QObject* watched, QEvent* event) {
@@ -423,7 +430,7 @@ void TCF_Preview7::FormShow(QObject*) {
 
 void TCF_Preview7::NumEdit1Enter(QObject*) {
     if (Executed) return;
-    ppViewer1->generate();
+    ppViewer1->startGenerating();
     Executed = true;
 }
 

@@ -133,6 +133,7 @@ void PreviewFindBar::findNext() { step(+1); }
 void PreviewFindBar::findPrevious() { step(-1); }
 
 void PreviewFindBar::search() {
+    viewer_->finishGenerating();  // matches over the whole report
     const auto& doc = viewer_->document();
     searched_ = doc.get();
     matches_ = doc ? findText(*doc, textBox->text(), matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <QCoreApplication>
+
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +172,101 @@ TEST_F(ViewerFixture, AFailedGenerationKeepsWhatWasShown) {
     viewer.setReport(&f.report);
     EXPECT_THROW(viewer.generate(), std::runtime_error);
     EXPECT_EQ(viewer.pageCount(), 2);
+}
+
+// Many products, each on pages of its own: enough rows that laying the
+// whole report out takes many slices.
+std::vector<Product> manyProducts(int count) {
+    std::vector<Product> products;
+    for (int i = 1; i <= count; ++i) products.push_back({i, "P" + std::to_string(i), 1, 40});
+    return products;
+}
+
+TEST_F(ViewerFixture, LaysTheReportOutInSlicesAndEndsWithTheSamePages) {
+    RegisterReport whole(manyProducts(300));
+    const auto expected = whole.report.generate();
+
+    RegisterReport f(manyProducts(300));
+    viewer.setReport(&f.report);
+    viewer.startGenerating();
+    ASSERT_TRUE(viewer.isGenerating()) << "300 products fit no single slice";
+    EXPECT_EQ(viewer.absolutePageNo(), 1);
+    const int first = viewer.pageCount();
+    EXPECT_GE(first, 1);
+    EXPECT_LT(first, expected->pageCount());
+    EXPECT_EQ(viewer.statusText(), QString("Page 1 of %1…").arg(first));
+
+    // The count grows as slices run between events, page 1 staying on show.
+    std::vector<int> counts{first};
+    while (viewer.isGenerating()) {
+        QCoreApplication::processEvents();
+        if (viewer.pageCount() != counts.back()) counts.push_back(viewer.pageCount());
+    }
+    EXPECT_GT(counts.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    EXPECT_EQ(viewer.absolutePageNo(), 1);
+    EXPECT_EQ(viewer.statusText(), QString("Page 1 of %1").arg(expected->pageCount()));
+    EXPECT_TRUE(*viewer.document() == *expected);
+    EXPECT_EQ(f.headerPrints, whole.headerPrints) << "each band laid out once";
+}
+
+TEST_F(ViewerFixture, GoingFurtherThanTheLayoutWaitsForIt) {
+    struct Case {
+        const char* what;
+        std::function<void(PageViewer&)> action;
+        bool wholeReport;
+    };
+    const Case cases[] = {
+        {"last page", [](PageViewer& v) { v.lastPage(); }, true},
+        {"a page further on", [](PageViewer& v) { v.gotoPage(200); }, false},
+        {"printing", [](PageViewer& v) { v.print([](QPrinter&, int, QWidget*) { return false; }); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterReport whole(manyProducts(300));
+        const int total = whole.report.generate()->pageCount();
+        RegisterReport f(manyProducts(300));
+        viewer.setReport(&f.report);
+        viewer.startGenerating();
+        ASSERT_TRUE(viewer.isGenerating());
+        c.action(viewer);
+        EXPECT_EQ(viewer.isGenerating(), !c.wholeReport);
+        EXPECT_GE(viewer.pageCount(), c.wholeReport ? total : 200);
+        if (c.wholeReport) EXPECT_EQ(f.headerPrints, whole.headerPrints) << "no second layout";
+        viewer.stopGenerating();
+    }
+}
+
+TEST_F(ViewerFixture, StoppingEndsTheLayoutAndAFailedSliceIsReported) {
+    RegisterReport f(manyProducts(300));
+    viewer.setReport(&f.report);
+    viewer.startGenerating();
+    ASSERT_TRUE(viewer.isGenerating());
+    viewer.stopGenerating();
+    const int headers = f.headerPrints;
+    const int pages = viewer.pageCount();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(f.headerPrints, headers) << "no band runs once stopped";
+    EXPECT_EQ(viewer.pageCount(), pages);
+    EXPECT_EQ(viewer.statusText(), QString("Page 1 of %1").arg(pages));
+
+    RegisterReport failing(manyProducts(300));
+    failing.report.detail().beforePrint = [&](Band&) {
+        if (failing.headerPrints > 250) throw std::runtime_error("server error");
+    };
+    std::vector<std::string> errors;
+    viewer.setOnLayoutError([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            errors.push_back(x.what());
+        }
+    });
+    viewer.setReport(&failing.report);
+    viewer.startGenerating();
+    while (viewer.isGenerating()) QCoreApplication::processEvents();
+    EXPECT_EQ(errors, std::vector<std::string>{"server error"});
+    EXPECT_GE(viewer.pageCount(), 1) << "the pages laid out before the error stay";
 }
 
 }  // namespace
