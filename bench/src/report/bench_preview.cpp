@@ -1,17 +1,21 @@
-// Times the preview as the shipping clerk meets it: from pressing "Visualiza"
-// on the report screen to page 1 drawn in the preview window, for the busiest
-// shipment of a generated demo plant. Runs the real screens headless.
+// Times the preview as the shipping clerk meets it, from pressing "Visualiza"
+// on the report screen, on the real screens, headless.
 //
-//   bench_preview [--settings FILE] [--days N] [--runs N]
+//   bench_preview [--settings FILE] [--days N] [--big-days N] [--runs N]
 //
-// Prints the median time to page 1, and beside it the parts it is made of:
-// the report's statements and layout alone, and the rest (windows, painting).
+// For the busiest shipment of a generated demo plant, and for every
+// destination of the busiest day of a larger one (past 1,000 pages), prints
+// the median time to page 1 drawn, the time until the preview has laid the
+// whole report out, beside the same layout done whole without windows (as
+// printing does), and the longest the event loop waited while laying out.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 #include "platform/reporting/page_viewer.h"
@@ -27,12 +31,23 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Notes the moment the preview's viewer has painted a page of its document,
+double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// Follows one showing of the preview: notes the moment its viewer has painted
+// a page, then watches the event loop until the layout is complete (the
+// longest wait between two turns of the loop is how long a key could wait),
 // then closes the preview, which ends its modal showing.
-class FirstPageWatch : public QObject {
+class PreviewWatch : public QObject {
 public:
     QElapsedTimer clock;
-    double pageDrawnMs = -1;
+    double pageDrawnMs = -1, wholeMs = -1, worstGapMs = 0;
+    int pages = 0;
+
+    void reset() {
+        pageDrawnMs = wholeMs = -1;
+        worstGapMs = 0;
+        pages = 0;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -40,79 +55,139 @@ protected:
         auto* viewer = qobject_cast<platform::reporting::PageViewer*>(watched->parent());
         if (!viewer || viewer->pageCount() == 0) return false;
         // Queued, so the time is taken once this paint has finished.
-        QTimer::singleShot(0, this, [this] {
-            pageDrawnMs = double(clock.nsecsElapsed()) / 1e6;
-            if (screens::F_Preview7) screens::F_Preview7->close();
+        QTimer::singleShot(0, this, [this, viewer] {
+            pageDrawnMs = msSince(clock);
+            lastTurn_ = pageDrawnMs;
+            watchLayout(viewer);
         });
         return false;
     }
+
+private:
+    void watchLayout(platform::reporting::PageViewer* viewer) {
+        const double now = msSince(clock);
+        worstGapMs = std::max(worstGapMs, now - lastTurn_);
+        lastTurn_ = now;
+        if (viewer->isGenerating()) {
+            QTimer::singleShot(0, this, [this, viewer] { watchLayout(viewer); });
+            return;
+        }
+        wholeMs = now;
+        pages = viewer->pageCount();
+        if (screens::F_Preview7) screens::F_Preview7->close();
+    }
+    double lastTurn_ = 0;
 };
+
+struct Scenario {
+    std::string title;
+    int64_t company;
+    platform::data::DateTime date;
+    int64_t destination;  // 0: every destination of the day
+};
+
+struct Figures {
+    double page1, whole, worstGap, layoutAlone;
+    int pages;
+};
+
+Figures measure(QApplication& app, const bench::BenchPlant& plant, const Scenario& s, int runs) {
+    session::ScopedGlobalLibrary library;
+    plant.logIn(library.DBXConnection);
+    library.DBXConnection.params().setValue("DEFAULT COMPANY", std::to_string(s.company));
+    library.DBXConnection.open();
+
+    report::TF_RControlePreEmbarqueV2 screen;
+    screen.show();
+    QApplication::processEvents();
+    screen.DBLookupComboBoxEmpresa->setValue(platform::data::Variant(static_cast<double>(s.company)));
+    screen.cxDateEditData->setDate(s.date);
+    screen.DBLookupComboBox1->setValue(platform::data::Variant(static_cast<double>(s.destination)));
+    QApplication::processEvents();
+
+    PreviewWatch watch;
+    app.installEventFilter(&watch);
+    std::vector<double> page1, whole, gaps, alone;
+    int pages = 0;
+    for (int i = 0; i <= runs; ++i) {  // the first run warms the caches
+        watch.reset();
+        // A preview that never finishes would hang the modal loop: give up after a while.
+        QTimer stop;
+        stop.setSingleShot(true);
+        QObject::connect(&stop, &QTimer::timeout, [] {
+            if (screens::F_Preview7) screens::F_Preview7->close();
+        });
+        stop.start(120000);
+        watch.clock.start();
+        screen.B_Visualiza->click();
+        QApplication::processEvents();
+        if (watch.pageDrawnMs < 0 || watch.wholeMs < 0) {
+            std::fprintf(stderr, "bench_preview: the preview never drew a page or never finished its layout\n");
+            std::exit(1);
+        }
+        if (i) {
+            page1.push_back(watch.pageDrawnMs);
+            whole.push_back(watch.wholeMs);
+            gaps.push_back(watch.worstGapMs);
+        }
+
+        // The same run without windows, laid out whole as printing does.
+        QElapsedTimer t;
+        t.start();
+        report::Shipment shipment;
+        shipment.company = platform::data::Variant(static_cast<double>(s.company));
+        shipment.date = s.date;
+        shipment.destination = platform::data::Variant(static_cast<double>(s.destination));
+        screen.Relatorio.run(shipment);
+        pages = screen.Relatorio.ppRelatorio.generate()->pageCount();
+        if (i) alone.push_back(msSince(t));
+        if (i && watch.pages != pages) {
+            std::fprintf(stderr, "bench_preview: the preview laid out %d pages, the whole layout %d\n", watch.pages, pages);
+            std::exit(1);
+        }
+    }
+    app.removeEventFilter(&watch);
+    return {median(page1), median(whole), *std::max_element(gaps.begin(), gaps.end()), median(alone), pages};
+}
+
+void print(const Scenario& s, const Figures& f, int runs) {
+    std::printf("%s: company %lld, destination %lld, %d pages (medians of %d runs)\n", s.title.c_str(),
+                static_cast<long long>(s.company), static_cast<long long>(s.destination), f.pages, runs);
+    std::printf("  Visualiza to page 1 drawn:            %7.0f ms (goal <= 50 ms: %s)\n", f.page1,
+                f.page1 <= 50 ? "met" : "MISSED");
+    std::printf("  Visualiza to the last page laid out:   %7.0f ms\n", f.whole);
+    std::printf("  the same layout whole, without windows: %6.0f ms (statements and every page)\n", f.layoutAlone);
+    std::printf("  longest wait for input while laying out: %5.0f ms (goal <= 50 ms: %s)\n", f.worstGap,
+                f.worstGap <= 50 ? "met" : "MISSED");
+}
+
+// The company and date with the most boxes, every destination of that day.
+Scenario busiestDay(const bench::BenchPlant& plant) {
+    std::map<std::pair<int64_t, platform::data::DateTime>, int> boxes;
+    for (const auto& s : plant.shipments) boxes[{s.company, s.date}] += s.boxes;
+    const auto best = std::max_element(boxes.begin(), boxes.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return {"every destination of the busiest day", best->first.first, best->first.second, 0};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    const auto options = bench::reportBenchOptions(argc, argv, {{"--days", 90}, {"--runs", 7}});
-    const int days = options.at("--days"), runs = options.at("--runs");
+    const auto options =
+        bench::reportBenchOptions(argc, argv, {{"--days", 90}, {"--big-days", 365}, {"--runs", 5}});
+    const int days = options.at("--days"), bigDays = options.at("--big-days"), runs = options.at("--runs");
+
     const bench::BenchPlant plant = bench::generateBenchPlant("preview-plant", days);
-    const auto busiest = plant.busiest();
+    const auto& busiest = plant.busiest();
+    const Scenario shipment{"busiest shipment of a " + std::to_string(days) + "-day plant", busiest.company,
+                            busiest.date, busiest.destination};
+    print(shipment, measure(app, plant, shipment, runs), runs);
 
-    session::ScopedGlobalLibrary library;
-    plant.logIn(library.DBXConnection);
-    library.DBXConnection.params().setValue("DEFAULT COMPANY", std::to_string(busiest.company));
-    library.DBXConnection.open();
-
-    report::TF_RControlePreEmbarqueV2 screen;
-    screen.show();
-    QApplication::processEvents();
-    screen.DBLookupComboBoxEmpresa->setValue(platform::data::Variant(static_cast<double>(busiest.company)));
-    screen.cxDateEditData->setDate(busiest.date);
-    screen.DBLookupComboBox1->setValue(platform::data::Variant(static_cast<double>(busiest.destination)));
-    QApplication::processEvents();
-
-    FirstPageWatch watch;
-    app.installEventFilter(&watch);
-    std::vector<double> toPage1, layout;
-    int pages = 0;
-    for (int i = 0; i <= runs; ++i) {  // the first run warms the caches
-        watch.pageDrawnMs = -1;
-        // A preview that never draws its page would hang the modal loop: give up after a while.
-        QTimer stop;
-        stop.setSingleShot(true);
-        QObject::connect(&stop, &QTimer::timeout, [] {
-            if (screens::F_Preview7) screens::F_Preview7->close();
-        });
-        stop.start(60000);
-        watch.clock.start();
-        screen.B_Visualiza->click();
-        QApplication::processEvents();
-        if (watch.pageDrawnMs < 0) {
-            std::fprintf(stderr, "bench_preview: the preview never drew a page\n");
-            return 1;
-        }
-        if (i) toPage1.push_back(watch.pageDrawnMs);
-
-        // The same run without windows: statements and layout alone.
-        QElapsedTimer t;
-        t.start();
-        report::Shipment shipment;
-        shipment.company = platform::data::Variant(static_cast<double>(busiest.company));
-        shipment.date = busiest.date;
-        shipment.destination = platform::data::Variant(static_cast<double>(busiest.destination));
-        screen.Relatorio.run(shipment);
-        pages = screen.Relatorio.ppRelatorio.generate()->pageCount();
-        if (i) layout.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    app.removeEventFilter(&watch);
-
-    const double total = median(toPage1), statements = median(layout);
-    std::printf("busiest shipment of a %d-day plant: company %lld, destination %lld, %d boxes, %d pages\n", days,
-                static_cast<long long>(busiest.company), static_cast<long long>(busiest.destination), busiest.boxes,
-                pages);
-    std::printf("Visualiza to page 1 drawn: median %.0f ms over %d runs (goal <= 300 ms: %s)\n", total, runs,
-                total <= 300 ? "met" : "MISSED");
-    std::printf("  of which the report's statements and layout of every page: %.0f ms; windows and painting: %.0f ms\n",
-                statements, total - statements);
+    const bench::BenchPlant big = bench::generateBenchPlant("preview-plant", bigDays);
+    Scenario day = busiestDay(big);
+    day.title += " of a " + std::to_string(bigDays) + "-day plant";
+    print(day, measure(app, big, day, runs), runs);
     return 0;
 }
