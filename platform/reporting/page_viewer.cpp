@@ -54,11 +54,10 @@ void PageViewer::startGenerating() {
     if (!report_) return;
     stopGenerating();
     auto layout = std::make_unique<IncrementalLayout>(*report_);
-    // The first slice runs now, so page 1 is there when the caller returns;
-    // its error reaches the caller like generate()'s.
-    const auto deadline = std::chrono::steady_clock::now() + kSlice;
+    // Page 1 is laid out now, and nothing more, so it is there when the
+    // caller returns; an error reaches the caller like generate()'s.
     bool done = false;
-    while (!done && (layout->completePages() == 0 || std::chrono::steady_clock::now() < deadline)) done = layout->step();
+    while (!done && layout->completePages() == 0) done = layout->step();
     auto doc = layout->document();
     if (!done) layout_ = std::move(layout);
     setDocument(std::move(doc));
