@@ -1,18 +1,18 @@
 #include "apps/backoffice/archive_menu.h"
 
-#include <QFileDialog>
 #include <QMenuBar>
 #include <QStandardPaths>
 
 #include "platform/ui/guard.h"
+#include "platform/ui/print_dialog.h"
 #include "src/screens/preview7.h"
 
 namespace backoffice {
 
 QString chooseArchive(QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QStringLiteral("Abrir relatório arquivado"),
-                                        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                        QStringLiteral("Relatórios arquivados (*.raf)"));
+    return platform::ui::chooseReportFile(owner, platform::ui::ReportFileUse::OpenArchive,
+                                          QStringLiteral("Abrir relatório arquivado"),
+                                          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 QAction* addArchiveMenu(QMenuBar* menu, QWidget* owner, ArchiveChooser choose) {

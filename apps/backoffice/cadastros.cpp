@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "platform/ui/data_source.h"
@@ -73,7 +74,8 @@ QString stateText(DataSetState state) {
 
 }  // namespace
 
-CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidget* parent) : QWidget(parent) {
+CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidget* owner)
+    : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("F_Cadastros"));
     setWindowTitle(QStringLiteral("Cadastros"));
     library_ = std::make_unique<session::TGlobal_Library>();
@@ -112,9 +114,21 @@ CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidge
 
     platform::ui::connectGuarded(companyChoice_, &QComboBox::currentIndexChanged, this, [this] { companyChosen(); });
     const int index = companyChoice_->findData(company);
-    companyChoice_->setCurrentIndex(index >= 0 ? index : 0);
+    {
+        const QSignalBlocker quiet(companyChoice_);
+        companyChoice_->setCurrentIndex(index >= 0 ? index : 0);
+    }
     companyChosen();
     resize(620, 640);
+}
+
+void CadastrosWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once: afterwards the window stays where the user puts it.
+    if (centred_ || !parentWidget()) return;
+    centred_ = true;
+    const QRect owner = parentWidget()->window()->frameGeometry();
+    move(owner.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 CadastrosWindow::~CadastrosWindow() {
@@ -205,6 +219,7 @@ QWidget* CadastrosWindow::buildCompanyRecord() {
     cnpj_ = new controls::TkvDBEdit(box);
     cnpj_->VelmoriaOptions()->setTypes(controls::TTipo::Cnpj);
     cnpj_->VelmoriaOptions()->setValidate(true);
+    cnpj_->setDigitsOnly(true);
     addRecordField(form, QStringLiteral("CNPJ:"), QStringLiteral("CNPJ"), cnpj_);
     addRecordField(form, QStringLiteral("Cidade:"), QStringLiteral("CIDADE"));
     addRecordField(form, QStringLiteral("UF:"), QStringLiteral("UF"));
@@ -229,10 +244,20 @@ QWidget* CadastrosWindow::buildCompanyRecord() {
 
 void CadastrosWindow::showRecordState() { recordState_->setText(stateText(DS_Empresa->state())); }
 
-void CadastrosWindow::saveCompany() {
-    // A field still being typed in counts too.
-    if (auto* edit = qobject_cast<platform::ui::DBEdit*>(QApplication::focusWidget())) edit->updateRecord();
-    if (cds_Empresa.state() != DataSetState::Edit) return;
+void CadastrosWindow::takeTypedField() {
+    for (auto* edit : findChildren<platform::ui::DBEdit*>())
+        if (edit->dataSource() == DS_Empresa && edit->modified()) edit->updateRecord();
+}
+
+bool CadastrosWindow::saveCompany() {
+    takeTypedField();
+    if (cds_Empresa.state() != DataSetState::Edit) return true;
+    if (!cnpj_->CheckPasses()) {
+        platform::ui::showWarning(this, cnpj_->CheckWarning());
+        cnpj_->setFocus(Qt::OtherFocusReason);
+        cnpj_->selectAll();
+        return false;
+    }
     platform::data::Query update(&library_->DBXConnection);
     update.setSql(kCompanyUpdateSql);
     for (int i = 0; i < update.params().count(); ++i) {
@@ -243,6 +268,7 @@ void CadastrosWindow::saveCompany() {
     update.execSQL();
     cds_Empresa.post();
     showCompanyName();
+    return true;
 }
 
 void CadastrosWindow::showCompanyName() {
@@ -257,12 +283,34 @@ QString CadastrosWindow::companyCaption() const {
         .arg(QString::fromStdString(cds_Empresa.fieldByName("NOME_FANTASIA").asString()));
 }
 
+bool CadastrosWindow::mayLeaveCompany() {
+    takeTypedField();
+    if (cds_Empresa.state() != DataSetState::Edit) return true;
+    switch (platform::ui::askYesNoCancel(this, QStringLiteral("Deseja gravar as alterações?"))) {
+        case platform::ui::Answer::Yes: {
+            bool saved = false;
+            // A refusal (the check's or the server's) is shown; the record stays in edit.
+            platform::ui::guarded(this, [&] { saved = saveCompany(); });
+            return saved;
+        }
+        case platform::ui::Answer::No: cds_Empresa.cancel(); return true;
+        case platform::ui::Answer::Cancel: break;
+    }
+    return false;
+}
+
 void CadastrosWindow::companyChosen() {
-    // Changes to the company left behind are written, as Gravar would.
-    saveCompany();
-    cds_Empresa.locate("CODIGO_EMPRESA", Variant(static_cast<int32_t>(currentCompany())));
+    if (shownCompany_ != 0 && !mayLeaveCompany()) {
+        const QSignalBlocker quiet(companyChoice_);
+        companyChoice_->setCurrentIndex(companyChoice_->findData(shownCompany_));
+        return;
+    }
+    shownCompany_ = currentCompany();
+    cds_Empresa.locate("CODIGO_EMPRESA", Variant(static_cast<int32_t>(shownCompany_)));
+    // What was picked belongs to the company left behind.
     productCode_->clear();
     productDescription_->clear();
+    reportProducts_->clear();
 }
 
 void CadastrosWindow::chooseDestination() {
@@ -286,7 +334,15 @@ void CadastrosWindow::chooseReportProducts() {
     const std::optional<QStringList> codes = reportDialog_->Open();
     if (!codes) return;
     reportProducts_->clear();
-    reportProducts_->addItems(*codes);
+    platform::data::Query description(&library_->DBXConnection);
+    description.setSql("SELECT descricao FROM triva_ven.produto WHERE codigo_produto = :codigo");
+    for (const QString& code : *codes) {
+        description.close();
+        description.paramByName("codigo").setValue(Variant(int64_t{code.toLongLong()}));
+        description.open();
+        const QString text = description.isEmpty() ? QString() : QString::fromStdString(description.field(0).asString());
+        reportProducts_->addItem(text.isEmpty() ? code : code + QStringLiteral(" - ") + text);
+    }
 }
 
 }  // namespace backoffice

@@ -51,7 +51,8 @@ class CadastrosWindow : public QWidget {
     Q_OBJECT
 public:
     // Opens its own session on the database (DatabaseError when it cannot).
-    explicit CadastrosWindow(const DatabaseLogin& login, int company, QWidget* parent = nullptr);
+    // With an owner it is a window of its own, shown centred on the owner.
+    explicit CadastrosWindow(const DatabaseLogin& login, int company, QWidget* owner = nullptr);
     ~CadastrosWindow() override;
 
     // For a look by eye and for tests: the pieces of the window.
@@ -61,6 +62,7 @@ public:
     QLabel* productDescription() const { return productDescription_; }
     QPushButton* destinationButton() const { return destinationButton_; }
     QPushButton* reportProductsButton() const { return reportProductsButton_; }
+    QListWidget* reportProducts() const { return reportProducts_; }
     controls::TkvDBEdit* cnpjEdit() const { return cnpj_; }
     search::TF_PesquisaGlobal7* destinationDialog() const { return destinationDialog_; }
     search::TF_PesquisaGlobal7Report* reportDialog() const { return reportDialog_; }
@@ -71,7 +73,12 @@ public:
     void chooseDestination();
     void chooseReportProducts();
     // Writes the company record being edited to the database, then keeps it.
-    void saveCompany();
+    // A CNPJ that fails its check is refused with its warning (false); a
+    // server refusal raises and leaves the record in edit.
+    bool saveCompany();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildProductBox();
@@ -82,6 +89,11 @@ private:
                                          platform::ui::DBEdit* edit = nullptr);
     void showRecordState();
     void companyChosen();
+    // Writes what is still typed in a field of the record into the record.
+    void takeTypedField();
+    // Before another company shows: true when the record may be left (saved,
+    // changes dropped, or none); false keeps it (cancelled or refused).
+    bool mayLeaveCompany();
     QString companyCaption() const;
     void showCompanyName();
 
@@ -103,6 +115,8 @@ private:
     QLabel* recordState_ = nullptr;
     search::TF_PesquisaGlobal7* destinationDialog_ = nullptr;
     search::TF_PesquisaGlobal7Report* reportDialog_ = nullptr;
+    int shownCompany_ = 0;  // the company whose record shows
+    bool centred_ = false;
 };
 
 }  // namespace backoffice

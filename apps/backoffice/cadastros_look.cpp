@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -84,13 +86,23 @@ int main(int argc, char** argv) {
         save(&box, QStringLiteral("message_%1.png").arg(++boxes));
     });
 
+    // The host's window, for the Cadastros window to open centred on it.
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("Back-office – Expedição"));
+    host.setGeometry(60, 40, 900, 700);
+    host.show();
     backoffice::CadastrosWindow window(
         {cli.value(dbOpt), QString::fromStdString(settings.value("demo.user", "R213_DEMO_USER", "EXPEDICAO")),
          QString::fromStdString(settings.value("demo.password", "R213_DEMO_PASSWORD"))},
-        cli.value(companyOpt).toInt());
+        cli.value(companyOpt).toInt(), &host);
     window.show();
     window.activateWindow();
     save(&window, "cadastros.png");
+    QCoreApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(outDir + QStringLiteral("/screen_centred.png"));
+    std::printf("%s/screen_centred.png: host centre %d,%d, Cadastros centre %d,%d\n", qPrintable(outDir),
+                host.frameGeometry().center().x(), host.frameGeometry().center().y(),
+                window.frameGeometry().center().x(), window.frameGeometry().center().y());
 
     // A code typed by hand that the company never deboned, then the lookup dialog.
     window.productCode()->setFocus(Qt::TabFocusReason);
@@ -167,6 +179,19 @@ int main(int argc, char** argv) {
     save(&window, "cnpj_refused.png");
     std::printf("cnpj field: %s, focus back: %s, selected: %s\n", qPrintable(cnpj->text()), cnpj->hasFocus() ? "yes" : "no",
                 qPrintable(cnpj->selectedText()));
+
+    // Another company picked with the record changed: the question, answered
+    // "Sim" (the CNPJ is refused, the record stays) and then "Não".
+    for (const QString& answer : {QStringLiteral("&Sim"), QStringLiteral("&Não")}) {
+        onModal<QMessageBox>(&window, [answer](QMessageBox& box) {
+            save(&box, answer == QStringLiteral("&Sim") ? "question_yes.png" : "question_no.png");
+            for (QAbstractButton* b : box.buttons())
+                if (b->text() == answer) b->click();
+        });
+        QTest::keyClick(window.companyChoice(), Qt::Key_Down);
+        save(&window, answer == QStringLiteral("&Sim") ? "after_yes.png" : "after_no.png");
+        std::printf("after %s: company %d\n", qPrintable(answer), window.currentCompany());
+    }
 
     platform::ui::setMessageHook({});
     return 0;

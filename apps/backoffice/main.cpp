@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     QObject::connect(cadastros, &QAction::triggered, &window, [&] {
         if (!cadastrosWindow)
             call(&window, [&] {
-                cadastrosWindow = new backoffice::CadastrosWindow(login, company->currentText().toInt());
+                cadastrosWindow = new backoffice::CadastrosWindow(login, company->currentText().toInt(), &window);
                 cadastrosWindow->setAttribute(Qt::WA_DeleteOnClose);
             });
         if (!cadastrosWindow) return;

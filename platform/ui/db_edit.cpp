@@ -50,7 +50,7 @@ void DBEdit::showField() {
     if (modified_ && field()) return;
     modified_ = false;
     const platform::data::Field* f = field();
-    const QString shown = f ? fieldText(*f) : QString();
+    const QString shown = f ? shownText(fieldText(*f)) : QString();
     // The same text again keeps the selection and the caret.
     if (shown != text()) setText(shown);
 }
@@ -67,7 +67,7 @@ void DBEdit::updateRecord() {
     if (!source_->edit()) return;
     modified_ = false;
     try {
-        setFieldText(*f, text());
+        setFieldText(*f, storedText(text()));
     } catch (...) {
         modified_ = true;
         throw;

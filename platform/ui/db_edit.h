@@ -47,6 +47,11 @@ protected:
     // change what stays (and where the caret goes). The default keeps it.
     virtual QString adjustEditedText(const QString& before, const QString& after, int& cursor);
 
+    // The field's text as the edit shows it, and a shown text as the field
+    // stores it; the same text both ways unless a subclass formats it.
+    virtual QString shownText(const QString& stored) const { return stored; }
+    virtual QString storedText(const QString& shown) const { return shown; }
+
 private:
     void showField();
     void onTextEdited(const QString& text);

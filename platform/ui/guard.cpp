@@ -2,12 +2,18 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform::ui {
 
 namespace {
 MessageHook& currentHook() {
     static MessageHook hook;
+    return hook;
+}
+
+QuestionHook& currentQuestionHook() {
+    static QuestionHook hook;
     return hook;
 }
 
@@ -44,6 +50,27 @@ void showWarning(QWidget* parent, const QString& text) { showBox(MessageKind::Wa
 void showError(QWidget* parent, const QString& text) { showBox(MessageKind::Error, parent, text); }
 
 void showInformation(QWidget* parent, const QString& text) { showBox(MessageKind::Information, parent, text); }
+
+QuestionHook setQuestionHook(QuestionHook hook) {
+    QuestionHook previous = std::move(currentQuestionHook());
+    currentQuestionHook() = std::move(hook);
+    return previous;
+}
+
+Answer askYesNoCancel(QWidget* parent, const QString& text) {
+    if (const auto& hook = currentQuestionHook()) return hook(text);
+    QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    if (box.clickedButton() == yes) return Answer::Yes;
+    if (box.clickedButton() == no) return Answer::No;
+    return Answer::Cancel;
+}
 
 bool guarded(QWidget* parent, const std::function<void()>& handler) {
     try {

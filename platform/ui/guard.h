@@ -39,6 +39,14 @@ void showWarning(QWidget* parent, const QString& text);
 void showError(QWidget* parent, const QString& text);
 void showInformation(QWidget* parent, const QString& text);
 
+// A question with "Sim", "Não" and "Cancelar" (in Portuguese under any
+// locale); Escape or closing the box answers Cancel.
+enum class Answer { Yes, No, Cancel };
+Answer askYesNoCancel(QWidget* parent, const QString& text);
+// Replaces the question box (tests answer it); returns the previous hook.
+using QuestionHook = std::function<Answer(const QString& text)>;
+QuestionHook setQuestionHook(QuestionHook hook);
+
 // Runs `handler`; true when it ended normally, false when it raised (the error,
 // if not a silent abort, has been shown by then).
 bool guarded(QWidget* parent, const std::function<void()>& handler);

@@ -1,5 +1,6 @@
 #include "src/controls/kvdbedit.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -27,6 +28,14 @@ std::optional<std::vector<int>> digitsOf(const QString& text, QLatin1StringView 
         }
     }
     return digits;
+}
+
+QLatin1StringView separatorsOf(TTipo type) {
+    return type == TTipo::Cpf ? QLatin1StringView(" -.") : QLatin1StringView(" -./");
+}
+
+bool allDigits(const QString& text) {
+    return std::all_of(text.begin(), text.end(), isAsciiDigit);
 }
 
 template <size_t N>
@@ -64,7 +73,7 @@ void Tvelmoria::setValidate(bool Value) {
 }
 
 bool Tvelmoria::ValidaCNPJ(const QString& S) {
-    const auto digits = digitsOf(S, QLatin1StringView(" -./"), 14);
+    const auto digits = digitsOf(S, separatorsOf(TTipo::Cnpj), 14);
     if (!digits) return false;
     if (digits->empty()) return true;
     if (digits->size() != 14) return false;
@@ -74,7 +83,7 @@ bool Tvelmoria::ValidaCNPJ(const QString& S) {
 }
 
 bool Tvelmoria::ValidaCPF(const QString& S) {
-    const auto digits = digitsOf(S, QLatin1StringView(" -."), 11);
+    const auto digits = digitsOf(S, separatorsOf(TTipo::Cpf), 11);
     if (!digits) return false;
     if (digits->empty()) return true;
     if (digits->size() != 11) return false;
@@ -136,18 +145,53 @@ QString TkvDBEdit::adjustEditedText(const QString& before, const QString& after,
     return head + kept + tail;
 }
 
-void TkvDBEdit::DoExit() {
+QString TkvDBEdit::CheckWarning() const {
     const Tvelmoria& options = *FVelmoriaOptions;
-    if (options.Validate()) {
-        const QString* warning = nullptr;
-        if (options.Types() == TTipo::Cnpj && !Tvelmoria::ValidaCNPJ(text()))
-            warning = &MsgCnpjInvalido;
-        else if (options.Types() == TTipo::Cpf && !Tvelmoria::ValidaCPF(text()))
-            warning = &MsgCpfInvalido;
-        if (warning) refuseExit([&] { platform::ui::showWarning(this, *warning); });
-    }
+    if (!options.Validate()) return {};
+    if (options.Types() == TTipo::Cnpj && !Tvelmoria::ValidaCNPJ(text())) return MsgCnpjInvalido;
+    if (options.Types() == TTipo::Cpf && !Tvelmoria::ValidaCPF(text())) return MsgCpfInvalido;
+    return {};
+}
+
+bool TkvDBEdit::CheckPasses() const { return CheckWarning().isEmpty(); }
+
+void TkvDBEdit::DoExit() {
+    const QString warning = CheckWarning();
+    if (!warning.isEmpty()) refuseExit([&] { platform::ui::showWarning(this, warning); });
     // The value reaches the record even after a warning.
     DBEdit::DoExit();
+}
+
+void TkvDBEdit::setDigitsOnly(bool Value) {
+    FDigitsOnly = Value;
+    reset();
+}
+
+QString TkvDBEdit::shownText(const QString& stored) const {
+    return FDigitsOnly ? MaskedDocument(stored, FVelmoriaOptions->Types()) : stored;
+}
+
+QString TkvDBEdit::storedText(const QString& shown) const {
+    return FDigitsOnly ? DocumentDigits(shown, FVelmoriaOptions->Types()) : shown;
+}
+
+QString MaskedDocument(const QString& digits, TTipo type) {
+    if (!allDigits(digits)) return digits;
+    if (type == TTipo::Cnpj && digits.size() == 14)
+        return QStringLiteral("%1.%2.%3/%4-%5")
+            .arg(digits.mid(0, 2), digits.mid(2, 3), digits.mid(5, 3), digits.mid(8, 4), digits.mid(12, 2));
+    if (type == TTipo::Cpf && digits.size() == 11)
+        return QStringLiteral("%1.%2.%3-%4").arg(digits.mid(0, 3), digits.mid(3, 3), digits.mid(6, 3), digits.mid(9, 2));
+    return digits;
+}
+
+QString DocumentDigits(const QString& text, TTipo type) {
+    if (type == TTipo::Normal) return text;
+    const QLatin1StringView separators = separatorsOf(type);
+    QString kept;
+    for (QChar c : text)
+        if (!separators.contains(c)) kept += c;
+    return kept;
 }
 
 }  // namespace controls

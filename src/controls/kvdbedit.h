@@ -64,17 +64,36 @@ public:
     static const QString MsgCnpjInvalido;  // "O CNPJ Informado é Inválido !"
     static const QString MsgCpfInvalido;   // "O CPF Informado é Inválido !"
 
+    // The field keeps a CPF or CNPJ as its digits only (its column holds 11
+    // or 14 characters) and the edit shows it with its mask. Off by default.
+    bool DigitsOnly() const { return FDigitsOnly; }
+    void setDigitsOnly(bool Value);
+    // Whether the text passes the check its options ask for (always, without Validate).
+    bool CheckPasses() const;
+    // The warning of the check the text fails; empty when it passes.
+    QString CheckWarning() const;
+
 protected:
     void KeyPress(QChar& Key) override;
     void DoExit() override;
     // With Number on, what is pasted or dropped goes through the typing rules.
     QString adjustEditedText(const QString& before, const QString& after, int& cursor) override;
+    QString shownText(const QString& stored) const override;
+    QString storedText(const QString& shown) const override;
 
 private:
     // The Number rule for one character typed into `current`.
     static void NumberRule(QChar& Key, const QString& current);
 
     std::unique_ptr<Tvelmoria> FVelmoriaOptions;
+    bool FDigitsOnly = false;
 };
+
+// "11222333000181" as "11.222.333/0001-81", "12345678909" as
+// "123.456.789-09"; any other text (a partial number, one already masked) as it is.
+QString MaskedDocument(const QString& digits, TTipo type);
+// The text without the separators the type's check allows (" -./" for a
+// CNPJ, " -." for a CPF); other characters stay, so the check still fails.
+QString DocumentDigits(const QString& text, TTipo type);
 
 }  // namespace controls
