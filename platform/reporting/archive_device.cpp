@@ -3,6 +3,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace platform::reporting {
@@ -55,8 +56,8 @@ std::shared_ptr<Document> documentFromArchive(const QByteArray& bytes) {
     quint32 magic = 0;
     quint16 version = 0;
     in >> magic >> version;
-    if (magic != kMagic) fail(QStringLiteral("The file is not a report archive"));
-    if (version != kVersion) fail(QStringLiteral("Unsupported report archive version %1").arg(version));
+    if (magic != kMagic) fail(QStringLiteral("O arquivo não é um arquivo de relatório"));
+    if (version != kVersion) fail(QStringLiteral("Versão %1 de arquivo de relatório não suportada").arg(version));
     auto doc = std::make_shared<Document>();
     quint8 cancelled = 0;
     quint32 fontCount = 0;
@@ -65,7 +66,7 @@ std::shared_ptr<Document> documentFromArchive(const QByteArray& bytes) {
     auto checkCount = [&](quint32 n, int minBytes) {
         // A count larger than the bytes left can hold means a damaged file.
         if (in.status() != QDataStream::Ok || qint64(n) * minBytes > in.device()->bytesAvailable())
-            fail(QStringLiteral("The report archive is damaged"));
+            fail(QStringLiteral("O arquivo de relatório está danificado"));
     };
     checkCount(fontCount, 4);
     for (quint32 i = 0; i < fontCount; ++i) {
@@ -92,7 +93,7 @@ std::shared_ptr<Document> documentFromArchive(const QByteArray& bytes) {
             quint32 color, fill;
             in >> kind >> align >> p.flags >> p.font >> p.x >> p.y >> p.w >> p.h >> p.penPt >> color >> fill >> p.firstLine >>
                 p.lineCount;
-            if (kind > Primitive::Rect || align > quint8(Align::Right)) fail(QStringLiteral("The report archive is damaged"));
+            if (kind > Primitive::Rect || align > quint8(Align::Right)) fail(QStringLiteral("O arquivo de relatório está danificado"));
             p.kind = Primitive::Kind(kind);
             p.align = Align(align);
             p.color = color;
@@ -105,9 +106,9 @@ std::shared_ptr<Document> documentFromArchive(const QByteArray& bytes) {
         for (const auto& p : page.items)
             if (p.kind == Primitive::Text &&
                 (p.font >= fontCount || quint64(p.firstLine) + p.lineCount > page.lines.size()))
-                fail(QStringLiteral("The report archive is damaged"));
+                fail(QStringLiteral("O arquivo de relatório está danificado"));
     }
-    if (in.status() != QDataStream::Ok) fail(QStringLiteral("The report archive is damaged"));
+    if (in.status() != QDataStream::Ok) fail(QStringLiteral("O arquivo de relatório está danificado"));
     return doc;
 }
 
@@ -125,7 +126,9 @@ void writeArchive(const Document& doc, files::OutputFile& out) {
 std::shared_ptr<Document> readArchive(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot open the file %1: %2").arg(path, file.errorString()));
+        // Qt's own reason would follow the locale; the clerk reads Portuguese.
+        fail(QFileInfo::exists(path) ? QStringLiteral("Não foi possível abrir o arquivo %1").arg(path)
+                                     : QStringLiteral("O arquivo %1 não existe").arg(path));
     return documentFromArchive(file.readAll());
 }
 

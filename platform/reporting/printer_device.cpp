@@ -6,13 +6,11 @@
 #include "platform/reporting/print_progress.h"
 #include "platform/reporting/report.h"
 #include "platform/reporting/units.h"
+#include "platform/ui/print_dialog.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 namespace platform::reporting {
@@ -45,12 +43,9 @@ bool printUnderCancelWindow(const Document& doc, QPrinter& printer, PrintProgres
 }  // namespace
 
 bool showPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) {
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    // Qt's own default is "<document name>.pdf" in the home folder.
+    platform::ui::ReportPrintDialog dialog(&printer, parent, defaultPdfPath());
     dialog.setMinMax(1, pageCount > 0 ? pageCount : 9999);
-    offerDefaultFileName(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -58,16 +53,6 @@ PrintDialogFn setPrintDialog(PrintDialogFn dialog) {
     PrintDialogFn previous = std::move(installedDialog());
     installedDialog() = dialog ? std::move(dialog) : PrintDialogFn(showPrintDialog);
     return previous;
-}
-
-void offerDefaultFileName(QPrintDialog& dialog) {
-    // The dialog's own default is "<document name>.pdf" in the home folder.
-    auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-    if (!fileName) return;
-    const QString path = defaultPdfPath();
-    // The dialog refuses a file it cannot create: the folder must exist.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    fileName->setText(path);
 }
 
 void preparePrinter(QPrinter& printer, const Document& doc, const QString& documentName) {
@@ -115,12 +100,20 @@ bool printToFile(const Document& doc, QPrinter& printer, const PageProgressFn& p
     pages.fonts = doc.fonts;
     pages.pages.assign(doc.pages.begin() + (from - 1), doc.pages.begin() + to);
     const QString path = printer.outputFileName();
-    if (QFileInfo(path).suffix().compare(QLatin1String("raf"), Qt::CaseInsensitive) == 0) {
-        if (progress && !progress(0, 1)) return false;
-        writeArchive(pages, path);
-        return true;
+    try {
+        if (QFileInfo(path).suffix().compare(QLatin1String("raf"), Qt::CaseInsensitive) == 0) {
+            if (progress && !progress(0, 1)) return false;
+            writeArchive(pages, path);
+            return true;
+        }
+        return writePdf(pages, path, printer.docName(), progress);
+    } catch (const OutputError& error) {
+        // The file layer words its reasons for the command line; the clerk reads Portuguese.
+        throw OutputError(QStringLiteral("Não foi possível gravar o arquivo %1. Verifique se a pasta existe e "
+                                         "se há permissão para gravar nela.")
+                              .arg(path)
+                              .toStdString());
     }
-    return writePdf(pages, path, printer.docName(), progress);
 }
 
 bool sendToPrinter(const Document& doc, QPrinter& printer, const PageProgressFn& progress) {

@@ -12,14 +12,14 @@
 #include <memory>
 
 class QPrinter;
-class QPrintDialog;
 class QWidget;
 
 namespace platform::reporting {
 
 class Report;
 
-// Shows the print dialog for a report of `pageCount` pages (0: not known yet);
+// Shows the print dialog for a report of `pageCount` pages (0: not known yet),
+// offering "Report.pdf" in the user's documents folder as its file output;
 // returns false when the user cancels.
 using PrintDialogFn = std::function<bool(QPrinter& printer, int pageCount, QWidget* parent)>;
 bool showPrintDialog(QPrinter& printer, int pageCount, QWidget* parent);
@@ -27,9 +27,6 @@ bool showPrintDialog(QPrinter& printer, int pageCount, QWidget* parent);
 // replaced (a host or a test deciding without a window). Returns the previous
 // one; an empty one restores showPrintDialog.
 PrintDialogFn setPrintDialog(PrintDialogFn dialog);
-
-// Offers "Report.pdf" in the user's documents folder as the dialog's file output.
-void offerDefaultFileName(QPrintDialog& dialog);
 
 // Asked before each page whether to print it: pages done so far, pages in the job.
 using PageProgressFn = std::function<bool(int done, int total)>;

@@ -14,8 +14,8 @@ void installDatabaseDriver(const std::string& driver) {
     else if (platform::data::sameName(driver, "odbc"))
         platform::data::registerDriver("Ora", platform::data::odbc::makeOdbcDriver());
     else
-        throw std::runtime_error("The database driver setting ([database] driver or R213_DRIVER) must be "
-                                 "\"embedded\" or \"odbc\", not \"" + driver + "\"");
+        throw std::runtime_error("A configuração do driver de banco de dados ([database] driver ou R213_DRIVER) deve ser "
+                                 "\"embedded\" ou \"odbc\", não \"" + driver + "\"");
 }
 
 }  // namespace host

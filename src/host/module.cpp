@@ -53,7 +53,7 @@ void startModule() {
         // The module shares the host's application object; a host without one gets ours.
         if (!QApplication::instance()) state->ownApplication = std::make_unique<QApplication>(appArgc, appArgv);
         else if (!qobject_cast<QApplication*>(QApplication::instance()))
-            throw std::runtime_error("The host's application object has no widgets; the module's screens need them");
+            throw std::runtime_error("O programa hospedeiro não tem interface gráfica; as telas do módulo precisam dela");
         else
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, state->quitWatcher.get(), [] { closeScreens(); });
         // The platform's dialogs (printing, calendar) in the user's language.
@@ -64,15 +64,15 @@ void startModule() {
         F_PesquisaGlobal7Report = new search::TF_PesquisaGlobal7Report(nullptr);
         state->shortDateFormat = "dd/mm/yyyy";
     } catch (const std::exception& e) {
-        state->startError = std::string("The R213 module could not start: ") + e.what();
+        state->startError = std::string("O módulo R213 não pôde iniciar: ") + e.what();
     }
 }
 
 void checkStarted() {
     watchForProcessExit();
-    if (!state) throw std::runtime_error("The R213 module has been unloaded");
+    if (!state) throw std::runtime_error("O módulo R213 foi descarregado");
     if (!state->startError.empty()) throw std::runtime_error(state->startError);
-    if (!session::Global_Library) throw std::runtime_error("The R213 module has been released (LibExit)");
+    if (!session::Global_Library) throw std::runtime_error("O módulo R213 foi encerrado (LibExit)");
 }
 
 QWidget* ownerWindow() {

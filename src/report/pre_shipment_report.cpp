@@ -87,7 +87,7 @@ void PreShipmentReport::useSessionNumberCharacters() {
     q.setSql("SELECT TO_CHAR(1234.5, 'FM999G990D990') FROM DUAL");
     q.open();
     const QString sample = QString::fromStdString(q.field(0).asString());  // "1.234,500" under ",."
-    if (sample.size() != 9) throw std::runtime_error("Unexpected number format from the server: " + sample.toStdString());
+    if (sample.size() != 9) throw std::runtime_error("Formato de número inesperado do servidor: " + sample.toStdString());
     FormatSettings settings = ppRelatorio.formatSettings();
     settings.thousandSeparator = sample.at(1);
     settings.decimalSeparator = sample.at(5);

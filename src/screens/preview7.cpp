@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -416,6 +417,8 @@ void showArchive(const QString& path, QWidget* owner) {
     auto document = platform::reporting::readArchive(path);
     TCF_Preview7 preview(owner);
     F_Preview7 = &preview;
+    // Which file is on show: an archive may be any day's report.
+    preview.setWindowTitle(preview.windowTitle() + QStringLiteral(" – ") + QFileInfo(path).fileName());
     preview.ExecuteDocument(std::move(document));
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QPainter>
 
 #include "platform/ui/guard.h"
@@ -111,6 +112,7 @@ void PreviewFindBar::open() {
     if (!isVisible()) {
         QWidget* focused = QApplication::focusWidget();
         focusBeforeOpening_ = focused && !isAncestorOf(focused) ? focused : nullptr;
+        turnedTo_ = 0;
         show();
         if (viewer_->document().get() != searched_)
             search();
@@ -132,21 +134,30 @@ void PreviewFindBar::dismiss() {
 void PreviewFindBar::findNext() { step(+1); }
 void PreviewFindBar::findPrevious() { step(-1); }
 
+PreviewFindBar::Place PreviewFindBar::here() const {
+    return {viewer_->absolutePageNo(), viewer_->verticalScrollBar()->value()};
+}
+
 void PreviewFindBar::search() {
     viewer_->finishGenerating();  // matches over the whole report
     const auto& doc = viewer_->document();
     searched_ = doc.get();
+    if (turnedTo_ == 0 || viewer_->absolutePageNo() != turnedTo_) origin_ = here();
     matches_ = doc ? findText(*doc, textBox->text(), matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive)
                    : std::vector<platform::reporting::TextMatch>{};
-    // The first match from the page on show onwards, so typing does not leap back to the start.
-    const int page = viewer_->absolutePageNo();
+    // The first match from where the user was onwards, so typing does not leap back to the start.
     int first = matches_.empty() ? -1 : 0;
     for (size_t i = 0; i < matches_.size(); ++i)
-        if (matches_[i].page >= page) {
+        if (matches_[i].page >= origin_.page) {
             first = int(i);
             break;
         }
+    if (first < 0 && origin_.page > 0 && here().page != origin_.page) {
+        viewer_->gotoPage(origin_.page);
+        viewer_->verticalScrollBar()->setValue(origin_.top);
+    }
     select(first);
+    turnedTo_ = first < 0 ? 0 : viewer_->absolutePageNo();
 }
 
 void PreviewFindBar::step(int direction) {
@@ -161,11 +172,16 @@ void PreviewFindBar::step(int direction) {
     if (matches_.empty()) return;
     const int n = matchCount();
     select(((current_ < 0 ? (direction > 0 ? -1 : 0) : current_) + direction + n) % n);
+    // Typing on from here searches from this match's page.
+    turnedTo_ = 0;
 }
 
 void PreviewFindBar::select(int index) {
     current_ = index;
-    if (index >= 0) viewer_->showArea(matches_[size_t(index)].page, matches_[size_t(index)].boxMm);
+    if (index >= 0) {
+        const auto& match = matches_[size_t(index)];
+        viewer_->showArea(match.page, match.wordsMm.empty() ? match.boxMm : match.wordsMm.front());
+    }
     showMatches();
 }
 
@@ -180,7 +196,7 @@ void PreviewFindBar::showMatches() {
     if (isVisible()) {
         marks.reserve(matches_.size());
         for (size_t i = 0; i < matches_.size(); ++i)
-            marks.push_back({matches_[i].page, matches_[i].boxMm, int(i) == current_});
+            for (const QRectF& words : matches_[i].wordsMm) marks.push_back({matches_[i].page, words, int(i) == current_});
     }
     viewer_->setHighlights(std::move(marks));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The preview's find bar: looks for a text on every page of the report on
 // show (the texts the pages already hold, so the report never runs again),
-// marks each element that contains it and turns the viewer to the current one.
+// marks the text found and turns the viewer to the current match. Typing
+// searches from where the user was; a word that then finds nothing goes back
+// there, not left on the page of a shorter word's match.
 // Ctrl+F opens it, F3 and Shift+F3 step through the matches from anywhere in
 // the window, and the window's Escape closes the bar before it closes the window.
 
@@ -57,6 +59,11 @@ private:
     void step(int direction);
     void select(int index);
     void showMatches();
+    struct Place {
+        int page = 0;
+        int top = 0;  // the vertical scroll position
+    };
+    Place here() const;
 
     platform::reporting::PageViewer* viewer_;
     std::vector<platform::reporting::TextMatch> matches_;
@@ -65,6 +72,10 @@ private:
     const platform::reporting::Document* searched_ = nullptr;
     QPointer<QWidget> focusBeforeOpening_;
     QAction* exitAction_ = nullptr;
+    // Where typing started, and the page a match of the typing turned to
+    // (0: none); a page the user turned to since starts the typing afresh.
+    Place origin_;
+    int turnedTo_ = 0;
 };
 
 }  // namespace screens

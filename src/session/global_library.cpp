@@ -27,12 +27,12 @@ const char* const kSetEmpresa = "BEGIN TRIVA.PKG_TRIVA.SET_EMPRESA(:empresa); EN
 void checkRoleName(const std::string& text) {
     bool ok = !text.empty() && std::isalpha(static_cast<unsigned char>(text[0]));
     for (unsigned char c : text) ok = ok && (std::isalnum(c) || c == '_' || c == '$' || c == '#');
-    if (!ok) throw std::runtime_error("The role name setting is missing or is not a plain identifier");
+    if (!ok) throw std::runtime_error("A configuração do nome do papel do banco (role) falta ou não é um identificador simples");
 }
 void checkRolePassword(const std::string& text) {
     bool ok = !text.empty();
     for (unsigned char c : text) ok = ok && c > ' ' && c != '"' && c != 0x7f;
-    if (!ok) throw std::runtime_error("The role password setting is missing or holds a quote, a blank or a control character");
+    if (!ok) throw std::runtime_error("A configuração da senha do papel do banco (role_password) falta ou contém aspas, espaço ou caractere de controle");
 }
 
 }  // namespace

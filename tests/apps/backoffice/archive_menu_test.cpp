@@ -54,6 +54,7 @@ TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
     struct Seen {
         int pages = 0;
         bool ownedByHost = false, reportless = false, samePages = false;
+        QString title;
     } seen;
     QTimer::singleShot(0, [&] {
         screens::TCF_Preview7* preview = screens::F_Preview7.data();
@@ -63,6 +64,7 @@ TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
             seen.ownedByHost = preview->parentWidget() == &host;
             seen.reportless = preview->ppViewer1->report() == nullptr;
             seen.samePages = *preview->ppViewer1->document() == *document;
+            seen.title = preview->windowTitle();
         }
         preview->close();
     });
@@ -72,12 +74,29 @@ TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
     EXPECT_TRUE(seen.ownedByHost);
     EXPECT_TRUE(seen.reportless);
     EXPECT_TRUE(seen.samePages);
+    EXPECT_EQ(seen.title, QStringLiteral("Visualização – ReportArchive.raf"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
-    chosen = damaged;
-    open->trigger();
-    EXPECT_EQ(messages.size(), 1);
-    EXPECT_TRUE(screens::F_Preview7.isNull());
+    // What the clerk reads when a file cannot be shown, in Portuguese.
+    const QString notArchive = dir.filePath(QStringLiteral("notes.raf"));
+    {
+        QFile file(notArchive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Relatório de pesagem do dia 12, não um arquivo de relatório.");
+    }
+    const QString missing = dir.filePath(QStringLiteral("missing.raf"));
+    const std::pair<QString, QString> refusals[] = {
+        {damaged, QStringLiteral("O arquivo de relatório está danificado")},
+        {notArchive, QStringLiteral("O arquivo não é um arquivo de relatório")},
+        {missing, QStringLiteral("O arquivo %1 não existe").arg(missing)},
+    };
+    for (const auto& [file, message] : refusals) {
+        messages.clear();
+        chosen = file;
+        open->trigger();
+        EXPECT_EQ(messages, QStringList{message});
+        EXPECT_TRUE(screens::F_Preview7.isNull());
+    }
     platform::ui::setMessageHook(previousHook);
 }
 

@@ -5,10 +5,13 @@
 #include "platform/reporting/pdf_device.h"
 #include "platform/reporting/print_progress.h"
 #include "platform/reporting/printer_device.h"
+#include "platform/ui/print_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileSystemModel>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -355,31 +358,81 @@ TEST(PrintProgress, TheCancelWindowCountsPagesAndItsCancelStopsTheJob) {
     EXPECT_FALSE(seen.contains(QStringLiteral("Printing page %1 of %1").arg(pages))) << seen.join('|').toStdString();
 }
 
-// The print dialog's file output is "Report.pdf" in the user's documents folder.
-TEST(PrintDialog, OffersReportPdfInTheDocumentsFolderAsItsFileOutput) {
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    QString offered;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
+// A home of its own for the dialogs, the previous one back at the end.
+class TemporaryHome {
+public:
+    TemporaryHome() : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("HOME", dir_.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (dir_.path() + "/.config").toLocal8Bit());
+    }
+    ~TemporaryHome() {
+        qputenv("HOME", oldHome_);
+        if (oldConfig_.isNull()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", oldConfig_);
+    }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_, oldConfig_;
+};
+
+// The print dialog's file output is "Report.pdf" in the user's documents
+// folder, named by its kind as the name changes; showing it creates nothing,
+// accepting it makes the folder the file goes into.
+TEST(PrintDialog, OffersBothReportFileKindsAndCreatesNothingUntilAccepted) {
+    TemporaryHome home;
+    const QString documents = home.path() + "/Documents";
+    QString offered, fileEntry, pdfKind, archiveKind;
+    bool folderWhileShown = true;
+    QTimer driver;
+    driver.setInterval(0);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) offered = name->text();
-        dialog->reject();
+        driver.stop();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* kind = dialog->findChild<QLabel*>(QStringLiteral("type"));
+        if (!name || !printers || !kind) return dialog->reject();
+        offered = name->text();
+        folderWhileShown = QFileInfo::exists(documents);
+        printers->setCurrentIndex(printers->count() - 1);
+        fileEntry = printers->currentText();
+        name->setText(documents + "/dia.raf");
+        archiveKind = kind->text();
+        name->setText(documents + "/Report.pdf");
+        pdfKind = kind->text();
+        dialog->accept();
     });
-    closer.start();
+    driver.start();
     QPrinter printer;
     const bool accepted = showPrintDialog(printer, 3, nullptr);
-    closer.stop();
-    qputenv("HOME", oldHome);
-    if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
-    else qputenv("XDG_CONFIG_HOME", oldConfig);
-    EXPECT_FALSE(accepted);
-    EXPECT_EQ(offered, home.path() + "/Documents/Report.pdf");
-    EXPECT_TRUE(QFileInfo(home.path() + "/Documents").isDir()) << "the dialog refuses a folder that does not exist";
+    EXPECT_EQ(offered, documents + "/Report.pdf");
+    EXPECT_FALSE(folderWhileShown) << "showing the dialog created the documents folder";
+    EXPECT_EQ(fileEntry, QStringLiteral("Imprimir para arquivo (PDF ou arquivo de relatório)"));
+    EXPECT_EQ(archiveKind, QStringLiteral("Arquivo de relatório"));
+    EXPECT_EQ(pdfKind, QStringLiteral("Relatório em PDF"));
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(printer.outputFileName(), documents + "/Report.pdf");
+    EXPECT_TRUE(QFileInfo(documents).isDir()) << "accepted: the file goes into that folder";
+}
+
+// Saving offers both kinds; the file list names an archive by its kind, not
+// as the system's type for ".raf" (a camera's raw picture).
+TEST(PrintDialog, ReportFileDialogsNameBothKinds) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("dia.raf");
+    QFile(archive).open(QIODevice::WriteOnly);
+    const auto save = platform::ui::reportFileDialog(nullptr, platform::ui::ReportFileUse::Save, "Salvar", dir.filePath("dia.pdf"));
+    EXPECT_EQ(save->nameFilters(), (QStringList{"Relatório em PDF (*.pdf)", "Arquivo de relatório (*.raf)"}));
+    const auto open = platform::ui::reportFileDialog(nullptr, platform::ui::ReportFileUse::OpenArchive, "Abrir", dir.path());
+    EXPECT_EQ(open->nameFilters(), QStringList{"Arquivo de relatório (*.raf)"});
+    auto* files = open->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    const QModelIndex index = files->index(archive);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return files->type(index) == QStringLiteral("Arquivo de relatório"); }, 5000))
+        << files->type(index).toStdString();
 }
 
 }  // namespace

@@ -153,6 +153,23 @@ TEST_F(FindBarTest, TypingStartsFromThePageOnShowAndTheCaseChoiceSearchesAgain) 
     expectCurrent(4, 1, 5);
 }
 
+// A longer word that finds nothing goes back to where the typing started,
+// not left on the page a shorter word's match turned to; the mark covers the
+// text found, not the whole cell.
+TEST_F(FindBarTest, AWordThatMissesGoesBackToWhereTheTypingStarted) {
+    viewer().gotoPage(2);
+    find(QStringLiteral("caixa 39"));
+    expectCurrent(5, 1, 1);
+    const auto& mark = viewer().highlights().front().boxMm;
+    const QRectF cell = bar().matches().front().boxMm;
+    EXPECT_LT(mark.width(), cell.width() / 2) << "the mark covers the text, not the cell";
+    EXPECT_LE(mark.height(), cell.height());
+    QTest::keyClicks(bar().textBox, QStringLiteral("x"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar().countLabel->text(), QStringLiteral("Nenhuma ocorrência"));
+    EXPECT_EQ(viewer().absolutePageNo(), 2);
+}
+
 TEST_F(FindBarTest, EscapeClosesTheBarFirstAndTheWindowSecond) {
     QSignalSpy closed(preview.get(), &TCF_Preview7::closed);
     for (bool fromPageField : {false, true}) {
