@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <numeric>
 
 #include "platform/data/query.h"
 
 namespace platform::data {
 
 namespace {
+
+// The smallest buffer of the grid mode: a view's worth of rows on any screen.
+constexpr int kMinBufferRows = 512;
 
 std::string upperAscii(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -41,10 +45,13 @@ void MemoryDataSet::open() {
             rows_.clear();
             allFetched_ = false;
             setState(DataSetState::Browse);
+            if (filtered_ || !order_.empty()) bufferOnly_ = false;
             if (packetRecords_ < 0 || !order_.empty())
                 while (!allFetched_) fetchPacketRaw();
             else
                 fetchPacketRaw();
+            base_ = currentRow_ = 0;
+            sourceAt_ = seen_ = static_cast<int>(rows_.size());
         } else {
             if (createdDefs_.empty()) throw DataSetError("Missing data provider or data packet");
             createFields(createdDefs_);
@@ -78,6 +85,7 @@ void MemoryDataSet::close() {
     rows_.clear();
     view_.clear();
     current_ = 0;
+    base_ = seen_ = sourceAt_ = currentRow_ = 0;
     eof_ = bof_ = true;
     filterExpr_.reset();
     orderFields_.clear();
@@ -116,9 +124,108 @@ int MemoryDataSet::fetchPacketRaw() {
     return n;
 }
 
+int MemoryDataSet::fetchIntoBuffer(int count) {
+    const int n = source_->fetchRows(count, rows_);
+    sourceAt_ += n;
+    seen_ = std::max(seen_, sourceAt_);
+    if (source_->eof()) allFetched_ = true;
+    const int capacity = std::max(2 * packetRecords_, kMinBufferRows);
+    if (static_cast<int>(rows_.size()) > capacity) {
+        const int drop = static_cast<int>(rows_.size()) - capacity;
+        rows_.erase(rows_.begin(), rows_.begin() + drop);
+        base_ += drop;
+    }
+    return n;
+}
+
+void MemoryDataSet::bufferMoved() {
+    view_.resize(rows_.size());
+    std::iota(view_.begin(), view_.end(), 0);
+    current_ = std::clamp(currentRow_ - base_, 0, std::max(0, static_cast<int>(rows_.size()) - 1));
+}
+
+bool MemoryDataSet::holdRow(int row) {
+    if (!buffering()) return row >= 0 && row < static_cast<int>(view_.size());
+    if (!active() || row < 0 || (row >= seen_ && allFetched_)) return false;
+    if (row >= base_ && row < base_ + static_cast<int>(rows_.size())) return true;
+    // The buffer ends a packet past the row, so scrolling on reads forward.
+    const int start = std::max(0, row - (std::max(2 * packetRecords_, kMinBufferRows) - packetRecords_));
+    if (row < base_) {
+        source_->first();
+        sourceAt_ = 0;
+        rows_.clear();
+    }
+    if (sourceAt_ < start) {
+        rows_.clear();
+        sourceAt_ += source_->skipRows(start - sourceAt_);
+        seen_ = std::max(seen_, sourceAt_);
+        if (source_->eof()) allFetched_ = true;
+    }
+    if (rows_.empty()) base_ = sourceAt_;
+    // Up to the rows already known only: new rows come through getNextPacket, which tells the observers.
+    while (row >= base_ + static_cast<int>(rows_.size()) && !source_->eof())
+        fetchIntoBuffer(row < seen_ ? std::min(packetRecords_, seen_ - sourceAt_) : packetRecords_);
+    bufferMoved();
+    return row >= base_ && row < base_ + static_cast<int>(rows_.size());
+}
+
+void MemoryDataSet::bofEofAfterStep(bool moved, bool backward) {
+    if (moved) {
+        bof_ = eof_ = false;
+    } else if (backward) {
+        bof_ = true;
+    } else {
+        eof_ = true;
+    }
+    bufferMoved();
+    syncFields();
+    notify(DataSetEvent::RowChanged);
+}
+
+void MemoryDataSet::moveToRow(int row) {
+    if (!holdRow(std::max(row, 0))) {
+        row = std::max(0, seen_ - 1);
+        holdRow(row);
+    }
+    currentRow_ = seen_ ? std::clamp(row, 0, seen_ - 1) : 0;
+    bufferMoved();
+    bof_ = eof_ = seen_ == 0;
+    syncFields();
+    notify(DataSetEvent::RowChanged);
+}
+
+void MemoryDataSet::endBuffering() {
+    const bool was = buffering();
+    bufferOnly_ = false;
+    if (!was || !active()) return;
+    const int keep = currentRow_;
+    source_->first();
+    rows_.clear();
+    source_->fetchRows(-1, rows_);
+    allFetched_ = true;
+    base_ = 0;
+    sourceAt_ = seen_ = static_cast<int>(rows_.size());
+    rebuildView(keep);
+}
+
+int MemoryDataSet::recNo() const {
+    if (buffering()) return seen_ ? currentRow_ + 1 : 0;
+    return view_.empty() ? 0 : current_ + 1;
+}
+
 int MemoryDataSet::getNextPacket() {
     if (!active() || allFetched_) return 0;
     autoPost();
+    if (buffering()) {
+        const int before = seen_;
+        // The buffer at the last row known, the source right after it.
+        if (seen_ > 0) holdRow(seen_ - 1);
+        if (sourceAt_ == seen_ && !source_->eof()) fetchIntoBuffer(packetRecords_);
+        bufferMoved();
+        if (before == 0 && seen_) syncFields();
+        if (seen_ > before) notify(DataSetEvent::DataChanged);
+        return seen_ - before;
+    }
     const size_t before = rows_.size();
     const int n = fetchPacketRaw();
     for (size_t r = before; r < rows_.size(); ++r)
@@ -129,6 +236,7 @@ int MemoryDataSet::getNextPacket() {
 }
 
 void MemoryDataSet::fetchAll() {
+    endBuffering();
     if (!active() || allFetched_) return;
     autoPost();
     const std::optional<int> keep = view_.empty() ? std::nullopt : std::optional<int>(view_[current_]);
@@ -179,7 +287,16 @@ void MemoryDataSet::rebuildView(std::optional<int> keepRow) {
     syncFields();
 }
 
-void MemoryDataSet::syncFields() { loadFields(view_.empty() ? nullptr : &rows_[view_[current_]]); }
+void MemoryDataSet::syncFields() {
+    if (buffering()) {
+        // Outside the buffer the fields keep the current row as they read it.
+        const int at = currentRow_ - base_;
+        if (seen_ == 0) loadFields(nullptr);
+        else if (at >= 0 && at < static_cast<int>(rows_.size())) loadFields(&rows_[at]);
+        return;
+    }
+    loadFields(view_.empty() ? nullptr : &rows_[view_[current_]]);
+}
 
 void MemoryDataSet::moveTo(int viewIndex) {
     current_ = std::clamp(viewIndex, 0, std::max(0, static_cast<int>(view_.size()) - 1));
@@ -195,6 +312,11 @@ void MemoryDataSet::autoPost() {
 void MemoryDataSet::first() {
     checkActive();
     autoPost();
+    if (buffering()) {
+        moveToRow(0);
+        bof_ = true;
+        return;
+    }
     if (view_.empty()) fetchMoreForward();
     current_ = 0;
     bof_ = true;
@@ -206,6 +328,12 @@ void MemoryDataSet::first() {
 void MemoryDataSet::next() {
     checkActive();
     autoPost();
+    if (buffering()) {
+        const bool more = holdRow(currentRow_ + 1);
+        if (more) ++currentRow_;
+        bofEofAfterStep(more);
+        return;
+    }
     if (current_ + 1 < static_cast<int>(view_.size()) || fetchMoreForward()) {
         ++current_;
         bof_ = eof_ = false;
@@ -219,6 +347,12 @@ void MemoryDataSet::next() {
 void MemoryDataSet::prior() {
     checkActive();
     autoPost();
+    if (buffering()) {
+        const bool more = currentRow_ > 0 && holdRow(currentRow_ - 1);
+        if (more) --currentRow_;
+        bofEofAfterStep(more, true);
+        return;
+    }
     if (current_ > 0) {
         --current_;
         bof_ = eof_ = false;
@@ -232,6 +366,7 @@ void MemoryDataSet::prior() {
 void MemoryDataSet::last() {
     checkActive();
     autoPost();
+    endBuffering();
     fetchAll();
     current_ = std::max(0, static_cast<int>(view_.size()) - 1);
     eof_ = true;
@@ -243,6 +378,14 @@ void MemoryDataSet::last() {
 int MemoryDataSet::moveBy(int distance) {
     checkActive();
     autoPost();
+    if (buffering()) {
+        const int start = currentRow_;
+        moveToRow(start + distance);
+        const int moved = currentRow_ - start;
+        bof_ = seen_ == 0 || (distance < 0 && moved > distance);
+        eof_ = seen_ == 0 || (distance > 0 && moved < distance);
+        return moved;
+    }
     const int start = current_;
     int target = start + distance;
     while (target >= static_cast<int>(view_.size()) && fetchMoreForward()) {
@@ -260,14 +403,24 @@ int MemoryDataSet::moveBy(int distance) {
 void MemoryDataSet::setRecNo(int recNo) {
     checkActive();
     autoPost();
+    if (buffering()) {
+        moveToRow(recNo - 1);
+        return;
+    }
     while (recNo > static_cast<int>(view_.size()) && fetchMoreForward()) {
     }
     moveTo(recNo - 1);
 }
 
 const Variant& MemoryDataSet::valueAt(int row, int fieldIndex) const {
-    if (row < 0 || row >= static_cast<int>(view_.size()))
+    if (buffering()) {
+        // A row outside the buffer is read again; the buffer is not what the caller sees.
+        if (!const_cast<MemoryDataSet*>(this)->holdRow(row))
+            throw DataSetError("Row " + std::to_string(row) + " out of range");
+        row -= base_;
+    } else if (row < 0 || row >= static_cast<int>(view_.size())) {
         throw DataSetError("Row " + std::to_string(row) + " out of range");
+    }
     if (state() == DataSetState::Edit && row == current_) return field(fieldIndex).value();
     const auto& values = rows_[view_[row]];
     if (fieldIndex < 0 || fieldIndex >= static_cast<int>(values.size()))
@@ -298,6 +451,7 @@ void MemoryDataSet::applyFilter() {
 
 void MemoryDataSet::setFilter(std::string text) {
     if (active()) autoPost();
+    if (active() && filtered_) endBuffering();
     filterText_ = std::move(text);
     if (filtered_ && active()) applyFilter();
 }
@@ -308,6 +462,7 @@ void MemoryDataSet::setFiltered(bool on) {
     filtered_ = on;
     if (!active()) return;
     if (on) {
+        endBuffering();
         applyFilter();
     } else {
         filterExpr_.reset();
@@ -328,6 +483,7 @@ void MemoryDataSet::setOrder(std::vector<SortKey> keys) {
         return;
     }
     autoPost();
+    endBuffering();
     std::vector<SortKey> old = std::move(order_);
     order_ = std::move(keys);
     try {
@@ -392,7 +548,7 @@ bool MemoryDataSet::findKey(const std::vector<Variant>& keys) {
 bool MemoryDataSet::locate(std::string_view fieldName, const Variant& value, LocateOptions options) {
     checkActive();
     const Field& f = fieldByName(fieldName);
-    fetchAll();
+    fetchAll();  // ends the grid mode too
     const bool asText = options.caseInsensitive || options.partialKey || f.type() == FieldType::String ||
                         f.type() == FieldType::WideString;
     Variant wanted = value;
@@ -428,6 +584,8 @@ bool MemoryDataSet::locate(std::string_view fieldName, const Variant& value, Loc
 void MemoryDataSet::edit() {
     checkActive();
     if (isEditing(state())) return;
+    // An edited row must stay where post writes it.
+    endBuffering();
     if (view_.empty()) throw DataSetError("Cannot edit an empty dataset");
     setState(DataSetState::Edit);
     notify(DataSetEvent::StateChanged);
@@ -436,6 +594,7 @@ void MemoryDataSet::edit() {
 void MemoryDataSet::append() {
     checkActive();
     autoPost();
+    endBuffering();
     loadFields(nullptr);
     setState(DataSetState::Insert);
     notify(DataSetEvent::StateChanged);

@@ -47,6 +47,18 @@ public:
     void createDataSet(std::vector<FieldDef> defs);
     void appendRecord(std::vector<Variant> values);  // one value per field
 
+    // Grid mode, with packets: only a buffer of rows around those in use is
+    // held (two packets, at least 512 rows), however far the rows are
+    // scrolled; a row before the buffer runs the statement again up to it.
+    // What needs every row (fetchAll, last, an order, a filter, locate) ends
+    // it. Off by default; set before opening.
+    void setBufferOnly(bool on) { bufferOnly_ = on; }
+    bool buffering() const { return bufferOnly_ && source_ && packetRecords_ > 0; }
+    // Brings a row (0-based, as recNo - 1) into the buffer; false past the last row.
+    bool holdRow(int row);
+    // Rows held in memory now.
+    int heldRows() const { return static_cast<int>(rows_.size()); }
+
     // Fetches the next packet from the source; returns how many rows came.
     int getNextPacket();
     bool allFetched() const { return allFetched_; }
@@ -56,15 +68,15 @@ public:
     // the last fetched row fetches the next packet.
     bool eof() const override { return eof_; }
     bool bof() const override { return bof_; }
-    bool isEmpty() const override { return view_.empty(); }
+    bool isEmpty() const override { return buffering() ? seen_ == 0 : view_.empty(); }
     void first() override;
     void next() override;
     void prior();
     void last();  // fetches every row
     int moveBy(int distance);  // returns the distance moved
-    int recNo() const override { return view_.empty() ? 0 : current_ + 1; }
+    int recNo() const override;
     void setRecNo(int recNo);  // 1-based, clamped
-    int recordCount() const { return static_cast<int>(view_.size()); }
+    int recordCount() const { return buffering() ? seen_ : static_cast<int>(view_.size()); }
 
     // Any visible row without moving the cursor (row 0-based, as recNo - 1).
     const Variant& valueAt(int row, int fieldIndex) const;
@@ -115,6 +127,12 @@ private:
     void autoPost();
     int compareRows(int a, int b) const;
     int compareKey(int row, const std::vector<Variant>& keys) const;
+    // Grid mode: appends a packet at the source's row, dropping rows from the front beyond the buffer.
+    int fetchIntoBuffer(int count);
+    void bufferMoved();
+    void moveToRow(int row);
+    void endBuffering();
+    void bofEofAfterStep(bool moved, bool backward = false);
 
     Query* source_ = nullptr;
     int packetRecords_ = -1;
@@ -130,6 +148,12 @@ private:
     std::unique_ptr<FilterExpression> filterExpr_;
     std::vector<SortKey> order_;
     std::vector<int> orderFields_;
+    // Grid mode: rows_ holds the buffer, view_ runs over it.
+    bool bufferOnly_ = false;
+    int base_ = 0;        // the row number (0-based) of rows_[0]
+    int seen_ = 0;        // rows known to exist so far
+    int sourceAt_ = 0;    // the row the source query stands on
+    int currentRow_ = 0;  // the current row, 0-based, wherever the buffer is
 };
 
 }  // namespace platform::data

@@ -210,6 +210,16 @@ void Query::next() {
     notify(DataSetEvent::RowChanged);
 }
 
+int Query::skipRows(int count) {
+    checkActive();
+    int n = 0;
+    while (!eof_ && n < count) {
+        ++n;
+        if (readRow()) ++recNo_;
+    }
+    return n;
+}
+
 int Query::fetchRows(int count, std::vector<std::vector<Variant>>& out) {
     checkActive();
     int n = 0;

@@ -108,6 +108,8 @@ public:
     // Takes up to `count` rows (all when count < 0) from the current row on,
     // in field representation, and moves past them. Returns how many.
     int fetchRows(int count, std::vector<std::vector<Variant>>& out);
+    // Moves past up to `count` rows without keeping them; returns how many.
+    int skipRows(int count);
 
 private:
     bool readRow();

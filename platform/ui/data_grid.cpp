@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -70,6 +71,11 @@ void DataGridModel::setColumnField(int column, int field) {
 
 void DataGridModel::setColumnCaption(int column, const QString& caption) {
     columns_.at(column).caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void DataGridModel::setColumnFilterMark(int column, const QString& mark) {
+    columns_.at(column).filterMark = mark;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
@@ -188,7 +194,7 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
     const GridColumn& c = columns_[section];
     if (role == Qt::TextAlignmentRole) return static_cast<int>(c.headerAlignment);
     if (role != Qt::DisplayRole) return {};
-    QString caption = c.caption;
+    QString caption = c.caption + c.filterMark;
     for (size_t i = 0; i < sort_.size(); ++i) {
         if (sort_[i].column != section) continue;
         caption += sort_[i].descending ? QStringLiteral(" \u25BC") : QStringLiteral(" \u25B2");
@@ -314,6 +320,10 @@ DataGridView::DataGridView(QWidget* parent) : QWidget(parent) {
     auto repaintFooter = [this] { footer_->update(); };
     connect(table_->horizontalHeader(), &QHeaderView::sectionResized, footer_, repaintFooter);
     connect(table_->horizontalHeader(), &QHeaderView::sectionMoved, footer_, repaintFooter);
+    connect(table_->horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &DataGridView::offerColumnFilter);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (width > 0 && width < minimumWidth(column)) table_->horizontalHeader()->resizeSection(column, minimumWidth(column));
+    });
     connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, repaintFooter);
     connect(model_, &QAbstractItemModel::modelReset, footer_, repaintFooter);
     // Automatic widths follow the rows the grid holds.
@@ -453,7 +463,7 @@ void DataGridView::shareWidth() {
     int needed = 0;
     for (int c = 0; c < model_->columnCount(); ++c) {
         if (table_->isColumnHidden(c)) continue;
-        const int need = std::max({view->sizeHintForColumn(c), header->sectionSizeHint(c), header->minimumSectionSize()});
+        const int need = std::max({view->sizeHintForColumn(c), header->sectionSizeHint(c), minimumWidth(c)});
         shown.push_back(c);
         needs.push_back(need);
         needed += need;
@@ -467,7 +477,7 @@ void DataGridView::shareWidth() {
         const bool last = i + 1 == shown.size();
         const int width = last ? available - given
                                : static_cast<int>(static_cast<long long>(needs[i]) * available / needed);
-        header->resizeSection(shown[i], std::max(width, header->minimumSectionSize()));
+        header->resizeSection(shown[i], std::max(width, minimumWidth(shown[i])));
         given += width;
     }
 }
@@ -475,6 +485,119 @@ void DataGridView::shareWidth() {
 void DataGridView::fitColumnsToContent() {
     autoWidth_ = false;
     table_->resizeColumnsToContents();
+}
+
+void DataGridView::setGridMode(bool on) {
+    if (dataSet()) dataSet()->setBufferOnly(on);
+    // Measuring far-off rows would read them back into the buffer.
+    table_->verticalHeader()->setResizeContentsPrecision(on ? 0 : 1000);
+}
+
+void DataGridView::setColumnFiltering(bool on) {
+    columnFiltering_ = on;
+    table_->horizontalHeader()->setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    if (!on) clearColumnFilters();
+}
+
+void DataGridView::setColumnFilter(int column, std::optional<data::Variant> value) {
+    if (column < 0 || column >= model_->columnCount()) return;
+    if (value)
+        columnFilters_[column] = *value;
+    else
+        columnFilters_.erase(column);
+    const QString shown = value ? QString::fromStdString(value->toString()) : QString();
+    model_->setColumnFilterMark(column, value ? QStringLiteral(" = ") + (shown.size() > 16 ? shown.left(15) + QChar(0x2026) : shown)
+                                              : QString());
+    emit columnFiltersChanged();
+}
+
+void DataGridView::clearColumnFilters() {
+    if (columnFilters_.empty()) return;
+    for (const auto& [column, value] : columnFilters_)
+        if (column < model_->columnCount()) model_->setColumnFilterMark(column, QString());
+    columnFilters_.clear();
+    emit columnFiltersChanged();
+}
+
+namespace {
+
+// A value as the local filter reads it: numbers bare, texts quoted, quotes doubled.
+std::string filterLiteral(const data::Variant& value) {
+    const data::VarType type = value.type();
+    if (type == data::VarType::Int32 || type == data::VarType::Int64 || type == data::VarType::Double ||
+        type == data::VarType::Decimal)
+        return value.toString();
+    std::string text = value.toString(), out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+std::string quotedName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string DataGridView::columnFilterExpression() const {
+    std::string out;
+    data::MemoryDataSet* data = dataSet();
+    if (!data || !data->active()) return out;
+    for (const auto& [column, value] : columnFilters_) {
+        const int field = model_->columns().at(size_t(column)).field;
+        if (field < 0 || field >= data->fieldCount()) continue;
+        if (!out.empty()) out += " AND ";
+        const std::string name = quotedName(data->field(field).name());
+        out += value.isNullOrEmpty() ? name + " IS NULL" : name + " = " + filterLiteral(value);
+    }
+    return out;
+}
+
+std::vector<data::Variant> DataGridView::columnValues(int column) const {
+    std::vector<data::Variant> values;
+    data::MemoryDataSet* data = dataSet();
+    const int field = column >= 0 && column < model_->columnCount() ? model_->columns().at(size_t(column)).field : -1;
+    if (!data || !data->active() || field < 0 || field >= data->fieldCount()) return values;
+    for (int row = 0; row < data->recordCount(); ++row) values.push_back(data->valueAt(row, field));
+    std::sort(values.begin(), values.end(),
+              [](const data::Variant& a, const data::Variant& b) { return data::compareValues(a, b) < 0; });
+    values.erase(std::unique(values.begin(), values.end(),
+                             [](const data::Variant& a, const data::Variant& b) { return data::compareValues(a, b) == 0; }),
+                 values.end());
+    return values;
+}
+
+void DataGridView::offerColumnFilter(const QPoint& at) {
+    const int column = table_->horizontalHeader()->logicalIndexAt(at);
+    if (!columnFiltering_ || column < 0) return;
+    // A long list is no use in a menu; the word search narrows those.
+    constexpr size_t kMostValues = 200;
+    std::vector<data::Variant> values = columnValues(column);
+    if (values.size() > kMostValues) values.resize(kMostValues);
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("(Todos)"), this, [this, column] { setColumnFilter(column, std::nullopt); });
+    menu.addSeparator();
+    const auto current = columnFilters_.find(column);
+    for (const data::Variant& value : values) {
+        const QString text = value.isNullOrEmpty() ? QStringLiteral("(Vazio)") : QString::fromStdString(value.toString());
+        QAction* item = menu.addAction(text, this, [this, column, value] { setColumnFilter(column, value); });
+        item->setCheckable(true);
+        item->setChecked(current != columnFilters_.end() && data::compareValues(current->second, value) == 0);
+    }
+    menu.exec(table_->horizontalHeader()->mapToGlobal(at));
+}
+
+int DataGridView::minimumWidth(int column) const {
+    const auto& columns = model_->columns();
+    const int own = column >= 0 && column < static_cast<int>(columns.size()) ? columns[size_t(column)].minWidth : 0;
+    return std::max(own, table_->horizontalHeader()->minimumSectionSize());
 }
 
 CellStyle DataGridView::cellStyle(int row, int column) const {

@@ -15,6 +15,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/data/memory_dataset.h"
@@ -28,6 +31,8 @@ struct GridColumn {
     QString checkedValue = QStringLiteral("1");
     QString uncheckedValue = QStringLiteral("0");
     Qt::Alignment headerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int minWidth = 0;  // pixels; neither the automatic widths nor the user go below it
+    QString filterMark;  // shown after the title while the column filters the rows
 };
 
 struct SortColumn {
@@ -59,6 +64,7 @@ public:
     const std::vector<GridColumn>& columns() const { return columns_; }
     void setColumnField(int column, int field);
     void setColumnCaption(int column, const QString& caption);
+    void setColumnFilterMark(int column, const QString& mark);
     // Titles show the sort direction and, with several, the position.
     void setSortColumns(std::vector<SortColumn> sort);
     const std::vector<SortColumn>& sortColumns() const { return sort_; }
@@ -131,6 +137,25 @@ public:
     bool autoWidth() const { return autoWidth_; }
     void fitColumnsToContent();
 
+    // Buffered grid mode: the dataset holds only a buffer of rows around
+    // those on show (MemoryDataSet::setBufferOnly) and column widths are
+    // measured on the rows on show. Set before the dataset opens.
+    void setGridMode(bool on);
+
+    // Column filtering, for grids that hold every row: a right click on a
+    // title offers the column's values; choosing one keeps the rows holding
+    // it, "(Todos)" drops the column's filter. The owner applies
+    // columnFilterExpression() to the dataset when columnFiltersChanged fires.
+    void setColumnFiltering(bool on);
+    bool columnFiltering() const { return columnFiltering_; }
+    void setColumnFilter(int column, std::optional<data::Variant> value);
+    void clearColumnFilters();
+    const std::map<int, data::Variant>& columnFilters() const { return columnFilters_; }
+    // The local filter for the chosen values: "\"F\" = 'x' AND \"G\" = 2"; empty when none.
+    std::string columnFilterExpression() const;
+    // The values a column's filter offers: those of the rows on show, each once, in order.
+    std::vector<data::Variant> columnValues(int column) const;
+
     void setEvenRowColor(const QColor& color) { evenRowColor_ = color; }
     QColor evenRowColor() const { return evenRowColor_; }
     void setSelectionColors(const QColor& background, const QColor& text) {
@@ -149,6 +174,7 @@ public:
 signals:
     void sortingChanged();
     void rowDoubleClicked(int row);
+    void columnFiltersChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -160,6 +186,8 @@ private:
     void shareWidth();
     void shareWidthLater();
     void onViewCurrentChanged(const QModelIndex& current);
+    int minimumWidth(int column) const;
+    void offerColumnFilter(const QPoint& at);
 
     QTableView* table_;
     DataGridModel* model_;
@@ -173,6 +201,8 @@ private:
     QColor selectionBackground_{QColor(207, 207, 158)};
     QColor selectionText_{Qt::black};
     CellStyler styler_;
+    bool columnFiltering_ = false;
+    std::map<int, data::Variant> columnFilters_;
 };
 
 }  // namespace platform::ui

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTableView>
@@ -118,6 +119,7 @@ void TF_PesquisaGlobal7::B_LocalizaClick() {
         rewriteWhere(query, whereLine());
         cdsMain.open();
     }
+    showSearchOutcome();
     applyOneRowRule();
 }
 
@@ -145,6 +147,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
     std::vector<platform::ui::GridColumn> columns(11);
     columns[grdColunSelecionado].checkBox = true;
     for (auto& c : columns) c.headerAlignment = Qt::AlignCenter;
+    columns[1].minWidth = 50;
     grid_->model()->setColumns(std::move(columns));
     grid_->setColumnHidden(grdAtivo, true);
     grid_->table()->setColumnWidth(grdColunSelecionado, 41);
@@ -205,7 +208,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
 
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->insertWidget(layout->indexOf(Panel1) + 1, pnlAtivo);
-    layout->addWidget(pnlMultiplasSelecao);
+    layout->insertWidget(layout->indexOf(L_Status), pnlMultiplasSelecao);
     logFailure = [](const std::string& message) { session::saveLog(message, ""); };
     FormCreate();
 }
@@ -250,8 +253,9 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open() {
         const int answer = exec();
         if (!showFailure_.empty()) throw std::runtime_error(showFailure_);
         if (answer == QDialog::Accepted) {
+            // Filled in place: a failure on the way returns what was filled.
             result = QStringList();
-            result = chosenValues();
+            addChosenValues(*result);
             LimpaParametros();
         }
         cdsMain.close();
@@ -279,8 +283,12 @@ void TF_PesquisaGlobal7Report::bindColumns() {
         const QString name = names[i].toUpper();
         if (!activeName.isEmpty() && name == activeName) activeField_ = i;
         if (multi && name == QStringLiteral("SEL")) selField = i;
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        // The flag has a column of its own, after the nine data columns.
+        if (i == activeField_) continue;
         const int column = multi ? i : i + 1;
-        if (column >= grdAtivo) throw platform::data::DataSetError("The statement has more columns than the grid");
+        if (column >= grdAtivo) throw platform::data::DataSetError("A instrução tem mais colunas que a grade");
         model->setColumnField(column, i);
     }
     if (multi && selField != 0) throw platform::data::DataSetError("Field 'SEL' not found");
@@ -339,6 +347,7 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick() {
         }
         reopen();
     }
+    showSearchOutcome();
     if (!vAtualizandoCheck) applyOneRowRule();
 }
 
@@ -386,27 +395,26 @@ void TF_PesquisaGlobal7Report::b_SelecionarTodosClick() { tickRows(Tick::All); }
 void TF_PesquisaGlobal7Report::b_DesmarcarTodosClick() { tickRows(Tick::None); }
 void TF_PesquisaGlobal7Report::b_InverterSelecaoClick() { tickRows(Tick::Invert); }
 
-QStringList TF_PesquisaGlobal7Report::chosenValues() {
-    QStringList values;
+void TF_PesquisaGlobal7Report::addChosenValues(QStringList& values) {
     const bool multi = parametrosPesquisa.utilizaMultiplasSelecao;
     const int column = multi ? ResultField + 1 : ResultField;
-    if (!cdsMain.active() || cdsMain.isEmpty()) return values;
+    if (!cdsMain.active()) return;
     if (column < 0 || column >= cdsMain.fieldCount()) throw platform::data::DataSetError("Result field out of range");
-    auto text = [&] { return QString::fromStdString(cdsMain.field(column).value().toString()); };
+    // An empty result has one empty row: its value is Null, an empty text.
+    auto text = [&] { return cdsMain.isEmpty() ? QString() : QString::fromStdString(cdsMain.field(column).value().toString()); };
     if (!multi) {
         values << text();
-        return values;
+        return;
     }
     cdsMain.first();
     if (cdsMain.recordCount() == 1) {
         values << text();
-        return values;
+        return;
     }
     for (; !cdsMain.eof(); cdsMain.next()) {
         const platform::data::Field& sel = cdsMain.field(0);
         if (!sel.isNull() && sel.asFloat() == 1) values << text();
     }
-    return values;
 }
 
 }  // namespace search

@@ -111,7 +111,8 @@ private:
     void searchWithoutOneRowRule();
     enum class Tick { All, None, Invert };
     void tickRows(Tick how);
-    QStringList chosenValues();
+    // The key values of the chosen rows, added to `values` one by one.
+    void addChosenValues(QStringList& values);
 
     bool vAtualizandoCheck = false;
     int activeField_ = -1;

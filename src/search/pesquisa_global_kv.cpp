@@ -55,6 +55,9 @@ TF_PesquisaGlobal_kv::TF_PesquisaGlobal_kv(QWidget* owner)
     connect(grid_, &platform::ui::DataGridView::rowDoubleClicked, this, [this] { B_OKClick(); });
     platform::ui::connectGuarded(grid_, &platform::ui::DataGridView::sortingChanged, this,
                                  [this] { cxGrid1DBTableView1DataControllerSortingChanged(); });
+    platform::ui::connectGuarded(grid_, &platform::ui::DataGridView::columnFiltersChanged, this, [this] {
+        if (!pagedMode()) filterLocally();
+    });
 }
 
 void TF_PesquisaGlobal_kv::ExtraiCampos(const std::string& S) {
@@ -79,6 +82,11 @@ Variant TF_PesquisaGlobal_kv::Open(const std::string& SQL, int ResultField, int 
                                    pgStyle Style, int PacketRecord, const std::string& OrderField) {
     packetRecords_ = PacketRecord;
     cdsPesquisa.setPacketRecords(PacketRecord);
+    cdsPesquisa.close();
+    // Paged: the grid buffers a packet's worth of rows; all rows: the columns filter.
+    grid_->setGridMode(pagedMode());
+    grid_->clearColumnFilters();
+    grid_->setColumnFiltering(!pagedMode());
     grid_->setLocalSorting(!pagedMode());
     grid_->model()->setSortColumns({});
     Select_.clear();
@@ -122,8 +130,8 @@ void TF_PesquisaGlobal_kv::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-void TF_PesquisaGlobal_kv::closeEvent(QCloseEvent* event) {
-    TSearchDialog::closeEvent(event);
+void TF_PesquisaGlobal_kv::done(int result) {
+    TSearchDialog::done(result);
     FormClose();
 }
 
@@ -162,8 +170,8 @@ std::string TF_PesquisaGlobal_kv::localFilterText() const {
         const QString number = word.trimmed();
         // Only a number may stand bare in the filter; anything else is refused, not run.
         if (!isPlainNumber(number))
-            throw platform::data::FilterError("'" + number.toStdString() + "' is not a valid number for field '" +
-                                              field.name() + "'");
+            throw platform::data::FilterError(
+                QStringLiteral("“%1” não é um número válido para o campo “%2”").arg(number, ComboBox1->currentText()).toStdString());
         return name + " = " + number.toStdString();
     }
     return name + " " + Predicado(op, word).toStdString();
@@ -177,15 +185,21 @@ void TF_PesquisaGlobal_kv::filterLocally() {
         ~Resume() { data.enableControls(); }
     } resume{cdsPesquisa};
     cdsPesquisa.setFiltered(false);
-    if (Word_Search->text().isEmpty()) return;
-    cdsPesquisa.setFilter(localFilterText());
-    cdsPesquisa.setFiltered(true);
+    std::string filter = Word_Search->text().isEmpty() ? std::string() : localFilterText();
+    const std::string columns = grid_->columnFilterExpression();
+    if (!columns.empty()) filter = filter.empty() ? columns : "(" + filter + ") AND " + columns;
+    if (!filter.empty()) {
+        cdsPesquisa.setFilter(filter);
+        cdsPesquisa.setFiltered(true);
+    }
+    showSearchOutcome();
 }
 
 void TF_PesquisaGlobal_kv::searchOnServer() {
     cdsPesquisa.close();
     rewriteWhere(qryPesquisa, whereLine());
     cdsPesquisa.open();
+    showSearchOutcome();
 }
 
 void TF_PesquisaGlobal_kv::cxGrid1DBTableView1DataControllerSortingChanged() {

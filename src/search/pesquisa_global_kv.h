@@ -64,7 +64,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // Every way of closing ends here (Qt's accept and reject skip the close event).
+    void done(int result) override;
 
 private:
     void FormShow();

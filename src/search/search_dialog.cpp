@@ -93,6 +93,10 @@ TSearchDialog::TSearchDialog(QWidget* owner, const Look& look) : QDialog(owner) 
     layout->addWidget(toolbar_);
     layout->addWidget(Panel1);
     layout->addWidget(grid_, 1);
+    L_Status = new QLabel(this);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+    L_Status->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(L_Status);
 
     buildMenus();
 
@@ -249,6 +253,12 @@ int TSearchDialog::chosenField() const {
 void TSearchDialog::reopen() {
     results_.close();
     results_.open();
+}
+
+void TSearchDialog::showSearchOutcome() {
+    const QString word = Word_Search->text().trimmed();
+    const bool none = results_.active() && results_.isEmpty() && !word.isEmpty();
+    L_Status->setText(none ? QStringLiteral("Nenhum registro encontrado para “%1”.").arg(word) : QString());
 }
 
 void TSearchDialog::applyOneRowRule() {

@@ -50,6 +50,7 @@ public:
     QAction* OK1 = nullptr;
     QAction* Cancela1 = nullptr;
     QAction* Localizar1 = nullptr;
+    QLabel* L_Status = nullptr;  // says when a search found nothing
 
     platform::ui::DataGridView* grid() const { return grid_; }
 
@@ -89,6 +90,8 @@ protected:
     void reopen();
     // Exactly one row accepts it at once; more leave the first row current.
     void applyOneRowRule();
+    // After a search: the status line says so when the word found no row.
+    void showSearchOutcome();
 
     platform::data::Query query_;
     platform::data::MemoryDataSet results_;

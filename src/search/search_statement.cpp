@@ -14,21 +14,6 @@ QString trimmed(const QString& typed) {
     return typed.mid(begin, end - begin);
 }
 
-// Wildcards and the escape character itself, so the pattern matches the text only.
-QString escapedForLike(const QString& word, bool& escaped) {
-    QString out;
-    out.reserve(word.size() + 4);
-    escaped = false;
-    for (QChar c : word) {
-        if (c == u'%' || c == u'_' || c == u'\\') {
-            out += u'\\';
-            escaped = true;
-        }
-        out += c;
-    }
-    return out;
-}
-
 bool isLine(const std::string& line, std::string_view marker) {
     size_t b = 0, e = line.size();
     while (b < e && static_cast<unsigned char>(line[b]) <= ' ') ++b;
@@ -61,14 +46,10 @@ bool isLikeOperator(const QString& operador) {
 
 QString Predicado(const QString& operador, const QString& valor) {
     const QString word = literalWord(valor);
-    if (isLikeOperator(operador)) {
-        bool escaped = false;
-        const QString pattern = escapedForLike(word, escaped);
-        const QString escape = escaped ? QStringLiteral("ESCAPE '\\' ") : QString();
-        if (operador == operatorText(TOperador::Iniciado)) return "LIKE '" + pattern + "%' " + escape;
-        if (operador == operatorText(TOperador::Finalizado)) return "LIKE '%" + pattern + "' " + escape;
-        return "LIKE '%" + pattern + "%' " + escape;
-    }
+    // The user's own % and _ stay wildcards; the word cannot leave its quotes.
+    if (operador == operatorText(TOperador::Iniciado)) return "LIKE '" + word + "%' ";
+    if (operador == operatorText(TOperador::Finalizado)) return "LIKE '%" + word + "' ";
+    if (operador == operatorText(TOperador::Contendo)) return "LIKE '%" + word + "%' ";
     for (int i = static_cast<int>(TOperador::Igual); i <= static_cast<int>(TOperador::Diferente); ++i)
         if (operador == operatorTexts().at(i)) return operador + " '" + word + "' ";
     return {};

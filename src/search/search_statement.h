@@ -31,9 +31,9 @@ QString operatorText(TOperador op);
 QString literalWord(const QString& typed);
 
 // The predicate for an operator text of the operator list and a typed word,
-// ending with one blank: "LIKE '%ABC%' ", "= 'X' ". A word holding a LIKE
-// wildcard (% or _) or the escape character searches for exactly that text,
-// through an ESCAPE clause. An unknown operator text gives an empty predicate.
+// ending with one blank: "LIKE '%ABC%' ", "= 'X' ". A % or _ typed in the
+// word is a wildcard like the ones around it. An unknown operator text gives
+// an empty predicate.
 QString Predicado(const QString& operador, const QString& valor);
 
 // Integer fields and floats: a typed word for "Iniciado", "Finalizado" or

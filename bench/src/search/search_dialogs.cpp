@@ -3,7 +3,8 @@
 //    a typed word (median and worst);
 //  - paged: a 1,000,000-row statement, Open until the first packet is shown,
 //    and a word search's rewrite plus reopen, beside the server's own time
-//    for the rewritten statement;
+//    for the rewritten statement; then the grid scrolled through every row
+//    and back to the top, with the process's resident memory;
 // and, for each statement, SQLite's raw time for its translation.
 //
 //   bench_search_dialogs [--rows N] [--runs N]
@@ -27,6 +28,10 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <QScrollBar>
+#include <QTableView>
 
 #include "platform/config/settings.h"
 #include "platform/ui/data_grid.h"
@@ -121,6 +126,17 @@ double serverMs(platform::data::Connection& connection, const std::string& sql, 
     const auto start = Clock::now();
     data.open();
     return msSince(start);
+}
+
+// Resident memory of this process, in MB.
+double residentMb() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 void whileShown(QDialog* dialog, std::function<void()> step) {
@@ -226,6 +242,35 @@ int main(int argc, char** argv) {
         std::printf("  search rewrite + reopen: median %.1f ms; server's own time %.1f ms (target <= server + 20 ms); "
                     "raw SQLite %.1f ms\n",
                     median(searchTimes), median(serverTimes), median(rawSearch));
+
+        // Paged: scrolled from the first row to the last, then back to the top.
+        {
+            search::TF_PesquisaGlobal_kv dialog(nullptr);
+            dialog.qryPesquisa.setConnection(&library.DBXConnection);
+            double before = 0, most = 0, atEnd = 0, ms = 0;
+            int rows = 0, mostHeld = 0;
+            whileShown(&dialog, [&] {
+                QTableView* table = dialog.grid()->table();
+                before = most = residentMb();
+                const auto start = Clock::now();
+                for (int step = 0; dialog.grid()->model()->canFetchMore({}); ++step) {
+                    table->scrollToBottom();
+                    QCoreApplication::processEvents();
+                    mostHeld = std::max(mostHeld, dialog.cdsPesquisa.heldRows());
+                    if (step % 500 == 0) most = std::max(most, residentMb());
+                }
+                table->scrollToTop();
+                QCoreApplication::processEvents();
+                ms = msSince(start);
+                rows = dialog.grid()->model()->rowCount();
+                atEnd = residentMb();
+                most = std::max(most, atEnd);
+            });
+            dialog.Open(base, 1, 2, 3, search::pgStyle::pgWordSearch, packet, "");
+            std::printf("paged, scrolled through %d rows and back in %.1f s: resident memory %.1f MB before, "
+                        "at most %.1f MB, %.1f MB after (the dataset held at most %d rows)\n",
+                        rows, ms / 1000.0, before, most, atEnd, mostHeld);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_search_dialogs: %s\n", e.what());
         status = 1;

@@ -1,6 +1,7 @@
 // The lookup button on a small plant: its parameters, the press with the
 // dialog, the return targets, codes typed by hand, F3 and its options.
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -215,6 +216,34 @@ protected:
     QStringList screenLog;
     QString statementShown;
 };
+
+// The press hands the dialog the button's settings: the operator as its
+// position in the list (ordinal + 1), the preselected column, the packet
+// size and the width.
+TEST_F(LookupButton, ThePressOpensTheDialogWithTheButtonsSettings) {
+    TVelmoria& o = *button->VelmoriaOptions();
+    o.setOperator(TOperador::MaiorIgual);
+    o.setDefault(1);
+    o.setPacketRecords(3);
+    o.setWidth(600);
+    QString op, column;
+    int packet = 0, width = 0;
+    bool paged = false;
+    onDialog([&](TF_PesquisaGlobal_kv& dialog) {
+        op = dialog.ComboBox2->currentText();
+        column = dialog.ComboBox1->currentText();
+        packet = dialog.cdsPesquisa.packetRecords();
+        paged = dialog.pagedMode();
+        width = dialog.width();
+        dialog.reject();
+    });
+    button->click();
+    EXPECT_EQ(op, ">=");
+    EXPECT_EQ(column, QStringLiteral("Código"));
+    EXPECT_EQ(packet, 3);
+    EXPECT_TRUE(paged);
+    EXPECT_EQ(width, 600);
+}
 
 TEST_F(LookupButton, ChoosingARowWritesTheCodeShowsItsDescriptionAndFocusesTheEdit) {
     chooseCode(102);

@@ -1,6 +1,7 @@
 // The lookup search dialog on a small plant: alias extraction, both data
 // modes, the statement's marker lines, odd words, errors and the result.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QRadioButton>
@@ -8,7 +9,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+
 #include "platform/ui/data_grid.h"
+#include "server/embedded/database.h"
 #include "platform/ui/speed_button.h"
 #include "src/search/pesquisa_global_kv.h"
 #include "tests/src/search/search_fixture.h"
@@ -65,6 +69,8 @@ protected:
     void search(const QString& word, TOperador op, QRadioButton* caseChoice = nullptr) {
         if (caseChoice) caseChoice->setChecked(true);
         dialog->ComboBox2->setCurrentIndex(static_cast<int>(op));
+        // All rows filter as the word changes: the same word again changes it twice.
+        if (!dialog->pagedMode() && dialog->Word_Search->text() == word) dialog->Word_Search->clear();
         dialog->Word_Search->setText(word);
         if (dialog->pagedMode()) dialog->Localizar1->trigger();
     }
@@ -91,7 +97,7 @@ TEST_F(LookupDialog, PagedSearchesKeepOneWhereLineBetweenTheMarkers) {
         "WHERE Upper(\"Descrição\") LIKE 'PICANHA D''OURO%' ", "/* Clausula ORDER BY */"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(afterQuote, QStringList{"PICANHA D'OURO"});
-    EXPECT_EQ(afterPercent, QStringList{"MAMINHA 50%"});
+    EXPECT_EQ(afterPercent, (QStringList{"MAMINHA 50%", "MAMINHA 500"})) << "the typed % is a wildcard";
     EXPECT_EQ(afterOmega, QStringList{"ACÉM Ω ESPECIAL"});
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
@@ -155,6 +161,66 @@ TEST_F(LookupDialog, PagedGridAsksForThePacketsItNeedsToFillItsView) {
     EXPECT_EQ(view.model()->rowCount(), 8);
 }
 
+// Paged mode keeps one buffer of rows in memory however far the grid
+// scrolls, and a row scrolled back to is read again, the same.
+TEST_F(LookupDialog, PagedModeHoldsOneBufferWhileTheGridScrolls) {
+    constexpr int kRows = 3000;
+    {
+        server::embedded::DatabaseWriter writer(db.path);
+        auto produto = writer.prepare("triva_ven.produto", {"sequencial_produto", "codigo_produto", "descricao"});
+        for (int i = 1; i <= kRows; ++i)
+            produto.row({Variant(int64_t{1000 + i}), Variant(int64_t{100000 + i}), Variant("CORTE " + std::to_string(i))});
+        writer.commit();
+    }
+    const std::string sql = "select p.codigo_produto \"Código\", p.descricao \"Descrição\" from triva_ven.produto p "
+                            "where p.sequencial_produto > 1000";
+    int mostHeld = 0, rowsShown = 0;
+    QString lastCode, backAgain;
+    Variant chosen;
+    whileShown(dialog.get(), [&] {
+        QTableView* table = dialog->grid()->table();
+        for (int step = 0; step < 200 && dialog->grid()->model()->canFetchMore({}); ++step) {
+            table->scrollToBottom();
+            QCoreApplication::processEvents();
+            mostHeld = std::max(mostHeld, dialog->cdsPesquisa.heldRows());
+        }
+        rowsShown = dialog->grid()->model()->rowCount();
+        lastCode = dialog->grid()->model()->cellText(rowsShown - 1, 0);
+        table->scrollToTop();
+        QCoreApplication::processEvents();
+        backAgain = dialog->grid()->model()->cellText(1, 0);
+        dialog->grid()->setCurrentRow(kRows / 2);
+        dialog->B_OKClick();
+    });
+    chosen = dialog->Open(sql, 1, 2, 3, pgStyle::pgWordSearch, 100, "");
+    EXPECT_EQ(rowsShown, kRows);
+    EXPECT_EQ(lastCode, QString::number(100000 + kRows));
+    EXPECT_EQ(backAgain, "100002");
+    EXPECT_LE(mostHeld, 512) << "one buffer, not every packet";
+    EXPECT_EQ(chosen.toInt64(), 100000 + kRows / 2 + 1);
+}
+
+// All rows: a column's values filter the rows, with the word's filter too.
+TEST_F(LookupDialog, AllRowsColumnFilterKeepsTheRowsHoldingTheValue) {
+    QStringList offered, filtered, withWord, cleared;
+    whileShown(dialog.get(), [&] {
+        for (const Variant& v : dialog->grid()->columnValues(1)) offered << QString::fromStdString(v.toString());
+        dialog->grid()->setColumnFilter(1, Variant("ALCATRA"));
+        filtered = shown(0);
+        search("PIC", TOperador::Iniciado);
+        withWord = shown(0);
+        dialog->grid()->setColumnFilter(1, std::nullopt);
+        cleared = shown(0);
+        dialog->reject();
+    });
+    dialog->Open(kProductSql, 1, 2, 3, pgStyle::pgWordSearch, -1, "");
+    EXPECT_EQ(offered.size(), 8);
+    EXPECT_EQ(offered.front(), "ACÉM Ω ESPECIAL");
+    EXPECT_EQ(filtered, QStringList{"102"});
+    EXPECT_TRUE(withWord.isEmpty());
+    EXPECT_EQ(cleared, QStringList{"12"});
+}
+
 TEST_F(LookupDialog, AllRowsModeFiltersAsTheUserTypes) {
     const std::string lots = "select l.numero_lote \"Lote\", l.quantidade \"Qtd\" from triva_pec.lote_abate l";
     QStringList contains12, empty, sorted;
@@ -174,25 +240,114 @@ TEST_F(LookupDialog, AllRowsModeFiltersAsTheUserTypes) {
     EXPECT_EQ(contains12, QStringList{"12"});
     EXPECT_EQ(empty, (QStringList{"12", "112", "120", "5"}));
     ASSERT_EQ(messagesForWord.size(), 1);
-    EXPECT_TRUE(messagesForWord[0].contains("not a valid number")) << messagesForWord[0].toStdString();
+    EXPECT_TRUE(messagesForWord[0].contains("não é um número válido para o campo “Lote”")) << messagesForWord[0].toStdString();
     EXPECT_EQ(sorted, (QStringList{"5", "12", "112", "120"})) << "a refused word leaves every row shown";
 }
 
-TEST_F(LookupDialog, AllRowsLikeOnTextMatchesTheStoredValueAndWildcardsLiterally) {
-    QStringList quote, percent, backslash;
+// The predicate of each operator for a word, and the rows it selects on the
+// server: the comparisons compare with a string literal, a % or _ typed in
+// the word is a wildcard, a quote stays inside the literal.
+TEST(Predicado, EachOperatorWritesItsPredicate) {
+    struct Case {
+        TOperador op;
+        QString word;
+        QString predicate;
+    };
+    const Case cases[] = {
+        {TOperador::Iniciado, "ALC", "LIKE 'ALC%' "},
+        {TOperador::Finalizado, "  d'ouro\t", "LIKE '%d''ouro' "},
+        {TOperador::Contendo, "50%", "LIKE '%50%%' "},
+        {TOperador::Igual, "120", "= '120' "},
+        {TOperador::Menor, "120", "< '120' "},
+        {TOperador::MenorIgual, "120", "<= '120' "},
+        {TOperador::Maior, "120", "> '120' "},
+        {TOperador::MaiorIgual, "120", ">= '120' "},
+        {TOperador::Diferente, "120", "<> '120' "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TF_PesquisaGlobal_kv::Predicado(search::operatorText(c.op), c.word), c.predicate)
+            << search::operatorText(c.op).toStdString();
+    EXPECT_EQ(TF_PesquisaGlobal_kv::Predicado("?", "x"), QString());
+}
+
+TEST_F(LookupDialog, EachOperatorSelectsItsRowsOnTheServer) {
+    // The codes compared as typed (numbers with numbers), the descriptions in capitals.
+    struct Case {
+        TOperador op;
+        QString word;
+        int column;  // 0 code, 1 description
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {TOperador::Iniciado, "maminha", 1, {"112", "130"}},
+        {TOperador::Finalizado, "d'ouro", 1, {"12"}},
+        {TOperador::Contendo, "50%", 1, {"112", "130"}},  // the typed % is a wildcard too
+        {TOperador::Contendo, "MAMINHA 5_0", 1, {"130"}},
+        {TOperador::Igual, "120", 0, {"120"}},
+        {TOperador::Menor, "102", 0, {"12", "101"}},
+        {TOperador::MenorIgual, "102", 0, {"12", "101", "102"}},
+        {TOperador::Maior, "130", 0, {"140", "150"}},
+        {TOperador::MaiorIgual, "130", 0, {"130", "140", "150"}},
+        {TOperador::Diferente, "101", 0, {"12", "102", "112", "120", "130", "140", "150"}},
+    };
+    for (int packet : {50, -1}) {
+        std::vector<QStringList> found;
+        whileShown(dialog.get(), [&] {
+            for (const Case& c : cases) {
+                dialog->ComboBox1->setCurrentIndex(c.column);
+                search(c.word, c.op, c.column == 0 ? dialog->RadioIdentico : dialog->RadioMaiuscula);
+                QStringList codes = shown(0);
+                std::sort(codes.begin(), codes.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+                found.push_back(codes);
+            }
+            dialog->reject();
+        });
+        dialog->Open(kProductSql, 1, 2, 3, pgStyle::pgWordSearch, packet, "");
+        ASSERT_EQ(found.size(), std::size(cases));
+        for (size_t i = 0; i < found.size(); ++i)
+            EXPECT_EQ(found[i], cases[i].codes) << "packet " << packet << ": " << search::operatorText(cases[i].op).toStdString()
+                                                << " " << cases[i].word.toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// "Minúsculas" lowers the word (A-Z only) and the column alike.
+TEST_F(LookupDialog, TheLowerCaseChoiceLowersTheWordAndTheColumn) {
+    std::string whereLine;
+    QStringList found;
     whileShown(dialog.get(), [&] {
-        search("  d'ouro\t", TOperador::Finalizado);
-        quote = shown(1);
-        search("50%", TOperador::Contendo);
-        percent = shown(1);
-        search("\\", TOperador::Contendo);
-        backslash = shown(1);
+        search("PicaNHA D'", TOperador::Iniciado, dialog->RadioMinuscula);
+        whereLine = dialog->qryPesquisa.line(4);
+        found = shown(1);
         dialog->reject();
     });
+    dialog->Open(kProductSql, 1, 2, 3, pgStyle::pgWordSearch, 5, "");
+    EXPECT_EQ(whereLine, "WHERE Lower(\"Descrição\") LIKE 'picanha d''%' ");
+    EXPECT_EQ(found, QStringList{"PICANHA D'OURO"});
+}
+
+// A word that finds nothing says so under the grid, in both modes.
+TEST_F(LookupDialog, AWordThatFindsNothingSaysSo) {
+    for (int packet : {-1, 5}) {
+        QString none, some;
+        whileShown(dialog.get(), [&] {
+            search("palete", TOperador::Contendo);
+            none = dialog->L_Status->text();
+            search("alcatra", TOperador::Contendo);
+            some = dialog->L_Status->text();
+            dialog->reject();
+        });
+        dialog->Open(kProductSql, 1, 2, 3, pgStyle::pgWordSearch, packet, "");
+        EXPECT_EQ(none, QStringLiteral("Nenhum registro encontrado para “palete”.")) << packet;
+        EXPECT_TRUE(some.isEmpty()) << packet;
+    }
+}
+
+// Closing the dialog by its buttons releases the aliases, as closing the window does.
+TEST_F(LookupDialog, ClosingReleasesTheAliases) {
+    whileShown(dialog.get(), [&] { dialog->B_OK->click(); });
     dialog->Open(kProductSql, 1, 2, 3, pgStyle::pgWordSearch, -1, "");
-    EXPECT_EQ(quote, QStringList{"PICANHA D'OURO"});
-    EXPECT_EQ(percent, QStringList{"MAMINHA 50%"});
-    EXPECT_EQ(backslash, QStringList{"COXÃO \\ DURO"});
+    EXPECT_TRUE(dialog->Campos().isEmpty());
 }
 
 TEST_F(LookupDialog, OkReturnsTheResultColumnWithItsTypeAndCancelReturnsNull) {

@@ -285,3 +285,112 @@ TEST_F(ReportSearch, SingleModeShowsTheDataColumnsAndHidesTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+using search::TF_PesquisaGlobal7Report;
+
+const std::string kNineColumns =
+    "p.codigo_produto c1, p.descricao c2, p.sequencial_produto c3, p.unidade c4, p.especie_volume c5, "
+    "6 c6, 7 c7, 8 c8, 9 c9, 1 ativo from triva_ven.produto p where p.codigo_produto in (101, 102) "
+    "order by p.codigo_produto";
+
+// Nine data columns and the active flag fill the grid in both modes.
+TEST_F(ReportSearch, NineDataColumnsAndTheActiveFlagFitTheGrid) {
+    for (bool multi : {true, false}) {
+        dialog->parametrosPesquisa.Sql = (multi ? "select 0 SEL, " : "select ") + kNineColumns;
+        dialog->parametrosPesquisa.utilizaMultiplasSelecao = multi;
+        std::vector<bool> hidden;
+        whileShown(dialog.get(), [&] {
+            for (int c = 1; c <= 10; ++c) hidden.push_back(dialog->grid()->isColumnHidden(c));
+            if (multi) tick(1);
+            else dialog->grid()->setCurrentRow(1);
+            dialog->B_OK->click();
+        });
+        const auto chosen = dialog->Open();
+        EXPECT_EQ(hidden, (std::vector<bool>{false, false, false, false, false, false, false, false, false, true}))
+            << (multi ? "multi" : "single");
+        ASSERT_TRUE(chosen.has_value()) << (multi ? "multi" : "single") << logged.join('\n').toStdString();
+        EXPECT_EQ(*chosen, QStringList{"102"});
+    }
+}
+
+// OK on an empty result in single mode gives the value of an empty row; a
+// failure while the list is built returns the list as far as it was filled.
+TEST_F(ReportSearch, EmptyResultsAndFailuresWhileBuildingTheList) {
+    dialog->parametrosPesquisa.Sql = "select p.codigo_produto, p.descricao from triva_ven.produto p where 1 = 0";
+    whileShown(dialog.get(), [&] { dialog->B_OK->click(); });
+    const auto empty = dialog->Open();
+    ASSERT_TRUE(empty.has_value()) << logged.join('\n').toStdString();
+    EXPECT_EQ(*empty, QStringList{QString()});
+
+    multiSelection("p.codigo_produto in (101, 102)");
+    dialog->ResultField = 99;
+    whileShown(dialog.get(), [&] { dialog->B_OK->click(); });
+    const auto failed = dialog->Open();
+    dialog->ResultField = 0;
+    ASSERT_TRUE(failed.has_value()) << "the list was made before the failure";
+    EXPECT_TRUE(failed->isEmpty());
+    EXPECT_EQ(logged.size(), 1);
+}
+
+// After a change of the boxes one row found stays on show; a search asked for accepts it.
+TEST_F(ReportSearch, TheBoxesSearchWithoutTheOneRowRule) {
+    dialog->parametrosPesquisa.Sql =
+        "select l.numero_lote lote, l.id_lote_abate id, l.quantidade ativo from triva_pec.lote_abate l "
+        "order by l.numero_lote";
+    bool openAfterBoxes = false;
+    QStringList rowsAfterBoxes;
+    whileShown(dialog.get(), [&] {
+        dialog->ComboBox1->setCurrentIndex(0);
+        dialog->ComboBox2->setCurrentIndex(static_cast<int>(TOperador::Igual));
+        dialog->Word_Search->setText("112");  // typing alone searches nothing
+        QTest::mouseClick(dialog->chkInativos, Qt::LeftButton);
+        openAfterBoxes = dialog->isVisible();
+        rowsAfterBoxes = columnTexts(dialog->grid(), 1);
+        dialog->Pesquisar1->trigger();
+    });
+    const auto chosen = dialog->Open();
+    EXPECT_TRUE(openAfterBoxes);
+    EXPECT_EQ(rowsAfterBoxes, QStringList{"112"});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QStringList{"112"});
+}
+
+TEST_F(ReportSearch, SelectAllAndDeselectAllKeepTheCurrentRow) {
+    multiSelection("p.codigo_produto in (101, 102, 112)");
+    QStringList all, none;
+    int currentAfter = -1;
+    whileShown(dialog.get(), [&] {
+        tick(1);
+        dialog->grid()->setCurrentRow(2);
+        QTest::mouseClick(dialog->b_SelecionarTodos, Qt::LeftButton);
+        all = ticks();
+        QTest::mouseClick(dialog->b_DesmarcarTodos, Qt::LeftButton);
+        none = ticks();
+        currentAfter = dialog->grid()->currentRow();
+        dialog->B_Cancela->click();
+    });
+    dialog->Open();
+    EXPECT_EQ(all, (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(none, (QStringList{"0", "0", "0"}));
+    EXPECT_EQ(currentAfter, 2);
+}
+
+// The first data column never narrows below 50 pixels, fitted or dragged.
+TEST_F(ReportSearch, TheFirstDataColumnKeepsItsMinimumWidth) {
+    dialog->parametrosPesquisa.Sql = "select 1 x, p.descricao from triva_ven.produto p";
+    int fitted = 0, dragged = 0;
+    whileShown(dialog.get(), [&] {
+        QCoreApplication::processEvents();
+        fitted = dialog->grid()->table()->columnWidth(1);
+        dialog->grid()->table()->horizontalHeader()->resizeSection(1, 10);
+        dragged = dialog->grid()->table()->columnWidth(1);
+        dialog->reject();
+    });
+    dialog->Open();
+    EXPECT_GE(fitted, 50);
+    EXPECT_EQ(dragged, 50);
+}
+
+}  // namespace
