@@ -30,47 +30,92 @@ QString groupDigits(const QString& digits, QChar separator) {
 
 }  // namespace
 
-QString formatNumber(double value, const QString& fullPattern, const FormatSettings& settings) {
+namespace {
+
+struct NumberPattern {
+    QString prefix, suffix;
+    bool grouping = false;
+    int minInt = 0, minFrac = 0, maxFrac = 0;
+};
+
+NumberPattern numberPattern(const QString& fullPattern) {
     // Only the first section of "pos;neg;zero" patterns is honoured; negatives get a sign.
     const QString pattern = fullPattern.section(QLatin1Char(';'), 0, 0);
     qsizetype begin = 0;
     while (begin < pattern.size() && !isNumberPatternChar(pattern.at(begin))) ++begin;
     qsizetype end = pattern.size();
     while (end > begin && !isNumberPatternChar(pattern.at(end - 1))) --end;
-    const QString prefix = pattern.left(begin);
-    const QString suffix = pattern.mid(end);
+    NumberPattern p;
+    p.prefix = pattern.left(begin);
+    p.suffix = pattern.mid(end);
     const QString core = pattern.mid(begin, end - begin);
     const qsizetype point = core.indexOf(QLatin1Char('.'));
     const QString intPattern = point < 0 ? core : core.left(point);
     const QString fracPattern = point < 0 ? QString() : core.mid(point + 1);
-    const bool grouping = intPattern.contains(QLatin1Char(','));
-    const int minInt = int(intPattern.count(QLatin1Char('0')));
-    const int minFrac = int(fracPattern.count(QLatin1Char('0')));
-    const int maxFrac = minFrac + int(fracPattern.count(QLatin1Char('#')));
+    p.grouping = intPattern.contains(QLatin1Char(','));
+    p.minInt = int(intPattern.count(QLatin1Char('0')));
+    p.minFrac = int(fracPattern.count(QLatin1Char('0')));
+    p.maxFrac = p.minFrac + int(fracPattern.count(QLatin1Char('#')));
+    return p;
+}
 
-    if (!std::isfinite(value)) return QString::number(value);
-    const QString fixed = QString::number(std::fabs(value), 'f', maxFrac);
+// fixed: the magnitude's digits, rounded to the pattern's most decimals ("1234.500").
+QString layOut(const QString& fixed, bool negative, const NumberPattern& p, const FormatSettings& settings) {
     const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
     QString intDigits = dot < 0 ? fixed : fixed.left(dot);
     QString fracDigits = dot < 0 ? QString() : fixed.mid(dot + 1);
-    while (fracDigits.size() > minFrac && fracDigits.endsWith(QLatin1Char('0'))) fracDigits.chop(1);
+    while (fracDigits.size() > p.minFrac && fracDigits.endsWith(QLatin1Char('0'))) fracDigits.chop(1);
     while (intDigits.size() > 1 && intDigits.startsWith(QLatin1Char('0'))) intDigits.remove(0, 1);
-    if (intDigits == QLatin1String("0") && minInt == 0) intDigits.clear();
-    while (intDigits.size() < minInt) intDigits.prepend(QLatin1Char('0'));
+    if (intDigits == QLatin1String("0") && p.minInt == 0) intDigits.clear();
+    while (intDigits.size() < p.minInt) intDigits.prepend(QLatin1Char('0'));
 
     bool allZero = true;
     for (QChar c : intDigits + fracDigits)
         if (c != QLatin1Char('0')) allZero = false;
 
-    QString out = prefix;
-    if (value < 0 && !allZero) out.append(QLatin1Char('-'));
-    out.append(grouping ? groupDigits(intDigits, settings.thousandSeparator) : intDigits);
+    QString out = p.prefix;
+    if (negative && !allZero) out.append(QLatin1Char('-'));
+    out.append(p.grouping ? groupDigits(intDigits, settings.thousandSeparator) : intDigits);
     if (!fracDigits.isEmpty()) {
         out.append(settings.decimalSeparator);
         out.append(fracDigits);
     }
-    out.append(suffix);
+    out.append(p.suffix);
     return out;
+}
+
+// An exact decimal's magnitude rounded half away from zero to `places` decimals.
+QString fixedDigits(const QString& canonical, int places) {
+    QString digits = canonical.startsWith(QLatin1Char('-')) ? canonical.mid(1) : canonical;
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    const bool up = fraction.size() > places && fraction.at(places) >= QLatin1Char('5');
+    fraction = fraction.left(places).leftJustified(places, QLatin1Char('0'));
+    QString all = whole + fraction;
+    for (qsizetype i = all.size() - 1; up && i >= 0; --i) {
+        if (all.at(i) != QLatin1Char('9')) {
+            all[i] = QChar(all.at(i).unicode() + 1);
+            break;
+        }
+        all[i] = QLatin1Char('0');
+        if (i == 0) all.prepend(QLatin1Char('1'));
+    }
+    if (places == 0) return all;
+    return all.left(all.size() - places) + QLatin1Char('.') + all.right(places);
+}
+
+}  // namespace
+
+QString formatNumber(double value, const QString& fullPattern, const FormatSettings& settings) {
+    const NumberPattern p = numberPattern(fullPattern);
+    if (!std::isfinite(value)) return QString::number(value);
+    return layOut(QString::number(std::fabs(value), 'f', p.maxFrac), value < 0, p, settings);
+}
+
+QString formatDecimal(const QString& canonical, const QString& fullPattern, const FormatSettings& settings) {
+    const NumberPattern p = numberPattern(fullPattern);
+    return layOut(fixedDigits(canonical, p.maxFrac), canonical.startsWith(QLatin1Char('-')), p, settings);
 }
 
 QString formatDateTime(data::DateTime value, const QString& pattern, const FormatSettings& settings) {
@@ -134,6 +179,9 @@ QString formatValue(const data::Variant& value, const QString& pattern, const Fo
             return QString::number(value.toInt64());
         case VarType::Double:
         case VarType::Decimal: {
+            // A decimal with more digits than a double keeps prints every one of them.
+            if (!pattern.isEmpty() && value.type() == VarType::Decimal)
+                return formatDecimal(QString::fromStdString(value.toString()), pattern, settings);
             if (!pattern.isEmpty()) return formatNumber(value.toDouble(), pattern, settings);
             QString text = value.type() == VarType::Decimal ? QString::fromStdString(value.toString())
                                                             : QString::number(value.toDouble(), 'g', 15);

@@ -27,6 +27,8 @@ struct FormatSettings : config::RegionalSettings {
 // the integer part turns on grouping, '.' starts the decimals. Text outside
 // those characters is kept as a literal prefix or suffix.
 QString formatNumber(double value, const QString& pattern, const FormatSettings& settings);
+// The same for an exact decimal's canonical text (data::Variant::decimal), rounded half away from zero.
+QString formatDecimal(const QString& canonical, const QString& pattern, const FormatSettings& settings);
 
 // Date-time pattern: d dd m mm yy yyyy h hh n nn s ss; "m"/"mm" right after an
 // hour means minutes. '/' and ':' print as the date and time separators.

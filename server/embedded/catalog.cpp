@@ -1,5 +1,8 @@
 #include "catalog.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "lexer.h"
 #include "platform/data/driver.h"
 #include "server/embedded/schema_sql.h"
@@ -41,10 +44,11 @@ public:
                 auto [ixSchema, ixName] = qualifiedName();
                 expectWord("ON");
                 auto [schema, name] = qualifiedName();
-                const TableDef* t = nullptr;
-                for (const auto& d : tables)
+                TableDef* t = nullptr;
+                for (auto& d : tables)
                     if (d.schema == schema && d.name == name) t = &d;
                 if (!t) fail("index on an unknown table " + schema + "." + name);
+                std::vector<std::string> indexed;
                 std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
                                   (t->temporary ? "temp." : "") + lowerAscii(ixSchema) + "__" + lowerAscii(ixName) +
                                   " ON " + t->sqlName + " (";
@@ -53,11 +57,14 @@ public:
                     const std::string col = upperAscii(word());
                     const ColumnDef* c = t->column(col);
                     if (!c) fail("index on an unknown column " + col);
+                    indexed.push_back(col);
                     sql += (first ? "" : ", ") + c->sqlName;
                     if (acceptSymbol(")")) break;
                     expectSymbol(",");
                 }
                 sql += ")";
+                // Oracle names a unique index's violation after the index.
+                if (unique) t->keys.push_back({ixName, indexed, false});
                 (t->temporary ? session : file).push_back(sql);
             }
             expectSymbol(";");
@@ -74,50 +81,17 @@ private:
         t.sqlName = lowerAscii(schema) + "__" + lowerAscii(name);
         t.temporary = temporary;
         expectSymbol("(");
-        std::vector<std::string> pk;
         for (;;) {
+            std::string constraint = constraintName();
             if (acceptWord("PRIMARY")) {
                 expectWord("KEY");
-                expectSymbol("(");
-                for (;;) {
-                    pk.push_back(upperAscii(word()));
-                    if (acceptSymbol(")")) break;
-                    expectSymbol(",");
-                }
+                key(t, std::move(constraint), true, columnList());
+            } else if (acceptWord("UNIQUE")) {
+                key(t, std::move(constraint), false, columnList());
             } else {
-                ColumnDef c;
-                c.name = upperAscii(word());
-                c.sqlName = lowerAscii(c.name);
-                const std::string type = upperAscii(word());
-                if (type == "NUMBER") {
-                    c.type.kind = SqlType::Number;
-                    if (acceptSymbol("(")) {
-                        c.type.precision = std::stoi(number());
-                        if (acceptSymbol(",")) c.type.scale = std::stoi(number());
-                        expectSymbol(")");
-                    }
-                } else if (type == "VARCHAR2" || type == "CHAR") {
-                    c.type.kind = SqlType::Text;
-                    expectSymbol("(");
-                    c.type.size = std::stoi(number());
-                    expectSymbol(")");
-                } else if (type == "DATE") {
-                    c.type.kind = SqlType::Date;
-                } else {
-                    fail("unsupported column type " + type);
-                }
-                for (;;) {
-                    if (acceptWord("PRIMARY")) {
-                        expectWord("KEY");
-                        pk.push_back(c.name);
-                    } else if (acceptWord("NOT")) {
-                        expectWord("NULL");
-                        notNull_.push_back(c.name);
-                    } else {
-                        break;
-                    }
-                }
-                t.columns.push_back(c);
+                if (!constraint.empty()) fail("expected PRIMARY KEY or UNIQUE after CONSTRAINT");
+                t.columns.push_back(column());
+                columnConstraints(t);
             }
             if (acceptSymbol(")")) break;
             expectSymbol(",");
@@ -127,21 +101,105 @@ private:
             expectWord("PRESERVE");
             expectWord("ROWS");
         }
-        pk_ = pk;
+        for (const KeyDef& k : t.keys)
+            for (const auto& col : k.columns)
+                if (!t.column(col)) fail("key on an unknown column " + col);
+        // Oracle's primary key columns are NOT NULL.
+        for (ColumnDef& c : t.columns)
+            for (const KeyDef& k : t.keys)
+                if (k.primary && std::count(k.columns.begin(), k.columns.end(), c.name)) c.notNull = true;
         return t;
+    }
+
+    ColumnDef column() {
+        ColumnDef c;
+        c.name = upperAscii(word());
+        c.sqlName = lowerAscii(c.name);
+        const std::string type = upperAscii(word());
+        if (type == "NUMBER") {
+            c.type.kind = SqlType::Number;
+            if (acceptSymbol("(")) {
+                c.type.precision = std::stoi(number());
+                if (acceptSymbol(",")) c.type.scale = std::stoi(number());
+                expectSymbol(")");
+            }
+        } else if (type == "VARCHAR2" || type == "CHAR") {
+            c.type.kind = SqlType::Text;
+            c.blankPadded = type == "CHAR";
+            expectSymbol("(");
+            c.type.size = std::stoi(number());
+            // Without a unit Oracle counts bytes (its default length semantics).
+            c.sizeInBytes = !acceptWord("CHAR");
+            if (c.sizeInBytes) acceptWord("BYTE");
+            expectSymbol(")");
+        } else if (type == "DATE") {
+            c.type.kind = SqlType::Date;
+        } else {
+            fail("unsupported column type " + type);
+        }
+        return c;
+    }
+
+    // Constraints written after a column: [CONSTRAINT name] PRIMARY KEY | UNIQUE | NOT NULL.
+    void columnConstraints(TableDef& t) {
+        for (;;) {
+            std::string constraint = constraintName();
+            const std::string col = t.columns.back().name;
+            if (acceptWord("PRIMARY")) {
+                expectWord("KEY");
+                key(t, std::move(constraint), true, {col});
+            } else if (acceptWord("UNIQUE")) {
+                key(t, std::move(constraint), false, {col});
+            } else if (acceptWord("NOT")) {
+                expectWord("NULL");
+                t.columns.back().notNull = true;
+            } else {
+                if (!constraint.empty()) fail("expected PRIMARY KEY, UNIQUE or NOT NULL after CONSTRAINT");
+                return;
+            }
+        }
+    }
+
+    std::string constraintName() { return acceptWord("CONSTRAINT") ? upperAscii(word()) : std::string(); }
+
+    std::vector<std::string> columnList() {
+        std::vector<std::string> cols;
+        expectSymbol("(");
+        for (;;) {
+            cols.push_back(upperAscii(word()));
+            if (acceptSymbol(")")) break;
+            expectSymbol(",");
+        }
+        return cols;
+    }
+
+    // An unnamed constraint gets a system name, as Oracle gives one (SYS_Cnnnnnn).
+    void key(TableDef& t, std::string name, bool primary, std::vector<std::string> columns) {
+        if (primary)
+            for (const KeyDef& k : t.keys)
+                if (k.primary) fail("table " + t.name + " has two primary keys");
+        if (name.empty()) {
+            char generated[16];
+            std::snprintf(generated, sizeof generated, "SYS_C%07d", ++unnamedKeys_);
+            name = generated;
+        }
+        t.keys.push_back({std::move(name), std::move(columns), primary});
     }
 
     std::string createTable(const TableDef& t) {
         std::string sql = std::string("CREATE ") + (t.temporary ? "TEMP " : "") + "TABLE " + t.sqlName + " (";
+        const KeyDef* pk = nullptr;
+        for (const KeyDef& k : t.keys)
+            if (k.primary) pk = &k;
+        // A whole-number single-column key becomes the row id: one lookup instead of two.
+        const ColumnDef* rowid = pk && pk->columns.size() == 1 ? t.column(pk->columns[0]) : nullptr;
+        if (rowid && (rowid->type.kind != SqlType::Number || rowid->type.scale != 0)) rowid = nullptr;
         bool first = true;
         for (const auto& c : t.columns) {
             sql += first ? "" : ", ";
             first = false;
             sql += c.sqlName + " ";
-            const bool soleIntegerKey = pk_.size() == 1 && pk_[0] == c.name && c.type.kind == SqlType::Number &&
-                                        c.type.scale == 0;
-            // A whole-number single-column key becomes the row id: one lookup instead of two.
-            if (soleIntegerKey) {
+            if (&c == rowid) {
                 sql += "INTEGER PRIMARY KEY";
                 continue;
             }
@@ -154,15 +212,14 @@ private:
                 case SqlType::Text: sql += "VARCHAR2(" + std::to_string(c.type.size) + ")"; break;
                 default: sql += "DATE"; break;
             }
-            for (const auto& nn : notNull_)
-                if (nn == c.name) sql += " NOT NULL";
+            if (c.notNull) sql += " NOT NULL";
         }
-        if (pk_.size() > 1 || (pk_.size() == 1 && t.column(pk_[0]) && t.column(pk_[0])->type.kind != SqlType::Number)) {
-            sql += ", PRIMARY KEY (";
-            for (size_t i = 0; i < pk_.size(); ++i) sql += (i ? ", " : "") + lowerAscii(pk_[i]);
+        for (const KeyDef& k : t.keys) {
+            if (&k == pk && rowid) continue;
+            sql += k.primary ? ", PRIMARY KEY (" : ", UNIQUE (";
+            for (size_t i = 0; i < k.columns.size(); ++i) sql += (i ? ", " : "") + lowerAscii(k.columns[i]);
             sql += ")";
         }
-        notNull_.clear();
         return sql + ")";
     }
 
@@ -205,8 +262,7 @@ private:
 
     std::vector<Token> toks_;
     size_t pos_ = 0;
-    std::vector<std::string> pk_;
-    std::vector<std::string> notNull_;
+    int unnamedKeys_ = 0;
 };
 
 }  // namespace
@@ -234,6 +290,29 @@ const TableDef* Catalog::find(std::string_view upperSchema, std::string_view upp
         }
     }
     return found;
+}
+
+std::optional<std::string> Catalog::uniqueViolation(std::string_view message) const {
+    constexpr std::string_view prefix = "UNIQUE constraint failed: ";
+    if (message.substr(0, prefix.size()) != prefix) return std::nullopt;
+    message.remove_prefix(prefix.size());
+    std::string table;
+    std::vector<std::string> columns;
+    while (!message.empty()) {
+        const size_t end = std::min(message.find(", "), message.size());
+        const std::string_view item = message.substr(0, end);
+        const size_t dot = item.find('.');
+        if (dot == std::string_view::npos) return std::nullopt;
+        table = std::string(item.substr(0, dot));
+        columns.push_back(upperAscii(item.substr(dot + 1)));
+        message.remove_prefix(std::min(end + 2, message.size()));
+    }
+    for (const TableDef& t : tables_) {
+        if (t.sqlName != table) continue;
+        for (const KeyDef& k : t.keys)
+            if (k.columns == columns) return "ORA-00001: unique constraint (" + t.schema + "." + k.name + ") violated";
+    }
+    return std::nullopt;
 }
 
 }  // namespace server::embedded

@@ -2,6 +2,7 @@
 // The server's catalogue: the plant tables with their Oracle column types,
 // read from the schema text compiled into the library.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,15 +14,29 @@ struct SqlType {
     Kind kind = Unknown;
     int precision = 0;  // NUMBER(p,s); 0 when not declared
     int scale = 0;
-    int size = 0;       // VARCHAR2(n), in characters; 0 when unknown
+    int size = 0;       // VARCHAR2(n), in the column's units (ColumnDef); 0 when unknown
     // TO_CHAR of a date without format: its width is the session's date format's.
     bool sizeFromDateFormat = false;
+    // A sum, or arithmetic on one: may hold an exact decimal with more digits
+    // than a double keeps, so its + - * are the server's exact ones.
+    bool exactDecimal = false;
 };
 
 struct ColumnDef {
     std::string name;     // upper-case, as Oracle keeps unquoted names
     std::string sqlName;  // the column in the SQLite file
     SqlType type;
+    bool notNull = false;      // NOT NULL, or part of the primary key
+    bool sizeInBytes = false;  // VARCHAR2(n) or (n BYTE); (n CHAR) counts characters
+    bool blankPadded = false;  // CHAR(n): stored padded to n
+};
+
+// A primary key or unique constraint (or unique index), by the name Oracle
+// gives it in ORA-00001.
+struct KeyDef {
+    std::string name;                  // upper-case, without its schema
+    std::vector<std::string> columns;  // upper-case
+    bool primary = false;
 };
 
 struct TableDef {
@@ -30,6 +45,7 @@ struct TableDef {
     std::string sqlName;  // the table in the SQLite file
     bool temporary = false;  // per session (a TEMP table per connection)
     std::vector<ColumnDef> columns;
+    std::vector<KeyDef> keys;
     const ColumnDef* column(std::string_view upperName) const;
 };
 
@@ -43,6 +59,9 @@ public:
     // schema may be empty: then the table name must be unique across schemas.
     const TableDef* find(std::string_view upperSchema, std::string_view upperName) const;
     const std::vector<TableDef>& tables() const { return tables_; }
+    // Oracle's ORA-00001 for SQLite's "UNIQUE constraint failed: t.a, t.b",
+    // naming the constraint whose columns those are; nullopt for any other message.
+    std::optional<std::string> uniqueViolation(std::string_view sqliteMessage) const;
     // SQLite statements creating the shared tables and their indexes.
     const std::vector<std::string>& fileStatements() const { return fileStatements_; }
     // SQLite statements creating the per-session tables on a new connection.

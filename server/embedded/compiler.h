@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalog.h"
+#include "column_rules.h"
 #include "lexer.h"
 #include "oracle_format.h"
 #include "parser.h"
@@ -74,7 +75,6 @@ SqlType numberType(int precision = 0, int scale = 0);
 SqlType textType(int size);
 SqlType dateType();
 const char* kindName(SqlType::Kind k);
-int utf8Length(std::string_view s);
 // A number literal's value, infinite beyond a double's range.
 double literalValue(const std::string& text);
 std::string sqlString(std::string_view s);
@@ -116,6 +116,11 @@ private:
     std::optional<std::string> semiJoin(const Expr& e, NameScope& scope);
     static bool isAndChain(const Expr& e) { return e.k == Expr::Chain && e.ops.front() == "AND"; }
     static bool isRownum(const Expr& e);
+    // The value a DML statement writes to a column: converted to the column's
+    // type and held to its rules (ora_put_*), unless its type already keeps
+    // them. source: the value's expression where known.
+    TypedSql columnValue(TypedSql v, const Expr* source, const TableDef& t, const ColumnDef& c, WriteKind kind, size_t tok);
+    static bool keepsRules(const TypedSql& v, const Expr* source, const ColumnDef& c);
 
     // ---- names (compiler_scope.cpp)
     const TableDef* table(const std::vector<Name>& n);
@@ -164,6 +169,8 @@ private:
     // that. OR and AND regroup freely; in a sum a run after a minus has its
     // signs turned (a - b + c is a - (b - c)), so only rounding can differ.
     static std::string inRuns(std::vector<std::string> terms, std::vector<std::string> ops, bool signs);
+    // The same chain over a sum: the server's exact ora_add, ora_sub and ora_mul, left to right.
+    static std::string exactChain(const std::vector<std::string>& terms, const std::vector<std::string>& ops);
     // a * b / c ...: Oracle's division is ora_div (null over zero is null,
     // a number over zero an error). Each ora_div takes all that precedes it,
     // so all of them open at the front and the text grows linearly.

@@ -56,6 +56,7 @@ TypedSql Compiler::unaryExpr(const Expr& e, NameScope& scope) {
     TypedSql a = expr(*e.args[0], scope);
     if (e.text == "NOT") return {"(NOT " + a.sql + ")", numberType()};
     a = convert(a, SqlType::Number, e.first);
+    if (a.type.exactDecimal && e.text == "-") return {"ora_sub(0, " + a.sql + ")", a.type};
     return {"(" + e.text + a.sql + ")", numberType()};
 }
 
@@ -184,12 +185,22 @@ TypedSql Compiler::sum(const Expr& e, size_t& i, TypedSql acc, NameScope& scope)
             parser_.fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE", at);
         } else {
             b = convert(b, SqlType::Number, at);
+            const bool exact = type.exactDecimal || b.type.exactDecimal;
             type = numberType();
+            type.exactDecimal = exact;
         }
         terms.push_back(b.sql);
         ops.push_back(op);
     }
+    if (type.exactDecimal) return {exactChain(terms, ops), type};
     return {inRuns(std::move(terms), std::move(ops), true), type};
+}
+
+std::string Compiler::exactChain(const std::vector<std::string>& terms, const std::vector<std::string>& ops) {
+    std::string sql = terms.front();
+    for (size_t i = 1; i < terms.size(); ++i)
+        sql = std::string(ops[i] == "-" ? "ora_sub(" : ops[i] == "*" ? "ora_mul(" : "ora_add(") + sql + ", " + terms[i] + ")";
+    return sql;
 }
 
 std::string Compiler::inRuns(std::vector<std::string> terms, std::vector<std::string> ops, bool signs) {
@@ -215,17 +226,30 @@ std::string Compiler::inRuns(std::vector<std::string> terms, std::vector<std::st
 }
 
 TypedSql Compiler::product(const Expr& e, NameScope& scope) {
-    std::string sql = "(";
-    for (const auto& op : e.ops)
-        if (op == "/") sql += "ora_div(";
+    std::vector<std::string> factors;
+    bool exact = false, divides = false;
     for (size_t i = 0; i < e.args.size(); ++i) {
         TypedSql x = expr(*e.args[i], scope);
         if (x.type.kind == SqlType::Date)
             parser_.fail("ORA-00932: inconsistent datatypes: expected NUMBER got DATE", e.args[i]->first);
         x = convert(x, SqlType::Number, e.args[i]->first);
-        if (i == 0) sql += x.sql;
-        else if (e.ops[i - 1] == "/") sql += ", " + x.sql + ")";
-        else sql += " * " + x.sql;
+        exact = exact || x.type.exactDecimal;
+        divides = divides || (i && e.ops[i - 1] == "/");
+        factors.push_back(x.sql);
+    }
+    // A sum multiplied stays exact; a quotient is the server's rounded one either way.
+    if (exact && !divides) {
+        SqlType t = numberType();
+        t.exactDecimal = true;
+        return {exactChain(factors, std::vector<std::string>(factors.size(), "*")), t};
+    }
+    std::string sql = "(";
+    for (const auto& op : e.ops)
+        if (op == "/") sql += "ora_div(";
+    for (size_t i = 0; i < factors.size(); ++i) {
+        if (i == 0) sql += factors[i];
+        else if (e.ops[i - 1] == "/") sql += ", " + factors[i] + ")";
+        else sql += " * " + factors[i];
     }
     return {sql + ")", numberType()};
 }
@@ -338,9 +362,11 @@ TypedSql Compiler::groupFunction(const Expr& e, const std::string& n, NameScope&
             TypedSql a = e.star ? TypedSql{"*", numberType()} : expr(*e.args[0], scope);
             if (group_ && !e.window) --group_->aggDepth;
             if (n == "SUM" || n == "AVG") a = convert(a, SqlType::Number, e.first);
-            const std::string fn = lowerAscii(n);
+            // SUM adds decimals exactly, as the real server does; SQLite's adds doubles.
+            const std::string fn = n == "SUM" ? "ora_sum" : lowerAscii(n);
             r.sql = fn + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")";
             r.type = (n == "MIN" || n == "MAX") ? a.type : numberType();
+            r.type.exactDecimal = n == "SUM" || ((n == "MIN" || n == "MAX") && a.type.exactDecimal);
             if (n == "MIN" || n == "MAX") r.type.precision = a.type.precision;
         } else {
             r.sql = lowerAscii(n) + "()";

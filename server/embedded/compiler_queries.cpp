@@ -41,6 +41,7 @@ CompiledQuery Compiler::query(const Query& q, NameScope* outer) {
             }
             if (t.kind == SqlType::Number && (t.precision != o.precision || t.scale != o.scale))
                 t.precision = t.scale = 0;
+            t.exactDecimal = t.exactDecimal || o.exactDecimal;
         }
     }
     if (!q.order.empty()) {
@@ -81,7 +82,8 @@ std::string Compiler::dml(const Stmt& s) {
         for (size_t i = 0; i < s.cols.size(); ++i) {
             const ColumnDef* c = t->column(s.cols[i].canon());
             if (!c) parser_.fail("ORA-00904: \"" + s.cols[i].canon() + "\": invalid identifier", s.cols[i].tok);
-            sql += (i ? ", " : "") + c->sqlName + " = " + convert(expr(*s.values[i], scope), c->type.kind, s.values[i]->first).sql;
+            const Expr& v = *s.values[i];
+            sql += (i ? ", " : "") + c->sqlName + " = " + columnValue(expr(v, scope), &v, *t, *c, WriteKind::Update, v.first).sql;
         }
         if (s.where) sql += " WHERE " + where(*s.where, scope);
         return sql;
@@ -97,31 +99,90 @@ std::string Compiler::dml(const Stmt& s) {
             cols.push_back(c);
         }
     }
+    // A NOT NULL column left out is written a null, which its rule refuses row by row.
+    std::vector<const ColumnDef*> missing;
+    for (const auto& c : t->columns)
+        if (c.notNull && std::find(cols.begin(), cols.end(), &c) == cols.end()) missing.push_back(&c);
     std::string sql = "INSERT INTO " + t->sqlName + " (";
     for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + cols[i]->sqlName;
+    for (const ColumnDef* c : missing) sql += ", " + c->sqlName;
     sql += ") ";
+    auto missingValues = [&] {
+        std::string out;
+        for (const ColumnDef* c : missing) out += ", " + columnValue({"NULL", SqlType{SqlType::Null}}, nullptr, *t, *c, WriteKind::Insert, s.tok).sql;
+        return out;
+    };
     NameScope empty;
     if (!s.values.empty()) {
         if (s.values.size() != cols.size())
             parser_.fail(s.values.size() > cols.size() ? "ORA-00913: too many values" : "ORA-00947: not enough values", s.tok);
         sql += "VALUES (";
-        for (size_t i = 0; i < cols.size(); ++i)
-            sql += (i ? ", " : "") + convert(expr(*s.values[i], empty), cols[i]->type.kind, s.values[i]->first).sql;
-        return sql + ")";
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const Expr& v = *s.values[i];
+            sql += (i ? ", " : "") + columnValue(expr(v, empty), &v, *t, *cols[i], WriteKind::Insert, v.first).sql;
+        }
+        return sql + missingValues() + ")";
     }
     CompiledQuery o = query(*s.q, nullptr);
     if (o.types.size() != cols.size())
         parser_.fail(o.types.size() > cols.size() ? "ORA-00913: too many values" : "ORA-00947: not enough values", s.tok);
-    bool wrap = false;
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (needsConversion(o.types[i].kind, cols[i]->type.kind)) wrap = true;
-    if (!wrap) return sql + o.sql;
+    // A literal of a plain select list keeps the rules or not by its value.
+    auto sourceOf = [&](size_t i) -> const Expr* {
+        if (s.q->cores.size() != 1) return nullptr;
+        const auto& items = s.q->cores[0].items;
+        return items.size() == cols.size() && !items[i].star ? items[i].e.get() : nullptr;
+    };
+    bool wrap = !missing.empty();
     std::string outer = "SELECT ";
     for (size_t i = 0; i < cols.size(); ++i) {
-        TypedSql c{"s.c" + std::to_string(i + 1), o.types[i]};
-        outer += (i ? ", " : "") + convert(c, cols[i]->type.kind, s.tok).sql;
+        const TypedSql c{"s.c" + std::to_string(i + 1), o.types[i]};
+        const TypedSql v = columnValue(c, sourceOf(i), *t, *cols[i], WriteKind::Insert, s.tok);
+        wrap = wrap || v.sql != c.sql;
+        outer += (i ? ", " : "") + v.sql;
     }
-    return sql + outer + " FROM (" + o.sql + ") AS s";
+    if (!wrap) return sql + o.sql;
+    return sql + outer + missingValues() + " FROM (" + o.sql + ") AS s";
+}
+
+TypedSql Compiler::columnValue(TypedSql v, const Expr* source, const TableDef& t, const ColumnDef& c, WriteKind kind, size_t tok) {
+    v = convert(std::move(v), c.type.kind, tok);
+    if (keepsRules(v, source, c)) return v;
+    const std::string notNull = c.notNull ? (kind == WriteKind::Insert ? "1" : "2") : "0";
+    const std::string name = sqlString(quotedColumn(t, c));
+    switch (c.type.kind) {
+        case SqlType::Number:
+            return {"ora_put_number(" + v.sql + ", " + std::to_string(c.type.precision) + ", " + std::to_string(c.type.scale) + ", " +
+                        notNull + ", " + name + ")",
+                    c.type};
+        case SqlType::Text:
+            return {"ora_put_text(" + v.sql + ", " + std::to_string(c.type.size) + ", " + (c.sizeInBytes ? "1" : "0") + ", " +
+                        (c.blankPadded ? "1" : "0") + ", " + notNull + ", " + name + ")",
+                    c.type};
+        default: return {"ora_put_date(" + v.sql + ", " + notNull + ", " + name + ")", c.type};
+    }
+}
+
+bool Compiler::keepsRules(const TypedSql& v, const Expr* source, const ColumnDef& c) {
+    if (c.notNull) return false;
+    if (v.type.kind == SqlType::Null) return true;
+    switch (c.type.kind) {
+        case SqlType::Number: {
+            if (!c.type.precision) return true;
+            if (source && source->k == Expr::Num) {
+                const double value = literalValue(source->text);
+                try {
+                    return storedNumber(value, c.type.precision, c.type.scale) == value;
+                } catch (const DatabaseError&) {
+                    return false;  // refused when the row is written, as the server does
+                }
+            }
+            const SqlType& f = v.type;
+            return f.precision && f.scale <= c.type.scale && f.precision - f.scale <= c.type.precision - c.type.scale;
+        }
+        case SqlType::Text:
+            return v.type.size && !c.blankPadded && !c.sizeInBytes && !v.type.sizeFromDateFormat && v.type.size <= c.type.size;
+        default: return true;  // a date converted to the column is in Oracle's range
+    }
 }
 
 std::string Compiler::call(const Stmt& s) {

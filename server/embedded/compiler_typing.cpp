@@ -39,8 +39,6 @@ const char* kindName(SqlType::Kind k) {
     }
 }
 
-int utf8Length(std::string_view s) { return static_cast<int>(platform::data::utf8CharacterCount(s)); }
-
 double literalValue(const std::string& text) {
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "catalog.h"
+#include "column_rules.h"
 #include "lexer.h"
 #include "platform/data/driver.h"
 #include "server_store.h"
@@ -63,13 +65,6 @@ int storedCompany(const std::string& item) {
     const auto r = std::from_chars(item.data(), item.data() + item.size(), value);
     if (r.ec != std::errc() || r.ptr != item.data() + item.size()) damaged("company list of a user holds \"" + item + "\"");
     return value;
-}
-
-int utf8Length(std::string_view s) {
-    int n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 }  // namespace
@@ -257,6 +252,8 @@ struct DatabaseWriter::Inserter::Impl {
     sqlite3_stmt* stmt = nullptr;
     const TableDef* table = nullptr;
     std::vector<const ColumnDef*> columns;
+    std::vector<std::string> names;  // as the server's messages name them
+    std::string missing;             // a NOT NULL column not written, if any
     ~Impl() { sqlite3_finalize(stmt); }
 };
 
@@ -302,67 +299,75 @@ DatabaseWriter::Inserter DatabaseWriter::prepare(std::string_view table, std::ve
         const ColumnDef* c = t->column(upperAscii(columns[i]));
         if (!c) throw DatabaseError("ORA-00904: \"" + upperAscii(columns[i]) + "\": invalid identifier in " + std::string(table));
         impl->columns.push_back(c);
+        impl->names.push_back(quotedColumn(*t, *c));
         sql += (i ? ", " : "") + c->sqlName;
         marks += i ? ", ?" : "?";
     }
     sql += ") VALUES (" + marks + ")";
+    for (const ColumnDef& c : t->columns)
+        if (c.notNull && impl->missing.empty() && std::find(impl->columns.begin(), impl->columns.end(), &c) == impl->columns.end())
+            impl->missing = quotedColumn(*t, c);
     if (sqlite3_prepare_v2(impl_->db, sql.c_str(), -1, &impl->stmt, nullptr) != SQLITE_OK)
         throw DatabaseError(std::string("ORA-00603: server error: ") + sqlite3_errmsg(impl_->db));
     return Inserter(std::move(impl));
 }
+
+namespace {
+
+// Binds what the column keeps of v, or refuses v as the server would.
+void bindColumn(sqlite3_stmt* stmt, int at, const ColumnDef& c, const std::string& where, const Variant& v) {
+    if (v.isNullOrEmpty()) {
+        if (c.notNull) refuseNull(where, WriteKind::Insert);
+        sqlite3_bind_null(stmt, at);
+        return;
+    }
+    switch (c.type.kind) {
+        case SqlType::Date: {
+            if (v.type() != VarType::Date) throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE for " + where);
+            const double d = storedDate(v.toDateTime());
+            if (d == std::floor(d)) sqlite3_bind_int64(stmt, at, static_cast<sqlite3_int64>(d));
+            else sqlite3_bind_double(stmt, at, d);
+            break;
+        }
+        case SqlType::Number: {
+            if (!v.isNumber() && v.type() != VarType::Boolean) throw DatabaseError("ORA-01722: invalid number for " + where);
+            if (v.type() == VarType::Int32 || v.type() == VarType::Int64) {
+                sqlite3_bind_int64(stmt, at, storedInteger(v.toInt64(), c.type.precision, c.type.scale));
+                break;
+            }
+            const double d = storedNumber(v.toDouble(), c.type.precision, c.type.scale);
+            if (d == std::floor(d) && std::fabs(d) < 9e15) sqlite3_bind_int64(stmt, at, static_cast<sqlite3_int64>(d));
+            else sqlite3_bind_double(stmt, at, d);
+            break;
+        }
+        default: {
+            if (v.type() != VarType::String) throw DatabaseError("ORA-00932: inconsistent datatypes: expected CHAR for " + where);
+            const std::string s = storedText(v.toString(), c, where);
+            sqlite3_bind_text(stmt, at, s.c_str(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+}
+
+}  // namespace
 
 void DatabaseWriter::Inserter::row(const std::vector<Variant>& values) {
     Impl& m = *impl_;
     if (values.size() != m.columns.size())
         throw DatabaseError(values.size() > m.columns.size() ? "ORA-00913: too many values" : "ORA-00947: not enough values");
     sqlite3_reset(m.stmt);
-    for (size_t i = 0; i < values.size(); ++i) {
-        const Variant& v = values[i];
-        const ColumnDef& c = *m.columns[i];
-        const int at = int(i) + 1;
-        const std::string where = m.table->schema + "." + m.table->name + "." + c.name;
-        if (v.isNullOrEmpty()) {
-            sqlite3_bind_null(m.stmt, at);
-            continue;
-        }
-        switch (c.type.kind) {
-            case SqlType::Date: {
-                if (v.type() != VarType::Date) throw DatabaseError("ORA-00932: inconsistent datatypes: expected DATE for " + where);
-                const double d = v.toDateTime();
-                if (d == std::floor(d)) sqlite3_bind_int64(m.stmt, at, static_cast<sqlite3_int64>(d));
-                else sqlite3_bind_double(m.stmt, at, d);
-                break;
-            }
-            case SqlType::Number: {
-                if (!v.isNumber() && v.type() != VarType::Boolean)
-                    throw DatabaseError("ORA-01722: invalid number for " + where);
-                const double f = std::pow(10.0, c.type.scale);
-                const double d = std::round(v.toDouble() * f) / f;  // NUMBER(p,s) keeps s decimals
-                if (c.type.precision && std::fabs(d) >= std::pow(10.0, c.type.precision - c.type.scale))
-                    throw DatabaseError("ORA-01438: value larger than specified precision allowed for " + where);
-                if (d == std::floor(d) && std::fabs(d) < 9e15) sqlite3_bind_int64(m.stmt, at, static_cast<sqlite3_int64>(d));
-                else sqlite3_bind_double(m.stmt, at, d);
-                break;
-            }
-            default: {
-                if (v.type() != VarType::String) throw DatabaseError("ORA-00932: inconsistent datatypes: expected CHAR for " + where);
-                const std::string s = v.toString();
-                if (utf8Length(s) > c.type.size)
-                    throw DatabaseError("ORA-12899: value too large for column " + where + " (actual: " +
-                                        std::to_string(utf8Length(s)) + ", maximum: " + std::to_string(c.type.size) + ")");
-                sqlite3_bind_text(m.stmt, at, s.c_str(), int(s.size()), SQLITE_TRANSIENT);
-                break;
-            }
-        }
-    }
+    // A NOT NULL column left out is a null written to it.
+    if (!m.missing.empty()) refuseNull(m.missing, WriteKind::Insert);
+    for (size_t i = 0; i < values.size(); ++i) bindColumn(m.stmt, int(i) + 1, *m.columns[i], m.names[i], values[i]);
     const int rc = sqlite3_step(m.stmt);
     if (rc != SQLITE_DONE) {
         const std::string msg = sqlite3_errmsg(m.db);
         sqlite3_reset(m.stmt);
-        if ((rc & 0xff) == SQLITE_CONSTRAINT) throw DatabaseError("ORA-00001: unique constraint violated (" + msg + ")");
+        if (auto unique = Catalog::instance().uniqueViolation(msg)) throw DatabaseError(*unique);
         throw DatabaseError("ORA-00603: server error: " + msg);
     }
 }
+
 
 void DatabaseWriter::commit() {
     if (!impl_->open) return;

@@ -41,8 +41,8 @@ bool isPlantDatabase(const std::string& path);
 // test or a training database run with a server clock that differs.
 void setServerClockOffset(const std::string& path, double days);
 
-// Bulk writing of plant rows. Dates are Variant::date values; numbers are
-// rounded to the column's scale; texts longer than the column are refused.
+// Bulk writing of plant rows. Dates are Variant::date values; every value is
+// held to its column's rules (column_rules.h) and refused as the server would.
 // Everything written between construction and commit() is one transaction;
 // destroying the writer without commit() discards it.
 class DatabaseWriter {

@@ -56,7 +56,7 @@ const EngineRefusal kEngineRefusals[] = {
     for (const auto& r : kEngineRefusals)
         if (msg.rfind(r.engine, 0) == 0)
             throw DatabaseError(std::string(r.oracle) + (r.nesting && tr ? " at " + tr->deepest : std::string()));
-    if ((rc & 0xff) == SQLITE_CONSTRAINT) throw DatabaseError("ORA-00001: unique constraint violated (" + msg + ")");
+    if (auto unique = Catalog::instance().uniqueViolation(msg)) throw DatabaseError(*unique);
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         throw DatabaseError("ORA-00054: resource busy (" + msg + ")");
     throw DatabaseError("ORA-00603: server error: " + msg);
@@ -177,6 +177,12 @@ Variant readValue(sqlite3_stmt* s, int i, const SqlType& type, char decimalChar)
         return Variant(std::string(p, size_t(sqlite3_column_bytes(s, i))));
     };
     if (t == SQLITE_FLOAT && !numberInRange(sqlite3_column_double(s, i))) throw DatabaseError(kNumericOverflow);
+    if (t == SQLITE_BLOB) {  // an exact decimal beyond a double's digits (functions.cpp)
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
+        const std::string exact(p, size_t(sqlite3_column_bytes(s, i)));
+        if (type.kind == SqlType::Text || type.kind == SqlType::Null) return Variant(numberText(std::string_view(exact), decimalChar));
+        return Variant::decimal(exact);
+    }
     switch (type.kind) {
         case SqlType::Date:
             if (!dateInRange(sqlite3_column_double(s, i))) throw DatabaseError(kDateOutOfRange);

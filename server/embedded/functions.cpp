@@ -6,8 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <cstring>
+#include <optional>
 #include <string>
 
+#include "column_rules.h"
+#include "exact_decimal.h"
 #include "oracle_format.h"
 #include "platform/data/driver.h"
 #include "platform/data/variant.h"
@@ -26,6 +30,32 @@ bool isNumeric(sqlite3_value* v) {
 std::string text(sqlite3_value* v) {
     const auto* p = sqlite3_value_text(v);
     return p ? std::string(reinterpret_cast<const char*>(p), size_t(sqlite3_value_bytes(v))) : std::string();
+}
+
+// An exact decimal beyond a double's digits (a sum) travels between the
+// server's functions and to the driver as a BLOB of its canonical text: no
+// text of a user's is ever taken for one.
+bool isExact(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_BLOB; }
+std::string exactText(sqlite3_value* v) {
+    const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+    return p ? std::string(p, size_t(sqlite3_value_bytes(v))) : std::string("0");
+}
+
+std::optional<ExactDecimal> exactValue(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: return ExactDecimal(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: return ExactDecimal::fromDouble(sqlite3_value_double(v));
+        case SQLITE_BLOB: return ExactDecimal::fromText(exactText(v));
+        default: return std::nullopt;
+    }
+}
+
+// A whole number as an integer, a decimal a double carries as a double, any other as the exact BLOB.
+void resultExact(sqlite3_context* ctx, const ExactDecimal& d) {
+    if (auto w = d.whole()) return sqlite3_result_int64(ctx, *w);
+    if (d.significantDigits() <= 15) return sqlite3_result_double(ctx, d.toDouble());
+    const std::string t = d.text();
+    sqlite3_result_blob(ctx, t.data(), int(t.size()), SQLITE_TRANSIENT);
 }
 
 // Oracle has no empty string: it is null.
@@ -60,6 +90,10 @@ int currentYear() {
 
 // A value of unknown type (a bound parameter) read as a number.
 bool asNumber(sqlite3_context* ctx, sqlite3_value* v, double& out) {
+    if (isExact(v)) {
+        out = exactValue(v).value_or(ExactDecimal()).toDouble();
+        return true;
+    }
     if (isNumeric(v)) {
         out = sqlite3_value_double(v);
         if (numberInRange(out)) return true;
@@ -82,13 +116,13 @@ bool asDate(sqlite3_context* ctx, sqlite3_value* v, const std::string& format, d
         resultError(ctx, kDateOutOfRange);
         return false;
     }
-    auto d = parseDate(text(v), format, currentYear());
-    if (!d) {
-        resultError(ctx, "ORA-01861: literal does not match format string");
+    try {
+        out = parseDate(text(v), format, currentYear());
+        return true;
+    } catch (const std::exception& e) {
+        resultError(ctx, e.what());
         return false;
     }
-    out = *d;
-    return true;
 }
 
 struct Fn {
@@ -108,14 +142,136 @@ struct Fn {
 void numberWithFormat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     NULL_IN(0);
     NULL_IN(1);
+    if (isExact(argv[0]))
+        return guarded(ctx, [&] {
+            resultText(ctx, formatNumber(std::string_view(exactText(argv[0])), text(argv[1]), state(ctx).decimalChar, state(ctx).groupChar));
+        });
     double v;
     if (!asNumber(ctx, argv[0], v)) return;
     guarded(ctx, [&] { resultText(ctx, formatNumber(v, text(argv[1]), state(ctx).decimalChar, state(ctx).groupChar)); });
 }
 
+// ora_put_*(value, ..., notNull, column): the value a column keeps, or the
+// server's refusal (column_rules.h). notNull: 0 the column takes nulls,
+// 1 an insert, 2 an update of a NOT NULL column.
+bool putNull(sqlite3_context* ctx, sqlite3_value* v, sqlite3_value* notNull, sqlite3_value* column) {
+    if (!isNull(v)) return false;
+    const int mode = sqlite3_value_int(notNull);
+    if (mode) guarded(ctx, [&] { refuseNull(text(column), mode == 1 ? WriteKind::Insert : WriteKind::Update); });
+    else sqlite3_result_null(ctx);
+    return true;
+}
+
+// ora_put_number(value, precision, scale, notNull, column)
+void putNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (putNull(ctx, argv[0], argv[3], argv[4])) return;
+    const int precision = sqlite3_value_int(argv[1]), scale = sqlite3_value_int(argv[2]);
+    guarded(ctx, [&] {
+        if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+            sqlite3_result_int64(ctx, storedInteger(sqlite3_value_int64(argv[0]), precision, scale));
+        else
+            resultNumber(ctx, storedNumber(sqlite3_value_double(argv[0]), precision, scale));
+    });
+}
+
+// ora_put_text(value, size, sizeInBytes, blankPadded, notNull, column)
+void putText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (putNull(ctx, argv[0], argv[4], argv[5])) return;
+    guarded(ctx, [&] {
+        resultText(ctx, storedText(text(argv[0]), sqlite3_value_int(argv[1]), sqlite3_value_int(argv[2]) != 0,
+                                   sqlite3_value_int(argv[3]) != 0, text(argv[5])));
+    });
+}
+
+// ora_put_date(value, notNull, column)
+void putDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (putNull(ctx, argv[0], argv[1], argv[2])) return;
+    guarded(ctx, [&] { resultNumber(ctx, storedDate(sqlite3_value_double(argv[0]))); });
+}
+
+// ora_add, ora_sub, ora_mul: + - * with a sum as an operand, exact as Oracle's.
+double plus(double a, double b) { return a + b; }
+double minus(double a, double b) { return a - b; }
+double times(double a, double b) { return a * b; }
+
+template <bool (ExactDecimal::*op)(const ExactDecimal&), double (*inexact)(double, double)>
+void exactArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    NULL_IN(0);
+    NULL_IN(1);
+    auto a = exactValue(argv[0]), b = exactValue(argv[1]);
+    if (a && b && ((*a).*op)(*b)) return resultExact(ctx, *a);
+    double x, y;
+    if (!asNumber(ctx, argv[0], x) || !asNumber(ctx, argv[1], y)) return;
+    const double r = inexact(x, y);
+    if (!numberInRange(r)) return resultError(ctx, kNumericOverflow);
+    resultNumber(ctx, r);
+}
+
+// SUM and SUM(...) OVER: exact while the sum has at most 38 digits, as the
+// real server's; beyond that only what a double keeps.
+// The state lives in SQLite's aggregate memory, aligned for 8 bytes only: the
+// exact sum (16-byte aligned) is copied in and out.
+struct SumState {
+    bool inexact;
+    long long count;  // values in the frame
+    double approximate;
+    unsigned char exact[sizeof(ExactDecimal)];
+};
+
+ExactDecimal exactSum(const SumState& s) {
+    ExactDecimal d;
+    std::memcpy(static_cast<void*>(&d), s.exact, sizeof d);
+    return d;
+}
+
+void accumulate(sqlite3_context* ctx, sqlite3_value* v, bool remove) {
+    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));  // zeroed: a sum of 0
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    s->count += remove ? -1 : 1;
+    const auto d = exactValue(v);
+    if (!s->inexact && d) {
+        ExactDecimal sum = exactSum(*s);
+        if (remove ? sum.subtract(*d) : sum.add(*d)) {
+            std::memcpy(s->exact, static_cast<const void*>(&sum), sizeof sum);
+            return;
+        }
+    }
+    if (!s->inexact) s->approximate = exactSum(*s).toDouble();
+    s->inexact = true;
+    const double x = d ? d->toDouble() : sqlite3_value_double(v);
+    s->approximate += remove ? -x : x;
+}
+
+void sumResult(sqlite3_context* ctx) {
+    const auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || s->count == 0) return sqlite3_result_null(ctx);
+    if (!s->inexact) return resultExact(ctx, exactSum(*s));
+    if (!numberInRange(s->approximate)) return resultError(ctx, kNumericOverflow);
+    resultNumber(ctx, s->approximate);
+}
+
+void registerSum(sqlite3* db, SessionState* session) {
+    const auto step = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (!isNull(argv[0])) accumulate(ctx, argv[0], false);
+    };
+    const auto inverse = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (!isNull(argv[0])) accumulate(ctx, argv[0], true);
+    };
+    if (sqlite3_create_window_function(db, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, session, step, sumResult, sumResult,
+                                       inverse, nullptr) != SQLITE_OK)
+        throw platform::data::DatabaseError(std::string("could not register ora_sum: ") + sqlite3_errmsg(db));
+}
+
 const Fn kFunctions[] = {
+    {"ora_add", 2, true, exactArithmetic<&ExactDecimal::add, plus>},
+    {"ora_sub", 2, true, exactArithmetic<&ExactDecimal::subtract, minus>},
+    {"ora_mul", 2, true, exactArithmetic<&ExactDecimal::multiply, times>},
+    {"ora_put_number", 5, true, putNumber},
+    {"ora_put_text", 6, true, putText},
+    {"ora_put_date", 3, true, putDate},
     {"ora_num_text", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
+         if (isExact(argv[0])) return resultText(ctx, numberText(std::string_view(exactText(argv[0])), state(ctx).decimalChar));
          double v;
          if (asNumber(ctx, argv[0], v)) resultText(ctx, numberText(v, state(ctx).decimalChar));
      }},
@@ -135,7 +291,8 @@ const Fn kFunctions[] = {
      }},
     {"ora_any_text", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
-         if (isNumeric(argv[0])) resultText(ctx, numberText(sqlite3_value_double(argv[0]), state(ctx).decimalChar));
+         if (isExact(argv[0])) resultText(ctx, numberText(std::string_view(exactText(argv[0])), state(ctx).decimalChar));
+         else if (isNumeric(argv[0])) resultText(ctx, numberText(sqlite3_value_double(argv[0]), state(ctx).decimalChar));
          else resultText(ctx, text(argv[0]));
      }},
     // Text that is not a number fails the same way a number column would.
@@ -148,7 +305,7 @@ const Fn kFunctions[] = {
     {"ora_as_number", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          double v;
-         if (isNumeric(argv[0])) sqlite3_result_value(ctx, argv[0]);
+         if (isNumeric(argv[0]) || isExact(argv[0])) sqlite3_result_value(ctx, argv[0]);
          else if (asNumber(ctx, argv[0], v)) resultNumber(ctx, v);
      }},
     {"ora_to_date", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -275,6 +432,7 @@ void registerFunctions(sqlite3* db, SessionState* session) {
         if (sqlite3_create_function_v2(db, f.name, f.args, flags, session, f.f, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw platform::data::DatabaseError(std::string("could not register ") + f.name + ": " + sqlite3_errmsg(db));
     }
+    registerSum(db, session);
 }
 
 std::string traceabilityCode(long long company, long long sif, double date) {

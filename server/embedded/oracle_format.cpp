@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <cmath>
@@ -54,6 +55,19 @@ Decimal toDecimal(double v) {
     }
     d.whole.erase(0, d.whole.find_first_not_of('0') == std::string::npos ? d.whole.size()
                                                                           : d.whole.find_first_not_of('0'));
+    while (!d.fraction.empty() && d.fraction.back() == '0') d.fraction.pop_back();
+    return d;
+}
+
+// A canonical decimal text ("-12.50", "0.001"); the caller has checked its form.
+Decimal fromCanonical(std::string_view text) {
+    Decimal d;
+    d.negative = !text.empty() && text.front() == '-';
+    if (d.negative) text.remove_prefix(1);
+    const size_t point = std::min(text.find('.'), text.size());
+    d.whole = std::string(text.substr(0, point));
+    d.fraction = point < text.size() ? std::string(text.substr(point + 1)) : std::string();
+    d.whole.erase(0, std::min(d.whole.find_first_not_of('0'), d.whole.size()));
     while (!d.fraction.empty() && d.fraction.back() == '0') d.fraction.pop_back();
     return d;
 }
@@ -138,10 +152,7 @@ std::string mapCase(std::string_view s, Map map) {
     return out;
 }
 
-}  // namespace
-
-std::string numberText(double value, char decimalChar) {
-    const Decimal d = toDecimal(value);
+std::string decimalText(const Decimal& d, char decimalChar) {
     if (d.whole.empty() && d.fraction.empty()) return "0";
     std::string s = d.negative ? "-" : "";
     s += d.whole;
@@ -152,13 +163,8 @@ std::string numberText(double value, char decimalChar) {
     return s;
 }
 
-int formattedNumberWidth(std::string_view format) {
-    std::string_view f = format;
-    if (f.size() >= 2 && startsWithCI(f, 0, "FM")) f.remove_prefix(2);
-    return int(f.size()) + 1;
-}
 
-std::string formatNumber(double value, std::string_view format, char decimalChar, char groupChar) {
+std::string formatDecimal(Decimal d, std::string_view format, char decimalChar, char groupChar) {
     std::string_view f = format;
     bool fm = false;
     if (f.size() >= 2 && startsWithCI(f, 0, "FM")) {
@@ -185,7 +191,6 @@ std::string formatNumber(double value, std::string_view format, char decimalChar
         }
     }
     const int width = int(f.size()) + 1;
-    Decimal d = toDecimal(value);
     roundTo(d, fracSlots.size());
     size_t digitSlots = 0;
     for (char s : intSlots)
@@ -243,6 +248,42 @@ std::string formatNumber(double value, std::string_view format, char decimalChar
         out = a == std::string::npos ? std::string() : out.substr(a, b - a + 1);
     }
     return out;
+}
+
+}  // namespace
+
+std::string numberText(double value, char decimalChar) { return decimalText(toDecimal(value), decimalChar); }
+
+std::string numberText(std::string_view exact, char decimalChar) { return decimalText(fromCanonical(exact), decimalChar); }
+
+double roundDecimal(double v, int places) {
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // Most values have no more decimals than kept: v is then the nearest double to m / 10^places.
+    if (places >= 0 && places <= 15 && std::fabs(v) < 1e15) {
+        const double m = std::nearbyint(v * kPowers[places]);
+        if (m / kPowers[places] == v) return v;
+    }
+    if (!std::isfinite(v) || places < 0) return v;
+    Decimal d = toDecimal(v);
+    roundTo(d, size_t(places));
+    const std::string text = (d.negative ? "-" : "") + (d.whole.empty() ? "0" : d.whole) + "." + d.fraction + "0";
+    double out = 0;
+    std::from_chars(text.data(), text.data() + text.size(), out);
+    return out;
+}
+
+int formattedNumberWidth(std::string_view format) {
+    std::string_view f = format;
+    if (f.size() >= 2 && startsWithCI(f, 0, "FM")) f.remove_prefix(2);
+    return int(f.size()) + 1;
+}
+
+std::string formatNumber(double value, std::string_view format, char decimalChar, char groupChar) {
+    return formatDecimal(toDecimal(value), format, decimalChar, groupChar);
+}
+
+std::string formatNumber(std::string_view exact, std::string_view format, char decimalChar, char groupChar) {
+    return formatDecimal(fromCanonical(exact), format, decimalChar, groupChar);
 }
 
 std::optional<double> parseNumber(std::string_view text, char decimalChar) {
@@ -322,7 +363,14 @@ std::string formatDate(double days, std::string_view format) {
     return out;
 }
 
-std::optional<double> parseDate(std::string_view text, std::string_view format, int currentYear) {
+namespace {
+constexpr const char* kNonNumeric = "ORA-01858: a non-numeric character was found where a numeric was expected";
+constexpr const char* kTooShort = "ORA-01840: input value not long enough for date format";
+constexpr const char* kBadMonth = "ORA-01843: not a valid month";
+[[noreturn]] void refuse(const char* message) { throw DatabaseError(message); }
+}  // namespace
+
+double parseDate(std::string_view text, std::string_view format, int currentYear) {
     int year = currentYear, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     bool pm = false, ampm = false;
     size_t t = 0, i = 0;
@@ -333,9 +381,8 @@ std::optional<double> parseDate(std::string_view text, std::string_view format, 
         skipBlanks();
         size_t start = t;
         while (t < text.size() && int(t - start) < maxLen && std::isdigit(static_cast<unsigned char>(text[t]))) ++t;
-        if (t == start) return false;
+        if (t == start) refuse(t < text.size() ? kNonNumeric : kTooShort);
         value = std::stoi(std::string(text.substr(start, t - start)));
-        return true;
     };
     while (i < format.size()) {
         const char c = format[i];
@@ -352,10 +399,10 @@ std::optional<double> parseDate(std::string_view text, std::string_view format, 
         int v = 0;
         if (take("FM")) continue;
         if (take("YYYY") || take("RRRR")) {
-            if (!digits(4, v)) return std::nullopt;
+            digits(4, v);
             year = v < 100 ? (v < 50 ? 2000 + v : 1900 + v) : v;
         } else if (take("RR")) {
-            if (!digits(4, v)) return std::nullopt;
+            digits(4, v);
             if (v < 100) {
                 // Two-digit years fall in the century that keeps them within 50 years of now.
                 const int century = currentYear / 100 * 100;
@@ -365,7 +412,7 @@ std::optional<double> parseDate(std::string_view text, std::string_view format, 
                 year = v;
             }
         } else if (take("YY")) {
-            if (!digits(2, v)) return std::nullopt;
+            digits(2, v);
             year = currentYear / 100 * 100 + v;
         } else if (take("MONTH") || take("MON")) {
             skipBlanks();
@@ -382,38 +429,46 @@ std::optional<double> parseDate(std::string_view text, std::string_view format, 
                     found = true;
                 }
             }
-            if (!found) return std::nullopt;
+            if (!found) refuse(kBadMonth);
         } else if (take("MM")) {
-            if (!digits(2, month)) return std::nullopt;
+            digits(2, month);
         } else if (take("DD")) {
-            if (!digits(2, day)) return std::nullopt;
+            digits(2, day);
         } else if (take("HH24")) {
-            if (!digits(2, hour)) return std::nullopt;
+            digits(2, hour);
         } else if (take("HH12") || take("HH")) {
-            if (!digits(2, hour)) return std::nullopt;
+            digits(2, hour);
         } else if (take("MI")) {
-            if (!digits(2, minute)) return std::nullopt;
+            digits(2, minute);
         } else if (take("SS")) {
-            if (!digits(2, second)) return std::nullopt;
+            digits(2, second);
         } else if (take("AM") || take("PM")) {
             skipBlanks();
             ampm = true;
             pm = startsWithCI(text, t, "PM");
+            if (!pm && !startsWithCI(text, t, "AM")) refuse("ORA-01855: AM/A.M. or PM/P.M. required");
             t += 2;
         } else {
             throw DatabaseError("ORA-01821: date format not recognized: '" + std::string(format) + "'");
         }
     }
     skipBlanks();
-    if (t < text.size()) return std::nullopt;  // text left over
+    if (t < text.size()) refuse("ORA-01830: date format picture ends before converting entire input string");
+    if (month < 1 || month > 12) refuse(kBadMonth);
+    if (day < 1 || day > 31) refuse("ORA-01847: day of month must be between 1 and last day of month");
+    if (ampm && (hour < 1 || hour > 12)) refuse("ORA-01849: hour must be between 1 and 12");
+    if (hour > 23) refuse("ORA-01850: hour must be between 0 and 23");
+    if (minute > 59) refuse("ORA-01851: minutes must be between 0 and 59");
+    if (second > 59) refuse("ORA-01852: seconds must be between 0 and 59");
+    if (year == 0) refuse(kDateOutOfRange);
     if (ampm) hour = hour % 12 + (pm ? 12 : 0);
     static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1 || day > mdays[month - 1] || hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (month == 2 && day == 29 && !leap) return std::nullopt;
+    if (day > mdays[month - 1] || (month == 2 && day == 29 && !leap)) refuse("ORA-01839: date not valid for month specified");
     return platform::data::encodeDateTime(year, month, day, hour, minute, second);
 }
+
+int utf8Length(std::string_view utf8) { return static_cast<int>(platform::data::utf8CharacterCount(utf8)); }
 
 std::string upperText(std::string_view utf8) {
     if (!utf8Locale()) return mapCase(utf8, platform::data::upperLatin1);  // without a UTF-8 locale

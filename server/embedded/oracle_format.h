@@ -11,9 +11,15 @@ namespace server::embedded {
 // TO_CHAR(n): the shortest decimal text, with the session's decimal character
 // (0.5 gives ".5", as Oracle writes it).
 std::string numberText(double value, char decimalChar);
+// The same of an exact decimal's canonical text (ExactDecimal::text).
+std::string numberText(std::string_view exact, char decimalChar);
+// v's decimal value (its shortest text, as the user wrote it) rounded half
+// away from zero to `places` decimals, as Oracle rounds a NUMBER.
+double roundDecimal(double v, int places);
 // TO_CHAR(n, fmt) for the format elements 9 0 G D , . and the FM prefix.
 // Throws platform::data::DatabaseError for any other element.
 std::string formatNumber(double value, std::string_view format, char decimalChar, char groupChar);
+std::string formatNumber(std::string_view exact, std::string_view format, char decimalChar, char groupChar);
 // Width Oracle reports for TO_CHAR(n, fmt).
 int formattedNumberWidth(std::string_view format);
 // TO_NUMBER(text): blanks around are allowed; the decimal character is the session's.
@@ -28,7 +34,12 @@ bool dateInRange(double days);
 bool numberInRange(double value);
 inline constexpr const char* kDateOutOfRange = "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
 inline constexpr const char* kNumericOverflow = "ORA-01426: numeric overflow";
-std::optional<double> parseDate(std::string_view text, std::string_view format, int currentYear);
+// TO_DATE(text, format); throws Oracle's refusal of a text that is no date
+// in that format (ORA-01858, ORA-01840, ORA-01843, ORA-01839, ORA-01830, ...).
+double parseDate(std::string_view text, std::string_view format, int currentYear);
+
+// Characters of a UTF-8 text.
+int utf8Length(std::string_view utf8);
 
 std::string upperText(std::string_view utf8);
 std::string lowerText(std::string_view utf8);

@@ -1,24 +1,25 @@
 -- Tables and indexes of the plant schemas. Keep in step with
--- server/embedded/schema.sql (same tables, columns, types and indexes).
+-- server/embedded/schema.sql (same tables, columns, types, constraint names
+-- and indexes). Texts are sized in characters (n CHAR), keys named.
 
 CREATE TABLE triva_fis.empresa (
-    codigo_empresa  NUMBER(4)     PRIMARY KEY,
-    razao_social    VARCHAR2(60),
-    nome_fantasia   VARCHAR2(40),
-    cnpj            VARCHAR2(14),
-    cidade          VARCHAR2(40),
-    uf              VARCHAR2(2),
+    codigo_empresa  NUMBER(4)     CONSTRAINT pk_empresa PRIMARY KEY,
+    razao_social    VARCHAR2(60 CHAR),
+    nome_fantasia   VARCHAR2(40 CHAR),
+    cnpj            VARCHAR2(14 CHAR),
+    cidade          VARCHAR2(40 CHAR),
+    uf              VARCHAR2(2 CHAR),
     sif             NUMBER(6)
 );
 
 CREATE TABLE triva_pec.destino_abate (
-    id_destino_abate NUMBER(10)   PRIMARY KEY,
-    descricao        VARCHAR2(60),
-    sigla            VARCHAR2(10)
+    id_destino_abate NUMBER(10)   CONSTRAINT pk_destino_abate PRIMARY KEY,
+    descricao        VARCHAR2(60 CHAR),
+    sigla            VARCHAR2(10 CHAR)
 );
 
 CREATE TABLE triva_pec.lote_abate (
-    id_lote_abate    NUMBER(10)   PRIMARY KEY,
+    id_lote_abate    NUMBER(10)   CONSTRAINT pk_lote_abate PRIMARY KEY,
     codigo_empresa   NUMBER(4),
     data_abate       DATE,
     numero_lote      NUMBER(6),
@@ -28,7 +29,7 @@ CREATE TABLE triva_pec.lote_abate (
 CREATE INDEX triva_pec.ix_lote_abate_data ON triva_pec.lote_abate (codigo_empresa, data_abate);
 
 CREATE TABLE triva_pec.registro_abate (
-    id_registro_abate  NUMBER(12) PRIMARY KEY,
+    id_registro_abate  NUMBER(12) CONSTRAINT pk_registro_abate PRIMARY KEY,
     id_lote_abate      NUMBER(10),
     codigo_empresa     NUMBER(4),
     data_abate         DATE,
@@ -47,12 +48,12 @@ CREATE INDEX triva_pec.ix_registro_abate_lote ON triva_pec.registro_abate (id_lo
 CREATE INDEX triva_pec.ix_registro_abate_data ON triva_pec.registro_abate (codigo_empresa, data_abate);
 
 CREATE TABLE triva_pec.parametros (
-    codigo_empresa                 NUMBER(4) PRIMARY KEY,
+    codigo_empresa                 NUMBER(4) CONSTRAINT pk_parametros PRIMARY KEY,
     utiliza_desclassificacao_banda NUMBER(1)
 );
 
 CREATE TABLE triva_pec.pesagem_desossa (
-    id_pesagem_desossa NUMBER(12)   PRIMARY KEY,
+    id_pesagem_desossa NUMBER(12)   CONSTRAINT pk_pesagem_desossa PRIMARY KEY,
     id_ordem_producao  NUMBER(10),
     id_lote_entrada    NUMBER(12),
     peso               NUMBER(12,3),
@@ -62,24 +63,24 @@ CREATE INDEX triva_pec.ix_pesagem_desossa_ordem ON triva_pec.pesagem_desossa (id
 CREATE INDEX triva_pec.ix_pesagem_desossa_lote ON triva_pec.pesagem_desossa (id_lote_entrada);
 
 CREATE TABLE triva_pcp.tabela_pcp (
-    id_tabela_pcp   NUMBER(10)  PRIMARY KEY,
+    id_tabela_pcp   NUMBER(10)  CONSTRAINT pk_tabela_pcp PRIMARY KEY,
     codigo_empresa  NUMBER(4),
     data_producao   DATE,
-    descricao       VARCHAR2(60)
+    descricao       VARCHAR2(60 CHAR)
 );
 CREATE INDEX triva_pcp.ix_tabela_pcp_data ON triva_pcp.tabela_pcp (codigo_empresa, data_producao);
 
 CREATE TABLE triva_pcp.item_tabela_pcp (
-    id_item_tabela_pcp NUMBER(12)  PRIMARY KEY,
+    id_item_tabela_pcp NUMBER(12)  CONSTRAINT pk_item_tabela_pcp PRIMARY KEY,
     id_tabela_pcp      NUMBER(10),
     sequencial_produto NUMBER(10),
     data_abate         DATE,
-    rastreabilidade    VARCHAR2(40)
+    rastreabilidade    VARCHAR2(40 CHAR)
 );
 CREATE INDEX triva_pcp.ix_item_tabela_pcp_tabela ON triva_pcp.item_tabela_pcp (id_tabela_pcp);
 
 CREATE TABLE triva_pcp.ordem_producao (
-    id_ordem_producao NUMBER(10)  PRIMARY KEY,
+    id_ordem_producao NUMBER(10)  CONSTRAINT pk_ordem_producao PRIMARY KEY,
     id_tabela_pcp     NUMBER(10),
     codigo_empresa    NUMBER(4)
 );
@@ -88,7 +89,7 @@ CREATE INDEX triva_pcp.ix_ordem_producao_tabela ON triva_pcp.ordem_producao (id_
 -- Both the entry lots weighed at deboning (no product) and the printed boxes
 -- (with product and, once shipped, the order item lot).
 CREATE TABLE triva_pcp.lote_entrada (
-    id_lote_entrada     NUMBER(12)   PRIMARY KEY,
+    id_lote_entrada     NUMBER(12)   CONSTRAINT pk_lote_entrada PRIMARY KEY,
     codigo_empresa      NUMBER(4),
     id_tabela_pcp       NUMBER(10),
     id_item_tabela_pcp  NUMBER(12),
@@ -102,7 +103,7 @@ CREATE INDEX triva_pcp.ix_lote_entrada_item_tabela ON triva_pcp.lote_entrada (id
 CREATE INDEX triva_pcp.ix_lote_entrada_tabela ON triva_pcp.lote_entrada (id_tabela_pcp);
 
 CREATE TABLE triva_pcp.quarteio (
-    id_quarteio       NUMBER(12) PRIMARY KEY,
+    id_quarteio       NUMBER(12) CONSTRAINT pk_quarteio PRIMARY KEY,
     id_lote_entrada   NUMBER(12),
     id_registro_abate NUMBER(12)
 );
@@ -110,7 +111,7 @@ CREATE INDEX triva_pcp.ix_quarteio_lote ON triva_pcp.quarteio (id_lote_entrada);
 CREATE INDEX triva_pcp.ix_quarteio_registro ON triva_pcp.quarteio (id_registro_abate);
 
 CREATE TABLE triva_ven.ordem_venda (
-    id_ordem_venda   NUMBER(10) PRIMARY KEY,
+    id_ordem_venda   NUMBER(10) CONSTRAINT pk_ordem_venda PRIMARY KEY,
     codigo_empresa   NUMBER(4),
     id_destino_abate NUMBER(10),
     data_emissao     DATE
@@ -118,33 +119,33 @@ CREATE TABLE triva_ven.ordem_venda (
 CREATE INDEX triva_ven.ix_ordem_venda_destino ON triva_ven.ordem_venda (id_destino_abate);
 
 CREATE TABLE triva_ven.invoice (
-    id_invoice     NUMBER(10)   PRIMARY KEY,
+    id_invoice     NUMBER(10)   CONSTRAINT pk_invoice PRIMARY KEY,
     id_ordem_venda NUMBER(10),
-    numero_invoice VARCHAR2(20),
+    numero_invoice VARCHAR2(20 CHAR),
     data_emissao   DATE
 );
 CREATE INDEX triva_ven.ix_invoice_ordem_venda ON triva_ven.invoice (id_ordem_venda);
 
 CREATE TABLE triva_ven.container (
-    id_container      NUMBER(10)   PRIMARY KEY,
+    id_container      NUMBER(10)   CONSTRAINT pk_container PRIMARY KEY,
     id_invoice        NUMBER(10),
     sequencial_pedido NUMBER(10),
-    numero_container  VARCHAR2(20),
-    lacre             VARCHAR2(20)
+    numero_container  VARCHAR2(20 CHAR),
+    lacre             VARCHAR2(20 CHAR)
 );
 CREATE INDEX triva_ven.ix_container_pedido ON triva_ven.container (sequencial_pedido);
 CREATE INDEX triva_ven.ix_container_invoice ON triva_ven.container (id_invoice);
 
 CREATE TABLE triva_ven.pedido (
-    sequencial_pedido NUMBER(10)   PRIMARY KEY,
+    sequencial_pedido NUMBER(10)   CONSTRAINT pk_pedido PRIMARY KEY,
     codigo_empresa    NUMBER(4),
     data_faturamento  DATE,
-    nome_cliente      VARCHAR2(60)
+    nome_cliente      VARCHAR2(60 CHAR)
 );
 CREATE INDEX triva_ven.ix_pedido_faturamento ON triva_ven.pedido (codigo_empresa, data_faturamento);
 
 CREATE TABLE triva_ven.item_pedido (
-    sequencial_item_pedido NUMBER(12) PRIMARY KEY,
+    sequencial_item_pedido NUMBER(12) CONSTRAINT pk_item_pedido PRIMARY KEY,
     sequencial_pedido      NUMBER(10),
     sequencial_produto     NUMBER(10),
     quantidade             NUMBER(10)
@@ -152,7 +153,7 @@ CREATE TABLE triva_ven.item_pedido (
 CREATE INDEX triva_ven.ix_item_pedido_pedido ON triva_ven.item_pedido (sequencial_pedido);
 
 CREATE TABLE triva_ven.item_pedido_lote (
-    id_item_pedido_lote    NUMBER(12)   PRIMARY KEY,
+    id_item_pedido_lote    NUMBER(12)   CONSTRAINT pk_item_pedido_lote PRIMARY KEY,
     sequencial_item_pedido NUMBER(12),
     sequencial_produto     NUMBER(10),
     peso                   NUMBER(12,3)
@@ -160,11 +161,11 @@ CREATE TABLE triva_ven.item_pedido_lote (
 CREATE INDEX triva_ven.ix_item_pedido_lote_item ON triva_ven.item_pedido_lote (sequencial_item_pedido);
 
 CREATE TABLE triva_ven.produto (
-    sequencial_produto NUMBER(10)    PRIMARY KEY,
+    sequencial_produto NUMBER(10)    CONSTRAINT pk_produto PRIMARY KEY,
     codigo_produto     NUMBER(10),
-    descricao          VARCHAR2(100),
-    especie_volume     VARCHAR2(20),
-    unidade            VARCHAR2(3)
+    descricao          VARCHAR2(100 CHAR),
+    especie_volume     VARCHAR2(20 CHAR),
+    unidade            VARCHAR2(3 CHAR)
 );
 
 -- The scratch key list: rows private to the session that wrote them, kept

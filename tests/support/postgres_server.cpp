@@ -87,6 +87,7 @@ std::string plantSchemaForPostgres() {
     if (ddl.empty()) throw std::runtime_error("cannot read the plant schema");
     ddl = std::regex_replace(ddl, std::regex("--[^\n]*"), "");
     ddl = std::regex_replace(ddl, std::regex("\\bVARCHAR2\\b", std::regex::icase), "VARCHAR");
+    ddl = std::regex_replace(ddl, std::regex("(\\d+) (CHAR|BYTE)\\)", std::regex::icase), "$1)");
     ddl = std::regex_replace(ddl, std::regex("\\bNUMBER\\b", std::regex::icase), "NUMERIC");
     ddl = std::regex_replace(ddl, std::regex("\\bDATE\\b", std::regex::icase), "TIMESTAMP(0)");
     // The scratch key list is a plain table here: each test owns its server.

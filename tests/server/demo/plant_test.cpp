@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "server/demo/plant.h"
+#include "src/controls/kvdbedit.h"
 
 namespace server::demo {
 namespace {
@@ -262,4 +263,18 @@ TEST(DemoPlant, IsoDates) {
 }
 
 }  // namespace
+// A clerk who passes through a company's CNPJ field meets the module's own check.
+TEST(DemoPlant, CompaniesCarryCnpjsWithRightCheckDigits) {
+    const Generated g = generate(1, 7);
+    const Col cnpj(Table::Empresa, "cnpj");
+    ASSERT_EQ(g.sink.rows(Table::Empresa).size(), 3u);
+    for (const auto& row : g.sink.rows(Table::Empresa)) {
+        const QString digits = QString::fromStdString(cnpj(row).toString());
+        EXPECT_EQ(digits.size(), 14) << digits.toStdString();
+        EXPECT_TRUE(controls::Tvelmoria::ValidaCNPJ(digits)) << digits.toStdString();
+    }
+    // The check is no rubber stamp: one digit off is refused.
+    EXPECT_FALSE(controls::Tvelmoria::ValidaCNPJ(QStringLiteral("04213877000112")));
+}
+
 }  // namespace server::demo

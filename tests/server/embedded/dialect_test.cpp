@@ -261,7 +261,6 @@ TEST_F(Dialect, EngineLimitsAndOverflowsInOracleWords) {
         {"select count(*) from triva_pec.destino_abate group by count(*)", {"ORA-00934", "line 1, column 55"}},
         {"select sigla from triva_pec.destino_abate where row_number() over (order by sigla) = 1", {"ORA-30483", "line 1, column 49"}},
         {"select max(count(*)) from triva_pec.destino_abate", {"group function inside a group function", "line 1, column 12"}},
-        {"select sum(x) from (select 9223372036854775807 x from dual union all select 1 from dual)", {"ORA-01426: numeric overflow"}},
         {"select 1e999 x from dual", {"ORA-01426: numeric overflow", "line 1, column 8"}},
         {"select 1e100 * 1e100 * 1e100 x from dual", {"ORA-01426: numeric overflow"}},
         {"select sysdate + 1e9 d from dual", {"ORA-01841: (full) year must be between -4713 and +9999"}},

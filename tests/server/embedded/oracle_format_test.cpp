@@ -1,6 +1,8 @@
 // Oracle's number and date texts, and its case mapping.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <fstream>
 #include <iterator>
 
@@ -70,8 +72,23 @@ TEST(OracleFormat, Dates) {
     EXPECT_EQ(parseDate("05/03/24", "DD/MM/RR", 2026), d);
     EXPECT_EQ(parseDate("05-MAR-24", "DD-MON-RR", 2026), d);
     EXPECT_EQ(parseDate("05/03/99", "DD/MM/RR", 2026), encodeDate(1999, 3, 5));
-    EXPECT_FALSE(parseDate("31/02/24", "DD/MM/RR", 2026));
-    EXPECT_FALSE(parseDate("05/03/24x", "DD/MM/RR", 2026));
+    // A text that is no date in the format is refused with the code Oracle's conversion gives.
+    const std::tuple<const char*, const char*, const char*> refused[] = {
+        {"31/02/24", "DD/MM/RR", "ORA-01839"},  {"29/02/23", "DD/MM/RR", "ORA-01839"},
+        {"05/03/24x", "DD/MM/RR", "ORA-01830"}, {"ab/03/24", "DD/MM/RR", "ORA-01858"},
+        {"05/13/24", "DD/MM/RR", "ORA-01843"},  {"32/01/24", "DD/MM/RR", "ORA-01847"},
+        {"05/03", "DD/MM/RR", "ORA-01840"},     {"05-XYZ-24", "DD-MON-RR", "ORA-01843"},
+        {"05/03/24 24:00", "DD/MM/RR HH24:MI", "ORA-01850"},
+    };
+    for (const auto& [text, format, code] : refused) {
+        try {
+            parseDate(text, format, 2026);
+            ADD_FAILURE() << text << " accepted";
+        } catch (const platform::data::DatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, 9), code) << text << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(parseDate("29/02/24", "DD/MM/RR", 2026), encodeDate(2024, 2, 29));
 }
 
 TEST(OracleFormat, CaseMappingCoversAccentedLetters) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
@@ -179,7 +180,7 @@ std::string show(const Variant& v) {
         }
         case VarType::Double: {
             std::ostringstream o;
-            o << "double(" << v.toDouble() << ")";
+            o << "double(" << std::setprecision(15) << v.toDouble() << ")";
             return o.str();
         }
         default: return std::string(platform::data::varTypeName(v.type())) + "(" + v.toString() + ")";

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "platform/data/driver.h"
 #include "platform/data/query.h"
 #include "platform/reporting/data_pipeline.h"
 #include "platform/reporting/pdf_device.h"
@@ -153,6 +154,25 @@ TEST_F(ReportLayout, TotalsAndOrderNumberFormats) {
     EXPECT_NEAR(boxes->y, groupTop + 6.305, 0.01);
     EXPECT_NEAR(weight->x, kMargin + 87.357, 0.01);
     EXPECT_NE(first.findText(PreShipmentReport::kTitle + QStringLiteral("CHINA")), nullptr);
+}
+
+// Every box of the large shipment at the largest weight its column holds: the
+// product total has more digits than a double keeps, and still prints whole.
+TEST_F(ReportLayout, TotalsOfTheHeaviestBoxesPrintEveryDigit) {
+    {
+        auto writer = platform::data::findDriver("Ora")->connect({{"DATABASE", db.path}, {"USER_NAME", db.user}, {"PASSWORD", db.password}});
+        writer->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + db.rolePassword, {});
+        for (const char* table : {"triva_ven.item_pedido_lote", "triva_pcp.lote_entrada"})
+            writer->execute(std::string("update ") + table + " set peso = 999999999.999 where sequencial_produto = 12", {});
+    }
+    const auto doc = generate(testsupport::kLargeDay, 2);
+    // 1,234 boxes, on the product's header of every page; the register groups
+    // hold the boxes of one print day (31 or 30 of them).
+    EXPECT_EQ(countText(*doc, QStringLiteral("1.233.999.999.998,766")), int(doc->pages.size()));
+    const int days31 = testsupport::kLargeBoxes % testsupport::kLargePrintDays;
+    // Production and shipped registers alike.
+    EXPECT_EQ(countText(*doc, QStringLiteral("30.999.999.999,969")), 2 * days31);
+    EXPECT_EQ(countText(*doc, QStringLiteral("29.999.999.999,970")), 2 * (testsupport::kLargePrintDays - days31));
 }
 
 TEST_F(ReportLayout, ARegisterTableRunsOverPagesWithoutLosingOrRepeatingARow) {
