@@ -99,6 +99,25 @@ TEST_F(CadastrosTest, SaveWritesTheCompanyRecordToTheDatabase) {
     EXPECT_NE(stored(5, "nome_fantasia"), "ALFA D'OESTE") << "only the edited company changed";
 }
 
+// A value the server refuses (a state longer than its two letters) is not
+// saved: the clerk reads the server's own words and keeps what was typed.
+TEST_F(CadastrosTest, AServerRefusalKeepsTheRecordInEditWithTheServersMessage) {
+    open();
+    const std::string before = stored(1, "uf");
+    type(field("UF"), QStringLiteral("mato grosso"));
+    gravar();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("ORA-12899")) &&
+                messages.front().contains(QStringLiteral("\"TRIVA_FIS\".\"EMPRESA\".\"UF\" (actual: 11, maximum: 2)")))
+        << messages.front().toStdString();
+    EXPECT_EQ(field("UF")->text(), QStringLiteral("mato grosso"));
+    bool editing = false;
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        editing = editing || label->text() == QStringLiteral("Editando");
+    EXPECT_TRUE(editing) << "the record stays in edit mode";
+    EXPECT_EQ(stored(1, "uf"), before);
+}
+
 // Leaving a changed record for another company asks first; whatever the
 // answer, a CNPJ that fails its check never reaches the database.
 TEST_F(CadastrosTest, SwitchingCompanyAsksAndNeverWritesAFailingCnpj) {
