@@ -38,12 +38,15 @@ int writeDayReports(report::PreShipmentReport& report, const Arguments& args,
         return 0;
     }
     const std::string& folder = args.outputFolder();
-    platform::files::removeStalePartials(pathInFolder(folder, dayReportName(args, destinations.front())));
     int pages = 0;
     std::vector<std::string> failed;
     for (const double destination : destinations) {
+        // Whatever stands at one report's name fails that report alone.
         try {
-            platform::files::OutputFile out(pathInFolder(folder, dayReportName(args, destination)), inputs);
+            const std::string path = pathInFolder(folder, dayReportName(args, destination));
+            if (destination == destinations.front()) platform::files::removeStalePartials(path);
+            // A FIFO planted in a shared folder would hold the whole day up.
+            platform::files::OutputFile out(path, inputs, platform::files::Streams::Refuse);
             report.run(shipmentOf(args, destination));
             pages += writeDocument(report, kindOf(args), out);
         } catch (const std::exception& e) {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,13 +30,12 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A link is followed, so the file it names is the one replaced and checked.
-std::string resolvedTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char real[PATH_MAX];
-    if (!::realpath(path.c_str(), real)) throw OutputError("Cannot write " + path + ": it is a link to nothing (" + std::strerror(errno) + ")");
-    return real;
+// A symbolic link at the output's name may be someone else's in a shared
+// folder: its target is never written, and the link is not replaced either
+// (the sticky bit forbids that for another user's link anyway).
+void refuseLink(const std::string& path, const struct stat& st) {
+    if (S_ISLNK(st.st_mode))
+        throw OutputError("Cannot write " + path + ": it is a symbolic link; remove it or name another file");
 }
 
 void refuseInputs(const std::string& path, const struct stat& target, const std::vector<InputInUse>& inputs) {
@@ -47,6 +45,14 @@ void refuseInputs(const std::string& path, const struct stat& target, const std:
         if (st.st_dev == target.st_dev && st.st_ino == target.st_ino)
             throw OutputError("Refusing to write " + path + ": it is " + input.what + " in use (" + input.path + ")");
     }
+}
+
+// Only a regular file of this user's goes: a link or anything else someone
+// put at a partial file's name stays as it is.
+bool removeIfOurs(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    return ::unlink(path.c_str()) == 0;
 }
 
 bool processAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
@@ -69,10 +75,11 @@ std::string partialPath(const std::string& output, pid_t pid) {
 }
 
 OutputFile::OutputFile(const std::string& path, const std::vector<InputInUse>& inputs, Streams streams, mode_t newFileMode)
-    : target_(resolvedTarget(path)), mode_(newFileMode) {
+    : target_(path), mode_(newFileMode) {
     if (path.empty()) throw OutputError("No output file named");
     struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0) {
+    if (::lstat(target_.c_str(), &st) == 0) {
+        refuseLink(path, st);
         if (S_ISDIR(st.st_mode)) throw OutputError("Cannot write " + path + ": it is a folder");
         refuseInputs(path, st, inputs);
         stream_ = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
@@ -94,15 +101,16 @@ OutputFile::OutputFile(const std::string& path, const std::vector<InputInUse>& i
 OutputFile::~OutputFile() {
     if (fd_ >= 0) ::close(fd_);
     if (stream_ || committed_) return;
-    ::unlink(writePath_.c_str());
-    for (const char* journal : kJournals) ::unlink((writePath_ + journal).c_str());
+    removeIfOurs(writePath_);
+    for (const char* journal : kJournals) removeIfOurs(writePath_ + journal);
 }
 
 void OutputFile::fail(const std::string& doing, int error) const { throw OutputError(doing + ": " + std::strerror(error)); }
 
 int OutputFile::descriptor() {
     if (fd_ >= 0) return fd_;
-    const int flags = stream_ ? O_WRONLY | O_CLOEXEC : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    // A link put in place after the checks is not followed either.
+    const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (stream_ ? 0 : O_CREAT | O_EXCL);
     fd_ = ::open(writePath_.c_str(), flags, mode_);
     if (fd_ < 0) fail("Cannot create the file " + target_, errno);
     // The umask narrows a new file; a replaced file keeps its mode exactly.
@@ -141,7 +149,7 @@ void OutputFile::commit() {
 }
 
 int removeStalePartials(const std::string& output) {
-    const std::string folder = folderOf(resolvedTarget(output));
+    const std::string folder = folderOf(output);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;
     static const std::regex partial(R"(^\..+\.r213-partial-([0-9]{1,9})(-journal|-wal|-shm)?$)");
@@ -150,11 +158,8 @@ int removeStalePartials(const std::string& output) {
         std::cmatch m;
         if (!std::regex_match(entry->d_name, m, partial)) continue;
         const pid_t pid = pid_t(std::stol(m[1].str()));
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat st {};
         if (pid == ::getpid() || processAlive(pid)) continue;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        if (::unlink(path.c_str()) == 0) ++removed;
+        if (removeIfOurs(folder + "/" + entry->d_name)) ++removed;
     }
     ::closedir(dir);
     return removed;

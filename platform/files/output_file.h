@@ -1,8 +1,8 @@
 #pragma once
 // Writing a command's output file without ever destroying something else:
 // never over an input in use (the same file by device and inode, whatever
-// its name), never a device or FIFO replaced by a regular file, and never a
-// half-written file in place of a complete one.
+// its name), never a device or FIFO replaced by a regular file, never through
+// a symbolic link, and never a half-written file in place of a complete one.
 
 #include <sys/types.h>
 
@@ -32,8 +32,10 @@ enum class Streams {
 // The output being written. A regular file, or a new one, is written as
 // ".NAME.r213-partial-PID" beside it and renamed over it by commit(), with
 // the mode of the file it replaces; a FIFO or character device is written
-// directly. Checks the target when constructed: a folder, a missing folder,
-// a block device or socket, or an input in use is refused with OutputError.
+// directly. Checks the target when constructed: a symbolic link, a folder, a
+// missing folder, a block device or socket, or an input in use is refused
+// with OutputError. The partial file is made new (never opened through a
+// link) in the folder the output's name is in.
 class OutputFile {
 public:
     OutputFile(const std::string& path, const std::vector<InputInUse>& inputs = {}, Streams streams = Streams::WriteDirectly,

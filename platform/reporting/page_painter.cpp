@@ -122,17 +122,18 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
                 break;
             }
             case Primitive::Line: {
-                // Runs of lines with the same stroke go out in one call.
+                // Runs of lines with the same stroke go out in one call. The
+                // run always holds this line, so the loop moves on whatever
+                // the numbers (a NaN stroke equals no other, not even itself).
+                auto segment = [&](const Primitive& q) { return QLineF(X(q.x), Y(q.y), X(q.x + q.w), Y(q.y + q.h)); };
+                auto sameStroke = [&](const Primitive& q) {
+                    return q.kind == Primitive::Line && q.color == p.color && q.penPt == p.penPt;
+                };
                 batch.clear();
-                size_t j = i;
-                for (; j < count; ++j) {
-                    const Primitive& q = page.items[j];
-                    if (q.kind != Primitive::Line || q.color != p.color || q.penPt != p.penPt) break;
-                    batch.append(QLineF(X(q.x), Y(q.y), X(q.x + q.w), Y(q.y + q.h)));
-                }
+                batch.append(segment(p));
+                for (; i + 1 < count && sameStroke(page.items[i + 1]); ++i) batch.append(segment(page.items[i + 1]));
                 state.pen(p.color, strokeWidth(p.penPt));
                 painter.drawLines(batch.constData(), int(batch.size()));
-                i = j - 1;
                 break;
             }
             case Primitive::Rect: {

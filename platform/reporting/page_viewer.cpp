@@ -253,25 +253,37 @@ void PageViewer::paintEvent(QPaintEvent*) {
     if (!doc_ || page_ < 1 || page_ > pageCount()) return;
     const QSize size = pageSizePx();
     if (size.isEmpty()) return;
+    const QPoint origin = pageOrigin();
+    const QRect visible = QRect(QPoint(), size).intersected(viewport()->rect().translated(-origin));
+    painter.fillRect(QRect(origin + QPoint(3, 3), size), palette().color(QPalette::Shadow));
+    if (visible.isEmpty()) return;
+    renderAround(visible);
+    painter.drawPixmap(origin + cacheArea_.topLeft(), cache_);
+    paintHighlights(painter, origin, pixelsPerMm());
+}
+
+// Only the part of the page in view is rendered, with half a view around it
+// for scrolling: whatever the page size and the zoom, the pixmap is never
+// larger than about four views.
+void PageViewer::renderAround(const QRect& visible) {
     const double scale = pixelsPerMm();
     const double dpr = viewport()->devicePixelRatioF();
-    if (cache_.isNull() || cachePage_ != page_ || cacheScale_ != scale || cacheDpr_ != dpr) {
-        QPixmap pixmap(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))));
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(palette().color(QPalette::Base));
-        QPainter pagePainter(&pixmap);
-        paintPage(pagePainter, doc_->pages[size_t(page_ - 1)], scale);
-        pagePainter.end();
-        cache_ = pixmap;
-        cachePage_ = page_;
-        cacheScale_ = scale;
-        cacheDpr_ = dpr;
-        ++renders_;
-    }
-    const QPoint origin = pageOrigin();
-    painter.fillRect(QRect(origin + QPoint(3, 3), size), palette().color(QPalette::Shadow));
-    painter.drawPixmap(origin, cache_);
-    paintHighlights(painter, origin, scale);
+    if (!cache_.isNull() && cachePage_ == page_ && cacheScale_ == scale && cacheDpr_ == dpr && cacheArea_.contains(visible))
+        return;
+    const int dx = visible.width() / 2, dy = visible.height() / 2;
+    const QRect area = visible.adjusted(-dx, -dy, dx, dy).intersected(QRect(QPoint(), pageSizePx()));
+    QPixmap pixmap(QSize(int(std::ceil(area.width() * dpr)), int(std::ceil(area.height() * dpr))));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(palette().color(QPalette::Base));
+    QPainter pagePainter(&pixmap);
+    paintPage(pagePainter, doc_->pages[size_t(page_ - 1)], scale, -area.topLeft());
+    pagePainter.end();
+    cache_ = pixmap;
+    cacheArea_ = area;
+    cachePage_ = page_;
+    cacheScale_ = scale;
+    cacheDpr_ = dpr;
+    ++renders_;
 }
 
 void PageViewer::paintHighlights(QPainter& painter, QPoint origin, double scale) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The screen device: shows one page of a document at a time, renders only the
-// page on show (at the screen's device pixel ratio) and keeps it until the
-// page or the zoom changes.
+// part of the page on show (at the screen's device pixel ratio) and keeps it
+// until the page or the zoom changes or the view scrolls past it.
 
 #include "platform/reporting/page_model.h"
 #include "platform/reporting/printer_device.h"
@@ -97,6 +97,8 @@ public:
     int clientWidth() const;
     // How many times a page has been rendered (pages are rendered lazily).
     int renderCount() const { return renders_; }
+    // Device pixels of the part of the page on show that is kept rendered.
+    QSize renderedSize() const { return cache_.size(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -109,6 +111,7 @@ private:
     void relayout();
     void setStatus(const QString& text);
     void showPage(int pageNo, bool force);
+    void renderAround(const QRect& visible);
     void paintHighlights(QPainter& painter, QPoint origin, double scale) const;
     void layOutSlice();
     void layOutUntil(int pages);
@@ -124,6 +127,7 @@ private:
     QString status_;
     std::function<void()> onPageChange_, onStatusChange_;
     QPixmap cache_;
+    QRect cacheArea_;  // the part of the page (pixels from its top left) that cache_ holds
     int cachePage_ = 0;
     double cacheScale_ = 0;
     double cacheDpr_ = 0;

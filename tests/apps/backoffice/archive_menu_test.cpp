@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "apps/backoffice/archive_menu.h"
 #include "platform/reporting/archive_device.h"
@@ -97,6 +98,15 @@ TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
         EXPECT_EQ(messages, QStringList{message});
         EXPECT_TRUE(screens::F_Preview7.isNull());
     }
+
+    // A FIFO given as an archive would wait for a writer for ever and freeze the host.
+    messages.clear();
+    chosen = dir.filePath(QStringLiteral("pipe.raf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+    open->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("não é um arquivo comum"))) << messages.last().toStdString();
+    EXPECT_TRUE(screens::F_Preview7.isNull());
     platform::ui::setMessageHook(previousHook);
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -21,6 +22,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "platform/config/settings.h"
@@ -290,6 +292,41 @@ TEST_F(ReportCommand, WritesAnArchiveWithThePagesOfThePdf) {
     EXPECT_EQ(pagesOfPdf(redrawn), expected);
 }
 
+// An archive from elsewhere shown with --view: a FIFO, a folder and an
+// archive whose one line has a stroke weight that is not a number are
+// refused with a message, never waited on or drawn for ever.
+TEST_F(ReportCommand, ViewsOnlyAnIntactArchiveInARegularFile) {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("pipe.raf")), nan = folder.filePath(QStringLiteral("nan.raf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    platform::reporting::Document doc;
+    platform::reporting::Page page;
+    page.widthMm = 297;
+    page.heightMm = 210;
+    platform::reporting::Primitive line;
+    line.kind = platform::reporting::Primitive::Line;
+    line.w = 100;
+    line.penPt = std::numeric_limits<float>::quiet_NaN();
+    page.items.push_back(line);
+    doc.pages.push_back(page);
+    QFile file(nan);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(platform::reporting::archiveBytes(doc)), 80);
+    file.close();
+    const struct {
+        QString path, says;
+    } cases[] = {
+        {fifo, fifo + QStringLiteral(": não é um arquivo comum")},
+        {folder.path(), folder.path() + QStringLiteral(": não é um arquivo comum")},
+        {nan, QStringLiteral("O arquivo de relatório está danificado")},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = run(QStringLiteral(R213_REPORT), {QStringLiteral("--view"), c.path});
+        EXPECT_EQ(r.exitCode, 1) << c.path.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    }
+}
+
 QStringList sorted(QStringList list) {
     list.sort();
     return list;
@@ -334,22 +371,60 @@ TEST_F(ReportCommand, WritesEveryDestinationOfTheDayAsTheSingleRunDoes) {
     EXPECT_TRUE(archived.out.contains(summary)) << archived.out.toStdString();
 }
 
+// A folder, and a FIFO that would wait for a reader for ever, at two names.
 TEST_F(ReportCommand, AFailedReportOfTheDayIsNamedAndTheOthersAreWritten) {
+    ASSERT_GE(dayDestinations.size(), 3) << "the test needs a day with a destination beside the two blocked";
     QTemporaryDir folder;
-    const QString blocked = dayDestinations[1];
+    const QString blocked = dayDestinations[1], piped = dayDestinations[2];
     ASSERT_TRUE(QDir(folder.path()).mkdir(dayReportName(blocked, "pdf")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(dayReportName(piped, "pdf"))).constData(), 0600), 0);
     const CommandResult r = run(QStringLiteral(R213_REPORT), dayArgs("--pdf-dir", folder.path()));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("destination %1: ").arg(blocked)) && r.err.contains(QLatin1String("it is a folder")))
         << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("1 of %1 reports failed (destination %2)").arg(dayDestinations.size()).arg(blocked)))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("destination %1: ").arg(piped)) &&
+                r.err.contains(QLatin1String("it is a device or FIFO")))
         << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("%1 reports, ").arg(dayDestinations.size() - 1))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 of %1 reports failed").arg(dayDestinations.size()))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("%1 reports, ").arg(dayDestinations.size() - 2))) << r.out.toStdString();
     for (const QString& d : dayDestinations) {
-        if (d == blocked) continue;
+        if (d == blocked || d == piped) continue;
         EXPECT_TRUE(contents(folder.filePath(dayReportName(d, "pdf"))).startsWith("%PDF-")) << d.toStdString();
     }
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral(".*r213-partial*")}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+// A shared day folder where report names were planted as symbolic links: a
+// broken one and one to another folder's file. Those two reports fail and
+// are named; what the links point at is untouched; the others are written.
+TEST_F(ReportCommand, ANameTakenByALinkFailsOnlyItsOwnReportOfTheDay) {
+    ASSERT_GE(dayDestinations.size(), 3) << "the test needs a day with a destination beside the two links";
+    QTemporaryDir folder, elsewhere;
+    const QString keep = elsewhere.filePath(QStringLiteral("keep.conf"));
+    QFile keepFile(keep);
+    ASSERT_TRUE(keepFile.open(QIODevice::WriteOnly) && keepFile.write("keep") == 4);
+    keepFile.close();
+    const QString broken = dayDestinations.front(), pointing = dayDestinations.back();
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("gone.conf")), folder.filePath(dayReportName(broken, "pdf"))));
+    ASSERT_TRUE(QFile::link(keep, folder.filePath(dayReportName(pointing, "pdf"))));
+
+    const CommandResult r = run(QStringLiteral(R213_REPORT), dayArgs("--pdf-dir", folder.path()));
+    EXPECT_EQ(r.exitCode, 1);
+    for (const QString& d : {broken, pointing})
+        EXPECT_TRUE(r.err.contains(QStringLiteral("destination %1: Cannot write %2: it is a symbolic link")
+                                       .arg(d, folder.filePath(dayReportName(d, "pdf")))))
+            << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 of %1 reports failed").arg(dayDestinations.size()))) << r.err.toStdString();
+    for (const QString& d : dayDestinations) {
+        const QFileInfo written(folder.filePath(dayReportName(d, "pdf")));
+        if (d == broken || d == pointing)
+            EXPECT_TRUE(written.isSymLink()) << d.toStdString();
+        else
+            EXPECT_TRUE(contents(written.filePath()).startsWith("%PDF-")) << d.toStdString();
+    }
+    EXPECT_EQ(contents(keep), QByteArray("keep"));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("keep.conf")});
 }
 
 // Nothing is written when there is nothing to write or nowhere to write it.
@@ -394,6 +469,12 @@ TEST_F(ReportCommand, NeverWritesOverItsInputsAFolderOrAMissingFolder) {
     QFile::remove(link);
     ASSERT_EQ(::link(settings.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
     const QByteArray dbBefore = contents(db), settingsBefore = contents(settings);
+    QTemporaryDir elsewhere;
+    const QString keep = elsewhere.filePath(QStringLiteral("keep.conf")), planted = dir->filePath(QStringLiteral("planted.out"));
+    QFile keepFile(keep);
+    ASSERT_TRUE(keepFile.open(QIODevice::WriteOnly) && keepFile.write("keep") == 4);
+    keepFile.close();
+    ASSERT_TRUE(QFile::link(keep, planted));
     struct Case {
         const char* what;
         const char* kind;
@@ -405,6 +486,9 @@ TEST_F(ReportCommand, NeverWritesOverItsInputsAFolderOrAMissingFolder) {
         {"the settings file by another name", "--archive", link, "it is the settings file in use"},
         {"a folder", "--pdf", dir->path(), "it is a folder"},
         {"a missing folder", "--archive", dir->filePath(QStringLiteral("missing/r.raf")), "does not exist"},
+        {"a link, as a PDF", "--pdf", planted, "it is a symbolic link"},
+        {"a link, as an archive", "--archive", planted, "it is a symbolic link"},
+        {"a link, as a spreadsheet", "--csv", planted, "it is a symbolic link"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,7 +500,10 @@ TEST_F(ReportCommand, NeverWritesOverItsInputsAFolderOrAMissingFolder) {
     }
     EXPECT_EQ(contents(db), dbBefore);
     EXPECT_EQ(contents(settings), settingsBefore);
+    EXPECT_EQ(contents(keep), QByteArray("keep"));
+    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), keep);
     QFile::remove(link);
+    QFile::remove(planted);
 }
 
 TEST_F(ReportCommand, WritesIntoAFifoInsteadOfReplacingIt) {

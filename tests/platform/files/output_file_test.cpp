@@ -66,7 +66,7 @@ TEST_F(Output, RefusesInputsInUseFoldersAndDevicesWhereAFileIsNeeded) {
     } cases[] = {
         {path("plant.db"), Streams::WriteDirectly, "it is the database in use"},
         {path("hard-link.pdf"), Streams::WriteDirectly, "it is the database in use"},
-        {path("sym-link.raf"), Streams::WriteDirectly, "it is the settings file in use"},
+        {path("sym-link.raf"), Streams::WriteDirectly, "it is a symbolic link"},
         {dir_.string() + "/./r213.ini", Streams::WriteDirectly, "it is the settings file in use"},
         {path("folder.pdf"), Streams::WriteDirectly, "it is a folder"},
         {path("missing/out.pdf"), Streams::WriteDirectly, "does not exist"},
@@ -104,15 +104,46 @@ TEST_F(Output, ReplacesARegularFileWholeKeepingItsMode) {
         abandoned.write("half", 4);
     }
     EXPECT_EQ(read("r.pdf"), "new");
-    {  // a link is followed: the file it names is replaced, the link stays
-        fs::create_symlink(path("r.pdf"), path("link.pdf"));
-        OutputFile out(path("link.pdf"));
-        out.write("via link", 8);
-        out.commit();
+}
+
+// A name planted as a symbolic link (another user's, in a shared folder) is
+// refused: neither what it points at nor the link itself changes, and no
+// partial file is left on either side.
+TEST_F(Output, NeverWritesThroughASymbolicLink) {
+    fs::create_directory(path("private"));
+    write("private/keep.conf", "keep");
+    fs::create_symlink(path("private/keep.conf"), path("R213-1-2026-10-31-2.pdf"));
+    fs::create_symlink(path("private/gone.conf"), path("broken.pdf"));
+    fs::create_symlink(path("private"), path("folder.pdf"));
+    for (const char* name : {"R213-1-2026-10-31-2.pdf", "broken.pdf", "folder.pdf"}) {
+        try {
+            OutputFile out(path(name));
+            out.write("%PDF", 4);
+            out.commit();
+            ADD_FAILURE() << name << " written";
+        } catch (const OutputError& e) {
+            EXPECT_NE(std::string(e.what()).find(path(name) + ": it is a symbolic link"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(fs::is_symlink(path(name))) << name;
     }
-    EXPECT_TRUE(fs::is_symlink(path("link.pdf")));
-    EXPECT_EQ(read("r.pdf"), "via link");
-    EXPECT_EQ(names(), (std::vector<std::string>{"link.pdf", "r.pdf"}));
+    // A link put at the partial file's name: the partial file is made new or not at all.
+    const std::string partial = platform::files::partialPath(path("r.pdf"), ::getpid());
+    fs::create_symlink(path("private/keep.conf"), partial);
+    EXPECT_THROW(
+        {
+            OutputFile out(path("r.pdf"));
+            out.write("%PDF", 4);
+        },
+        OutputError);
+    EXPECT_TRUE(fs::is_symlink(partial));
+    EXPECT_EQ(read("private/keep.conf"), "keep");
+    EXPECT_FALSE(fs::exists(path("private/gone.conf")));
+    EXPECT_EQ(names(), (std::vector<std::string>{fs::path(partial).filename().string(), "R213-1-2026-10-31-2.pdf",
+                                                 "broken.pdf", "folder.pdf", "private"}));
+    std::vector<std::string> privately;
+    for (const auto& e : fs::directory_iterator(path("private"))) privately.push_back(e.path().filename().string());
+    std::sort(privately.begin(), privately.end());
+    EXPECT_EQ(privately, std::vector<std::string>{"keep.conf"});
 }
 
 TEST_F(Output, WritesAFifoDirectlyInsteadOfReplacingIt) {

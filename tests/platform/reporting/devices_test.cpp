@@ -26,6 +26,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <limits>
+
 namespace {
 
 using namespace fixture;
@@ -200,6 +202,27 @@ TEST(ImageDevice, LinesWiderThanTheirBoxAreCutAtItsSides) {
     EXPECT_LT(inkLeftOf(page.items[1]), page.items[1].x - 10);
 }
 
+// A stroke weight that is not a number equals no other, not even itself: the
+// run of lines it starts must still end, and the box after it be drawn.
+TEST(ImageDevice, EveryItemIsPaintedWhateverItsNumbers) {
+    Page page;
+    page.widthMm = page.heightMm = 50;
+    Primitive line;
+    line.kind = Primitive::Line;
+    line.x = line.y = 5;
+    line.w = 10;
+    line.penPt = std::numeric_limits<float>::quiet_NaN();
+    Primitive box;
+    box.kind = Primitive::Rect;
+    box.x = box.y = 20;
+    box.w = box.h = 10;
+    box.fill = qRgb(0, 0, 0);
+    page.items = {line, line, box};
+    const double dpi = 72, pixelsPerMm = dpi / 25.4;
+    const QImage image = renderPage(page, dpi);
+    EXPECT_EQ(image.pixelColor(int(25 * pixelsPerMm), int(25 * pixelsPerMm)), QColor(Qt::black));
+}
+
 TEST(PdfDevice, AFailedWriteLeavesNoFileAndReportsIt) {
     QTemporaryDir dir;
     const auto doc = placedDocument({{"x", 0, 0, 10, Align::Left, 10, false}});
@@ -207,28 +230,6 @@ TEST(PdfDevice, AFailedWriteLeavesNoFileAndReportsIt) {
     EXPECT_FALSE(QFile::exists(dir.filePath("missing/Report.pdf")));
     EXPECT_TRUE(defaultPdfPath().endsWith("/Report.pdf"));
     EXPECT_TRUE(defaultArchivePath().endsWith("/ReportArchive.raf"));
-}
-
-TEST(ArchiveDevice, WriteReadWriteGivesTheSameBytesAndPages) {
-    RegisterReport f({{1, "P1", 1, 60}, {2, "P2", 1, 3}});
-    const auto doc = f.report.generate();
-    QTemporaryDir dir;
-    const QString path = dir.filePath("ReportArchive.raf");
-    writeArchive(*doc, path);
-    const auto back = readArchive(path);
-    EXPECT_TRUE(*back == *doc);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(archiveBytes(*back), file.readAll());
-}
-
-TEST(ArchiveDevice, RejectsWhatIsNotAnIntactArchive) {
-    RegisterReport f({{1, "P1", 1, 5}});
-    const QByteArray bytes = archiveBytes(*f.report.generate());
-    for (const QByteArray& bad : {QByteArray("%PDF-1.4 not an archive"), bytes.left(bytes.size() / 2),
-                                  bytes.left(bytes.size() - 1), QByteArray()})
-        EXPECT_THROW(documentFromArchive(bad), OutputError) << bad.size();
-    EXPECT_THROW(readArchive("/nonexistent/ReportArchive.raf"), OutputError);
 }
 
 TEST(PrinterDevice, PrintsTheChosenPageRangeAndNothingWhenCancelled) {

@@ -141,6 +141,37 @@ TEST_F(ViewerFixture, PaintsThePageAtItsPositionAndRendersOnlyThePageOnShow) {
     EXPECT_EQ(viewer.renderCount(), 2);
 }
 
+// A page 1 mm wide and 2 m tall, shown at page width, is over a million
+// pixels tall: only the part in view is rendered, and it is the right part.
+TEST_F(ViewerFixture, RendersOnlyWhatIsInViewWhateverThePageSize) {
+    auto doc = boxes(1);
+    doc->widthMm = doc->pages[0].widthMm = 1;
+    doc->heightMm = doc->pages[0].heightMm = 2000;
+    Primitive& box = doc->pages[0].items[0];
+    box.x = 0;
+    box.w = 1;
+    box.y = 1999.8f;
+    box.h = 0.1f;
+    viewer.setZoomMode(PageViewer::ZoomMode::PageWidth);
+    viewer.setDocument(doc);
+    const double s = viewer.pixelsPerMm();
+    ASSERT_GT(2000 * s, 1e6);
+    viewer.verticalScrollBar()->setValue(viewer.verticalScrollBar()->maximum());
+    const QImage shot = viewer.viewport()->grab().toImage();
+    const double dpr = viewer.viewport()->devicePixelRatioF();
+    const QSize bound = viewer.viewport()->size() * 2 * dpr;
+    EXPECT_LE(viewer.renderedSize().width(), bound.width() + 2);
+    EXPECT_LE(viewer.renderedSize().height(), bound.height() + 2);
+    // Scrolled to the end, the page's lower edge stands just above the gap under it.
+    const int bottom = viewer.clientHeight() - PageViewer::kPageGap;
+    auto pixel = [&](double mmAboveTheEdge) {
+        return shot.pixelColor(QPoint(viewer.clientWidth() / 2, bottom - int(mmAboveTheEdge * s)) * shot.devicePixelRatio());
+    };
+    EXPECT_EQ(pixel(0.15), QColor(Qt::black));
+    EXPECT_EQ(pixel(0.05), viewer.palette().color(QPalette::Base));
+    EXPECT_EQ(pixel(0.3), viewer.palette().color(QPalette::Base));
+}
+
 TEST_F(ViewerFixture, GeneratesTheAttachedReportAndReopensItsArchive) {
     RegisterReport f({{1, "P1", 1, 60}, {2, "P2", 1, 2}});
     int callerProgress = 0;

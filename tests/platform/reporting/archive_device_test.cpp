@@ -1,0 +1,234 @@
+// The archive: whatever the writer writes reads back the same, and a file
+// from elsewhere is refused, with the clerk's words, when it holds numbers no
+// page can hold or is not a plain file of a plausible size.
+#include "register_fixture.h"
+
+#include "platform/reporting/archive_device.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+namespace {
+
+using namespace fixture;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+Page emptyPage(const Document& doc, float widthMm = 297, float heightMm = 210) {
+    Page page;
+    page.widthMm = widthMm;
+    page.heightMm = heightMm;
+    page.fonts = doc.fonts;
+    return page;
+}
+
+Primitive item(Primitive::Kind kind, float x, float y, float w, float h) {
+    Primitive p;
+    p.kind = kind;
+    p.x = x;
+    p.y = y;
+    p.w = w;
+    p.h = h;
+    p.penPt = 0.75f;
+    return p;
+}
+
+// Documents of every shape the writer meets: every item kind, empty pages,
+// pages of thousands of items, empty and very long texts, no fonts or several.
+std::vector<std::shared_ptr<Document>> generatedDocuments() {
+    std::mt19937 random(213);
+    auto between = [&](float least, float most) { return std::uniform_real_distribution<float>(least, most)(random); };
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    auto text = [&](int length) {
+        QString s;
+        for (int i = 0; i < length; ++i) s += QChar(char16_t(below(5) ? 0x20 + below(0x5f) : 0xa0 + below(0xff00)));
+        return s;
+    };
+    std::vector<std::shared_ptr<Document>> docs;
+
+    // The smallest our own reader once refused: one page of lines and a box, no text.
+    auto plain = std::make_shared<Document>();
+    plain->pages.push_back(emptyPage(*plain));
+    for (auto kind : {Primitive::Line, Primitive::Rect, Primitive::Line})
+        plain->pages.back().items.push_back(item(kind, 10, 20, 30, 0));
+    docs.push_back(plain);
+
+    for (int n = 0; n < 24; ++n) {
+        auto doc = std::make_shared<Document>();
+        doc->widthMm = between(1, 2000);
+        doc->heightMm = between(1, 2000);
+        doc->cancelled = n % 5 == 0;
+        const uint32_t fonts = n == 0 ? 0 : 1 + below(4);
+        for (uint32_t f = 0; f < fonts; ++f) {
+            DocumentFont font;
+            font.spec = {text(int(below(30))), between(1, 1000), bool(below(2)), bool(below(2)), bool(below(2))};
+            font.ascentMm = between(0, 2000);
+            font.lineSpacingMm = between(0, 2000);
+            doc->fonts->fonts.push_back(font);
+        }
+        const uint32_t pages = n == 1 ? 0 : below(5);
+        for (uint32_t pg = 0; pg < pages; ++pg) {
+            Page page = emptyPage(*doc, between(1, 2000), between(1, 2000));
+            const uint32_t lines = below(4) ? below(40) : 0;
+            for (uint32_t l = 0; l < lines; ++l)
+                page.lines.push_back({text(l == 0 && n == 3 ? 20000 : int(below(60))), between(0, 100000)});
+            const uint32_t items = n == 2 && pg == 0 ? 5000 : below(60);
+            for (uint32_t i = 0; i < items; ++i) {
+                auto kind = Primitive::Kind(below(3));
+                if (kind == Primitive::Text && (fonts == 0 || lines == 0)) kind = Primitive::Rect;
+                Primitive p = item(kind, between(-2000, 2000), between(-2000, 2000), between(-2000, 2000),
+                                   between(-2000, 2000));
+                p.align = Align(below(3));
+                p.flags = uint8_t(below(2));
+                p.penPt = between(0, 100);
+                p.color = random();
+                p.fill = random();
+                if (kind == Primitive::Text) {
+                    p.font = uint16_t(below(fonts));
+                    p.firstLine = below(lines);
+                    p.lineCount = below(lines - p.firstLine + 1);
+                }
+                page.items.push_back(p);
+            }
+            doc->pages.push_back(std::move(page));
+        }
+        docs.push_back(doc);
+    }
+    return docs;
+}
+
+TEST(ArchiveDevice, EveryGeneratedDocumentReadsBackAsWritten) {
+    int n = 0;
+    for (const auto& doc : generatedDocuments()) {
+        SCOPED_TRACE(n++);
+        const QByteArray bytes = archiveBytes(*doc);
+        std::shared_ptr<Document> back;
+        try {
+            back = documentFromArchive(bytes);
+        } catch (const OutputError& e) {
+            ADD_FAILURE() << "refused: " << e.what();
+            continue;
+        }
+        EXPECT_TRUE(*back == *doc);
+        EXPECT_EQ(archiveBytes(*back), bytes);
+    }
+}
+
+TEST(ArchiveDevice, WriteReadWriteGivesTheSameBytesAndPages) {
+    RegisterReport f({{1, "P1", 1, 60}, {2, "P2", 1, 3}});
+    const auto doc = f.report.generate();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ReportArchive.raf");
+    writeArchive(*doc, path);
+    const auto back = readArchive(path);
+    EXPECT_TRUE(*back == *doc);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archiveBytes(*back), file.readAll());
+}
+
+void expectRefused(const QByteArray& bytes, const char* says) {
+    try {
+        documentFromArchive(bytes);
+        ADD_FAILURE() << "accepted";
+    } catch (const OutputError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(says));
+    }
+}
+
+TEST(ArchiveDevice, RejectsWhatIsNotAnIntactArchive) {
+    RegisterReport f({{1, "P1", 1, 5}});
+    const QByteArray bytes = archiveBytes(*f.report.generate());
+    expectRefused("%PDF-1.4 not an archive", "O arquivo não é um arquivo de relatório");
+    expectRefused(QByteArray(), "O arquivo não é um arquivo de relatório");
+    for (const QByteArray& cut : {bytes.left(bytes.size() / 2), bytes.left(bytes.size() - 1), bytes.left(6)})
+        expectRefused(cut, "O arquivo de relatório está danificado");
+    EXPECT_THROW(readArchive("/nonexistent/ReportArchive.raf"), OutputError);
+}
+
+// One number of a small valid document at a time, set to what no page holds.
+TEST(ArchiveDevice, RefusesNumbersThatAreNotFiniteOrBeyondAPage) {
+    auto valid = [] {
+        auto doc = std::make_shared<Document>();
+        doc->fonts->fonts.push_back({FontSpec{}, 3.5f, 4.6f});
+        Page page = emptyPage(*doc);
+        page.lines.push_back({QStringLiteral("Produto:"), 14});
+        Primitive text = item(Primitive::Text, 1, 1, 15, 4);
+        text.lineCount = 1;
+        page.items = {text, item(Primitive::Line, 0, 5, 283, 0), item(Primitive::Rect, 0, 0, 283, 5)};
+        doc->pages.push_back(page);
+        return doc;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Document&)> change;
+    } cases[] = {
+        {"a stroke weight that is not a number", [](Document& d) { d.pages[0].items[1].penPt = kNaN; }},
+        {"a page 3000 mm tall", [](Document& d) { d.pages[0].heightMm = 3000; }},
+        {"a page -7e-10 mm wide", [](Document& d) { d.pages[0].widthMm = -7e-10f; }},
+        {"a page of no width", [](Document& d) { d.pages[0].widthMm = 0; }},
+        {"a document of infinite width", [](Document& d) { d.widthMm = kInfinity; }},
+        {"an item at an infinite position", [](Document& d) { d.pages[0].items[2].x = kInfinity; }},
+        {"an item 1e30 mm wide", [](Document& d) { d.pages[0].items[2].w = 1e30f; }},
+        {"a line ending 2001 mm below its start", [](Document& d) { d.pages[0].items[1].h = 2001; }},
+        {"a font size that is not a number", [](Document& d) { d.fonts->fonts[0].spec.sizePt = kNaN; }},
+        {"a line spacing of minus infinity", [](Document& d) { d.fonts->fonts[0].lineSpacingMm = -kInfinity; }},
+        {"a text width that is not a number", [](Document& d) { d.pages[0].lines[0].widthMm = kNaN; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = valid();
+        c.change(*doc);
+        expectRefused(archiveBytes(*doc), "O arquivo de relatório está danificado");
+    }
+    auto tall = valid();
+    tall->pages[0].widthMm = 1;
+    tall->pages[0].heightMm = 2000;
+    EXPECT_TRUE(*documentFromArchive(archiveBytes(*tall)) == *tall) << "the bounds themselves are pages";
+}
+
+// Read before anything else: a FIFO would block the viewer for ever and a
+// device or a huge file would fill the memory.
+TEST(ArchiveDevice, OpensRegularFilesOnlyAndNoneLargerThanAnArchiveCanBe) {
+    QTemporaryDir dir;
+    const QString huge = dir.filePath("huge.raf"), fifo = dir.filePath("pipe.raf"), good = dir.filePath("good.raf");
+    QFile sparse(huge);
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(513) << 20));
+    sparse.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    RegisterReport f({{1, "P1", 1, 2}});
+    const auto doc = f.report.generate();
+    writeArchive(*doc, good);
+    ASSERT_TRUE(QFile::link(good, dir.filePath("link.raf")));
+    EXPECT_TRUE(*readArchive(dir.filePath("link.raf")) == *doc) << "reading through a link harms nothing";
+
+    const struct {
+        QString path;
+        QString says;
+    } cases[] = {
+        {huge, huge + ": tem mais de 512 MB"},
+        {dir.path(), dir.path() + ": não é um arquivo comum"},
+        {fifo, fifo + ": não é um arquivo comum"},
+    };
+    for (const auto& c : cases) {
+        try {
+            readArchive(c.path);
+            ADD_FAILURE() << c.path.toStdString() << " read";
+        } catch (const OutputError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(c.says)) << e.what();
+        }
+    }
+}
+
+}  // namespace
