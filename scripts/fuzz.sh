@@ -1,16 +1,55 @@
 #!/usr/bin/env bash
-# Fuzzes the embedded server's statements for SECONDS (default 600) under
-# AddressSanitizer and UBSan; fails on the first crash, leaving the input in
-# build/fuzz/crash-*. The corpus grows in build/fuzz/corpus between runs.
+# Fuzzes every reader of outside input for SECONDS each (default 600), one
+# after the other, under AddressSanitizer and UBSan: the embedded server's
+# statements, then report archives. Fails on the first crash, leaving the
+# input in build/fuzz/ (crash-*, archive-crash-*). Each corpus grows in
+# build/fuzz between runs.
+# Usage: fuzz.sh [SECONDS [TARGET...]]   (targets: statement archive)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
+targets=(statement archive)
+[ $# -gt 1 ] && targets=("${@:2}")
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target r213_statement_fuzzer
-mkdir -p build/fuzz/corpus
-R213_FUZZ_SEEDS=build/fuzz/corpus \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-ASAN_OPTIONS=detect_leaks=1 \
-  build/fuzz/bin/r213_statement_fuzzer build/fuzz/corpus \
-    -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix=build/fuzz/ -print_final_stats=1
+cmake --build --preset fuzz --target r213_statement_fuzzer r213_archive_fuzzer
+
+# Archives of the demo plant's smallest shipments (and of one with no rows)
+# start the archive corpus; the debug build's commands write them once.
+archive_seeds() {
+  local seeds=build/fuzz/archive-seeds work=build/fuzz/archive-plant
+  [ -n "$(ls -A "$seeds" 2>/dev/null)" ] && return
+  cmake --preset debug >/dev/null
+  cmake --build --preset debug --target r213-demo-db r213-report
+  mkdir -p "$seeds" "$work"
+  ./scripts/demo-settings.sh "$work/r213.ini" >/dev/null
+  export ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen
+  build/debug/bin/r213-demo-db --days 3 --seed 2024 --out "$work/plant.db" --settings "$work/r213.ini" >"$work/shipments.tsv"
+  local n=0 company date destination orders boxes
+  while read -r company date destination orders boxes; do
+    n=$((n + 1))
+    build/debug/bin/r213-report --db "$work/plant.db" --settings "$work/r213.ini" --company "$company" --date "$date" \
+      --destination "$destination" --archive "$seeds/shipment-$n.raf" >/dev/null
+  done < <(tail -n +2 "$work/shipments.tsv" | sort -t$'\t' -k5,5n | head -n 4;
+           tail -n +2 "$work/shipments.tsv" | head -n 1 | awk -F'\t' -v OFS='\t' '{ $3 = 987654; print }')
+}
+
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1
+for target in "${targets[@]}"; do
+  case "$target" in
+    statement)
+      mkdir -p build/fuzz/corpus
+      R213_FUZZ_SEEDS=build/fuzz/corpus \
+        build/fuzz/bin/r213_statement_fuzzer build/fuzz/corpus \
+          -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+          -artifact_prefix=build/fuzz/ -print_final_stats=1
+      ;;
+    archive)
+      (archive_seeds)
+      mkdir -p build/fuzz/archive-corpus
+      build/fuzz/bin/r213_archive_fuzzer build/fuzz/archive-corpus build/fuzz/archive-seeds \
+        -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix=build/fuzz/archive- -print_final_stats=1
+      ;;
+    *) echo "fuzz.sh: no target $target (statement, archive)" >&2; exit 2 ;;
+  esac
+done

@@ -8,5 +8,5 @@ cmake --build --preset debug -j "$(nproc)"
 ctest --preset debug -j "$(nproc)" "$@"
 # The Debian package: built, checked by lintian, and run from an unpacked root.
 ./scripts/package-test.sh
-# A minute of fuzzing the server's statements; a crash fails the run.
-./scripts/fuzz.sh 60
+# Half a minute of fuzzing each reader of outside input; a crash fails the run.
+./scripts/fuzz.sh 30
