@@ -15,11 +15,31 @@ using platform::reporting::FormatSettings;
 const QString kRegisterLine = QStringLiteral("Registro");
 const QString kTotalLine = QStringLiteral("Total do produto");
 
-// One cell: line breaks inside a caption read as spaces; quoted when it holds a separator or a quote.
+// A number as the report writes it (Brazil's separators), or its "-" for none.
+bool isNumberOrNone(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?$|^-$"));
+    return number.match(text).hasMatch();
+}
+
+// What a spreadsheet would take for the start of a formula; a spreadsheet
+// skips a leading tab or line break, so those count too.
+bool startsAFormula(const QString& text) {
+    if (text.isEmpty()) return false;
+    const QChar first = text.front();
+    const bool formulaMark = first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+                             first == QLatin1Char('@') || first.category() == QChar::Other_Control;
+    return formulaMark && !isNumberOrNone(text);
+}
+
+// One cell. A text a spreadsheet would run as a formula gets a leading
+// apostrophe and shows as the text it is; numbers, negative ones too, stay
+// numbers. Line breaks, tabs and other control characters read as spaces.
+// Quoted when it holds a separator or a quote.
 QString cell(QString text) {
+    if (startsAFormula(text)) text.prepend(QLatin1Char('\''));
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
     if (text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"'))) {
         text.replace(QLatin1String("\""), QLatin1String("\"\""));
         text = QLatin1Char('"') + text + QLatin1Char('"');
