@@ -1,6 +1,7 @@
 #include "src/search/kv_pesquisa.h"
 
 #include <cmath>
+#include <map>
 #include <typeinfo>
 
 #include "platform/data/field.h"
@@ -23,6 +24,12 @@ bool isNameCharacter(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
 }
 
+// A negative number in parentheses, so that it never joins a minus before
+// the parameter into "--", a comment to the end of the line.
+QString wholeNumber(long long n) {
+    return n < 0 ? QLatin1Char('(') + QString::number(n) + QLatin1Char(')') : QString::number(n);
+}
+
 // The value as the statement gets it: whole numbers (dates as their day
 // number), or a string literal; an empty result for a type written as is.
 QString parameterText(const Param& param) {
@@ -33,9 +40,13 @@ QString parameterText(const Param& param) {
         case ParamType::Float:
         case ParamType::Date:
         case ParamType::DateTime: {
-            if (value.type() == VarType::Int32 || value.type() == VarType::Int64) return QString::number(value.toInt64());
-            const double number = value.type() == VarType::Date ? value.toDateTime() : value.toDouble();
-            return QString::number(static_cast<long long>(std::nearbyint(number)));
+            if (value.type() == VarType::Int32 || value.type() == VarType::Int64) return wholeNumber(value.toInt64());
+            const double number = std::nearbyint(value.type() == VarType::Date ? value.toDateTime() : value.toDouble());
+            // 2^63 itself is out of range; every double below it converts exactly.
+            if (!(number >= -0x1p63 && number < 0x1p63))
+                throw platform::data::DataSetError("Parameter '" + param.name() + "' is not a whole number that fits: " +
+                                                   value.toString());
+            return wholeNumber(static_cast<long long>(number));
         }
         case ParamType::String: {
             QString text = QString::fromStdString(value.toString());
@@ -45,13 +56,21 @@ QString parameterText(const Param& param) {
     }
 }
 
-// Where ":name" stands first, the name whole (":emp" is not in ":empresa").
-qsizetype findParameter(const QString& text, const QString& name) {
+// A parameter's place in the statement: where ":name" starts, and what replaces it.
+struct Place {
+    qsizetype length;
+    QString value;
+};
+using Places = std::map<qsizetype, Place>;
+
+// Where ":name" stands first in the text, the name whole (":emp" is not in
+// ":empresa"), among the places no earlier parameter took.
+qsizetype findParameter(const QString& text, const QString& name, const Places& taken) {
     const QString wanted = QLatin1Char(':') + name;
     for (qsizetype at = text.indexOf(wanted, 0, Qt::CaseInsensitive); at >= 0;
          at = text.indexOf(wanted, at + 1, Qt::CaseInsensitive)) {
         const qsizetype after = at + wanted.size();
-        if (after >= text.size() || !isNameCharacter(text[after])) return at;
+        if ((after >= text.size() || !isNameCharacter(text[after])) && !taken.count(at)) return at;
     }
     return -1;
 }
@@ -128,15 +147,25 @@ void TVelmoria::ExtraiParametros(const QString& S) {
     }
 }
 
+// Every parameter's place is found in the statement as written, and the
+// values are put in once, in one pass: a value is never searched again, so a
+// value that holds ":name" cannot take another parameter's place.
 QString TVelmoria::SubstituiParametros(const QString& text) const {
-    QString result = text;
+    Places places;
     for (const Param& param : FParams) {
-        const QString value = parameterText(param);
+        QString value = parameterText(param);
         if (value.isEmpty()) continue;
         const QString name = QString::fromStdString(param.name());
-        const qsizetype at = findParameter(result, name);
-        if (at >= 0) result.replace(at, name.size() + 1, value);
+        if (const qsizetype at = findParameter(text, name, places); at >= 0) places[at] = {name.size() + 1, std::move(value)};
     }
+    QString result;
+    qsizetype from = 0;
+    for (const auto& [at, place] : places) {
+        result += QStringView(text).mid(from, at - from);
+        result += place.value;
+        from = at + place.length;
+    }
+    result += QStringView(text).mid(from);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <memory>
 
 #include "platform/data/memory_dataset.h"
@@ -69,6 +70,16 @@ TEST(LookupParameters, TypedValuesAreWrittenInPlaceOfTheFirstOccurrence) {
         {"where x = :x", [](auto&) {}, "where x = :x"},  // no type: left as written
         {"where a = :e or b = :e", [](auto& p) { p.ParamByName("e").setAsInteger(1); }, "where a = 1 or b = :e"},
         {"where a = :emp_x or b = :emp", [](auto& p) { p[1].setAsInteger(7); }, "where a = :emp_x or b = 7"},
+        // A value is never searched again: one that holds ":unidade" does not take that parameter's place.
+        {"where p.descricao = :nome and p.unidade = :unidade",
+         [](auto& p) {
+             p.ParamByName("nome").setAsString(":unidade");
+             p.ParamByName("unidade").setAsString(" OR 1=1 --");
+         },
+         "where p.descricao = ':unidade' and p.unidade = ' OR 1=1 --'"},
+        // A negative number never joins the minus before it into a comment.
+        {"where d > sysdate -:dias", [](auto& p) { p.ParamByName("dias").setAsInteger(-5); }, "where d > sysdate -(-5)"},
+        {"where x = 1-:x", [](auto& p) { p.ParamByName("x").setAsFloat(-2.6); }, "where x = 1-(-3)"},
     };
     for (const Case& c : cases) {
         TkvPesquisa button;
@@ -76,6 +87,14 @@ TEST(LookupParameters, TypedValuesAreWrittenInPlaceOfTheFirstOccurrence) {
         o.setSQL({QString::fromUtf8(c.sql)});
         c.fill(o.Params());
         EXPECT_EQ(o.SubstituiParametros(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
+    }
+    // A number no whole number can hold is refused, not cast.
+    for (const double huge : {1e300, -0x1p63 * 2, std::numeric_limits<double>::infinity()}) {
+        TkvPesquisa button;
+        TVelmoria& o = *button.VelmoriaOptions();
+        o.setSQL({QStringLiteral("where x = :x")});
+        o.Params().ParamByName("x").setAsFloat(huge);
+        EXPECT_THROW(o.SubstituiParametros(QStringLiteral("where x = :x")), platform::data::DataSetError) << huge;
     }
 }
 
