@@ -614,10 +614,13 @@ public:
     }
 };
 
+// A value the connection string's syntax can carry as it is.
+bool plain(const std::string& value) {
+    return !value.empty() && value.find_first_of(";{}=") == std::string::npos && value.front() != ' ' && value.back() != ' ';
+}
+
 std::string quoted(const std::string& value) {
-    const bool plain = !value.empty() && value.find_first_of(";{}=") == std::string::npos && value.front() != ' ' &&
-                       value.back() != ' ';
-    if (plain) return value;
+    if (plain(value)) return value;
     std::string out = "{";
     for (char c : value) {
         out += c;
@@ -637,9 +640,20 @@ std::string connectionString(const ConnectionParams& params) {
     std::string server = parameter(params, "DATABASE");
     while (!server.empty() && (server.back() == ';' || server.back() == ' ')) server.pop_back();
     std::string out = server.find('=') == std::string::npos ? "DSN=" + quoted(server) : server;
-    if (const std::string user = parameter(params, "USER_NAME"); !user.empty()) out += ";UID=" + quoted(user);
-    if (const std::string password = parameter(params, "PASSWORD"); !password.empty())
+    // Drivers take a braced password apart but not always a braced user
+    // name (PostgreSQL's keeps the braces as part of the name); and the
+    // driver reads either only up to a NUL.
+    if (const std::string user = parameter(params, "USER_NAME"); !user.empty()) {
+        if (!plain(user) || user.find('\0') != std::string::npos)
+            throw DatabaseError("The user name cannot go to an ODBC driver: it may not hold ';', '{', '}', '=' or a "
+                                "NUL, nor begin or end with a blank");
+        out += ";UID=" + user;
+    }
+    if (const std::string password = parameter(params, "PASSWORD"); !password.empty()) {
+        if (password.find('\0') != std::string::npos)
+            throw DatabaseError("The password cannot go to an ODBC driver: it holds a NUL character");
         out += ";PWD=" + quoted(password);
+    }
     return out;
 }
 

@@ -20,7 +20,9 @@ namespace platform::data::odbc {
 std::shared_ptr<Driver> makeOdbcDriver();
 
 // The connection string for a connection's parameters. Values with
-// characters the string syntax uses are put in braces.
+// characters the string syntax uses are put in braces; a user name that
+// would need them, or a user name or password holding a NUL, is refused
+// with DatabaseError.
 std::string connectionString(const ConnectionParams& params);
 
 }  // namespace platform::data::odbc

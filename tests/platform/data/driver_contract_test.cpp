@@ -439,6 +439,27 @@ TEST_F(OdbcDriverTest, ConnectionStringsQuoteWhatTheSyntaxUses) {
         {{{"DATABASE", "PLANT"}, {"PASSWORD", "a;b}c= "}}, "DSN=PLANT;PWD={a;b}}c= }"},
     };
     for (const auto& c : cases) EXPECT_EQ(odbc::connectionString(c.params), c.expected);
+
+    // Refused rather than passed on as something else: a password cut at its
+    // NUL, a user name whose braces the server would take as part of it.
+    const struct {
+        ConnectionParams params;
+        const char* says;
+    } refused[] = {
+        {{{"DATABASE", "PLANT"}, {"USER_NAME", "u"}, {"PASSWORD", std::string("Plain123\0zz", 11)}}, "it holds a NUL"},
+        {{{"DATABASE", "PLANT"}, {"USER_NAME", "EXP;EDICAO"}, {"PASSWORD", "abc"}}, "The user name cannot"},
+        {{{"DATABASE", "PLANT"}, {"USER_NAME", "{EXPEDICAO}"}, {"PASSWORD", "abc"}}, "The user name cannot"},
+        {{{"DATABASE", "PLANT"}, {"USER_NAME", "A=B"}, {"PASSWORD", "abc"}}, "The user name cannot"},
+    };
+    for (const auto& c : refused) {
+        try {
+            odbc::connectionString(c.params);
+            ADD_FAILURE() << "accepted " << c.params.at("USER_NAME");
+        } catch (const DatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("Plain123"), std::string::npos) << "never the password";
+        }
+    }
 }
 
 TEST_F(OdbcDriverTest, RefusedLogonsSayWhyAndNeverShowThePassword) {
