@@ -263,7 +263,9 @@ TEST_F(ViewerFixture, GoingFurtherThanTheLayoutWaitsForIt) {
         c.action(viewer);
         EXPECT_EQ(viewer.isGenerating(), !c.wholeReport);
         EXPECT_GE(viewer.pageCount(), c.wholeReport ? total : 200);
-        if (c.wholeReport) EXPECT_EQ(f.headerPrints, whole.headerPrints) << "no second layout";
+        if (c.wholeReport) {
+            EXPECT_EQ(f.headerPrints, whole.headerPrints) << "no second layout";
+        }
         viewer.stopGenerating();
     }
 }
