@@ -6,6 +6,7 @@
 // The corpus starts from archives of the demo plant (scripts/fuzz.sh).
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
 
 #include <QGuiApplication>
@@ -16,8 +17,6 @@
 #include "platform/reporting/page_painter.h"
 
 namespace {
-
-std::unique_ptr<QGuiApplication> gApplication;
 
 // Every page at a scale that fits it into a small image: what matters is
 // that painting ends, not how the page looks.
@@ -34,7 +33,9 @@ void paintEveryPage(const platform::reporting::Document& doc) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    gApplication = std::make_unique<QGuiApplication>(*argc, *argv);  // fonts for the painter
+    // Fonts for the painter. Never destroyed: at exit Qt's own globals go first.
+    static QGuiApplication* application = new QGuiApplication(*argc, *argv);
+    (void)application;
     return 0;
 }
 
