@@ -33,7 +33,8 @@ archive_seeds() {
            tail -n +2 "$work/shipments.tsv" | head -n 1 | awk -F'\t' -v OFS='\t' '{ $3 = 987654; print }')
 }
 
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1
+# fontconfig keeps its caches for the life of the process (tests/lsan.supp).
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 for target in "${targets[@]}"; do
   case "$target" in
     statement)
