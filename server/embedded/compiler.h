@@ -2,13 +2,15 @@
 // The statement compiler behind translate(). It resolves names through the
 // nested scopes of a statement (compiler_scope.cpp), types expressions as
 // Oracle's implicit conversions do (compiler_typing.cpp), and writes the
-// SQLite text of queries and statements (compiler_queries.cpp) and of
-// expressions (compiler_expressions.cpp).
+// SQLite text of queries and statements (compiler_queries.cpp), of
+// expressions (compiler_expressions.cpp) and of built-in functions
+// (compiler_functions.cpp).
 
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog.h"
@@ -193,8 +195,29 @@ private:
     TypedSql func(const Expr& e, NameScope& scope);
     std::vector<TypedSql> arguments(const Expr& e, NameScope& scope);
     TypedSql groupFunction(const Expr& e, const std::string& n, NameScope& scope);
-    // Functions of already compiled arguments.
+    // Functions of already compiled arguments, each one entry of one table
+    // (compiler_functions.cpp): its name, its arity and how it compiles.
     TypedSql builtin(const Expr& e, const std::string& n, std::vector<TypedSql> a);
+    struct Builtin;
+    static const Builtin* findBuiltin(std::string_view name);
+    // fn: the SQLite function the call becomes, as its entry names it.
+    using BuiltinCompiler = TypedSql (Compiler::*)(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    std::string argument(const Expr& e, const std::vector<TypedSql>& a, size_t i, SqlType::Kind k);
+    TypedSql nvl(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql coalesce(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql decode(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql toChar(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql toNumber(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql toDate(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    // UPPER and LOWER: a text of the same size.
+    TypedSql sameText(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql chr(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql substr(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql length(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql trimmed(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql absolute(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql rounded(const Expr& e, std::vector<TypedSql>& a, const char* fn);
+    TypedSql truncated(const Expr& e, std::vector<TypedSql>& a, const char* fn);
 
     // A backstop to the parser's limit: a tree node per precedence level can
     // sit between two of the levels the parser counts.

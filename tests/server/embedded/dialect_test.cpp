@@ -115,6 +115,10 @@ TEST_F(Dialect, GoldenStatements) {
          {}, {{s("orífico"), s("bc")}}},
         {"number and date functions", "select round(2.5) a, round(1.2345, 2) b, trunc(-2.7) c, to_number('1,5') d, to_date('05/03/24') e from dual",
          {}, {{i64(3), Variant(1.23), i64(-2), Variant(1.5), day(2024, 3, 5)}}},
+        {"blank trimming, ABS, TRUNC of a date and COALESCE past an empty string",
+         "select ltrim('  x ') a, rtrim(' x  ') b, trim('   ') c, abs(-2.5) d, trunc(to_date('05/03/24') + 0.75) e, "
+         "coalesce(null, '', 'z') f, coalesce(null) g from dual",
+         {}, {{s("x "), s(" x"), Variant::null(), Variant(2.5), day(2024, 3, 5), s("z"), Variant::null()}}},
         {"ROW_NUMBER over an order", "select row_number() over (order by sigla desc) r, sigla from triva_pec.destino_abate order by 1", {},
          {{i64(1), s("UE")}, {i64(2), s("MI")}, {i64(3), s("CN")}}},
         {"the report search dialog's statement, ordered by two columns",
@@ -200,6 +204,12 @@ TEST_F(Dialect, UnsupportedOrWrongStatementsNameWhatAndWhere) {
         {"select 'abc from dual", {"unterminated string", "line 1, column 8"}},
         {"select data_faturamento + data_faturamento from triva_ven.pedido", {"ORA-00932"}},
         {"with x as (select 1 from dual) select * from x", {"'with'", "line 1, column 1"}},
+        {"select nvl(1) x from dual", {"ORA-00909", "line 1, column 8"}},
+        {"select substr('abc', 1, 2, 3) x from dual", {"ORA-00909", "line 1, column 8"}},
+        {"select decode(1, 2) x from dual", {"ORA-00909", "line 1, column 8"}},
+        {"select x.y from (select 1 y from dual) x where abs() = 1", {"ORA-00909", "line 1, column 48"}},
+        {"select round(sysdate) x from dual", {"unsupported construct", "line 1, column 8"}},
+        {"select trunc(sysdate, 'MM') x from dual", {"unsupported construct", "line 1, column 8"}},
     };
     auto session = plant_->session();
     for (const auto& c : cases) {
