@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "plant_fixture.h"
 #include "platform/data/driver.h"
+#include "tests/support/plant_suite.h"
 
-using namespace fixture;
+using namespace testsupport;
 using platform::data::DatabaseError;
 using platform::data::ParamValues;
 using platform::data::Variant;
@@ -105,15 +105,17 @@ TEST(ColumnRules, WritesAreHeldToTheColumnsAsTheRealServerHoldsThem) {
         {"DATE with text left over", faturamento("'05/03/24 9'"), {}, "ORA-01830"},
         {"DATE from a number", faturamento("5"), {}, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
     };
-    Plant plant;  // a file of its own: this test writes
-    auto s = plant.session();
+    Plant plant(makeServerPlant);  // a file of its own: this test writes
+    auto s = plant.db.session();
     s->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
     for (const Write& w : writes) {
         SCOPED_TRACE(w.what);
         try {
             s->execute(w.sql, w.params);
             EXPECT_EQ(w.refusal, "") << "taken: " << w.sql;
-            if (!w.readBack.empty()) EXPECT_EQ(show(fetch(*s, w.readBack)), show(Rows{{w.stored}})) << w.sql;
+            if (!w.readBack.empty()) {
+                EXPECT_EQ(show(fetch(*s, w.readBack)), show(Rows{{w.stored}})) << w.sql;
+            }
         } catch (const DatabaseError& e) {
             const std::string msg = e.what();
             EXPECT_FALSE(w.refusal.empty()) << "refused: " << msg;

@@ -2,10 +2,10 @@
 // give Oracle's rows, names and types.
 #include <gtest/gtest.h>
 
-#include "plant_fixture.h"
 #include "platform/data/driver.h"
+#include "tests/support/plant_suite.h"
 
-using namespace fixture;
+using namespace testsupport;
 using platform::data::ColumnDesc;
 using platform::data::DatabaseError;
 using platform::data::ParamValues;
@@ -131,8 +131,8 @@ TEST_F(Dialect, GoldenStatements) {
         {"CASE and IS NULL", "select case when procedencia_final is null then 'sem' else 'com' end c, count(*) n from triva_pec.registro_abate group by case when procedencia_final is null then 'sem' else 'com' end order by 1",
          {}, {{s("com"), i64(5)}, {s("sem"), i64(1)}}},
     };
-    auto plain = plant_->session();
-    auto nls = plant_->session();
+    auto plain = plant_->db.session();
+    auto nls = plant_->db.session();
     nls->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,7 +148,7 @@ TEST_F(Dialect, GoldenStatements) {
 }
 
 TEST_F(Dialect, ResultNamesAndTypes) {
-    auto session = plant_->session();
+    auto session = plant_->db.session();
     session->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
     auto c = session->open(
         "SELECT * FROM (select la.data_abate-1 revisao, to_char(la.data_abate) dia, la.numero_lote, d.sigla \"Código \"\"x\"\"\", "
@@ -211,7 +211,7 @@ TEST_F(Dialect, UnsupportedOrWrongStatementsNameWhatAndWhere) {
         {"select round(sysdate) x from dual", {"unsupported construct", "line 1, column 8"}},
         {"select trunc(sysdate, 'MM') x from dual", {"unsupported construct", "line 1, column 8"}},
     };
-    auto session = plant_->session();
+    auto session = plant_->db.session();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         try {
@@ -226,7 +226,7 @@ TEST_F(Dialect, UnsupportedOrWrongStatementsNameWhatAndWhere) {
 }
 
 TEST_F(Dialect, RuntimeErrorsCarryOracleMessages) {
-    auto session = plant_->session();
+    auto session = plant_->db.session();
     const std::pair<const char*, const char*> cases[] = {
         {"select 1/0 x from dual", "ORA-01476"},
         {"SELECT * FROM (select id_destino_abate \"Código\" from triva_pec.destino_abate) WHERE \"Código\" = 'abc' ", "ORA-01722"},
@@ -280,7 +280,7 @@ TEST_F(Dialect, EngineLimitsAndOverflowsInOracleWords) {
         {std::string("select 'a\0b' x from dual", 24), {"ORA-00911: invalid character (NUL byte) at line 1, column 10"}},
         {"select 1" + lines("", "/ 1", 300) + " x from dual", {"ORA-00900: invalid SQL statement: nested too deeply for the server"}},
     };
-    auto session = plant_->session();
+    auto session = plant_->db.session();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql.substr(0, 120));
         try {

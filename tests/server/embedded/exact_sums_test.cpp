@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "plant_fixture.h"
 #include "platform/data/driver.h"
 #include "server/embedded/database.h"
+#include "tests/support/plant_suite.h"
 
-using namespace fixture;
+using namespace testsupport;
 using platform::data::ParamValues;
 using platform::data::Variant;
 
@@ -22,8 +22,8 @@ constexpr double kHeaviest = 999999999.999;  // NUMBER(12,3) at its largest
 class ExactSums : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        plant_ = new Plant();
-        server::embedded::DatabaseWriter w(plant_->path());
+        plant_ = new Plant(makeServerPlant);
+        server::embedded::DatabaseWriter w(plant_->db.path);
         auto lote = w.prepare("triva_pcp.lote_entrada", {"id_lote_entrada", "id_tabela_pcp", "peso"});
         int64_t id = 100000;
         for (const auto& [table, boxes] : {std::pair{1, 300}, {2, 729}, {3, 999}, {4, 9999}})
@@ -78,7 +78,7 @@ TEST_F(ExactSums, SumsAtTheLimitsAreExact) {
         {"whole numbers past 64 bits",
          "select sum(x) from (select 9223372036854775807 x from dual union all select 1 from dual)", Variant::decimal("9223372036854775808")},
     };
-    auto s = plant_->session();
+    auto s = plant_->db.session();
     s->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

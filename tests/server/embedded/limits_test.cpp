@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "plant_fixture.h"
 #include "platform/data/driver.h"
+#include "tests/support/plant_suite.h"
 
-using namespace fixture;
+using namespace testsupport;
 using platform::data::DatabaseError;
 using platform::data::Variant;
 
@@ -80,7 +80,7 @@ TEST_F(Limits, LongFlatChainsRun) {
         SCOPED_TRACE(c.what);
         onSmallStack([&] {
             try {
-                auto session = plant_->session();
+                auto session = plant_->db.session();
                 EXPECT_EQ(show(fetch(*session, c.sql)), show(c.expected)) << c.what;
             } catch (const std::exception& e) {
                 ADD_FAILURE() << c.what << ": " << e.what();
@@ -109,7 +109,7 @@ TEST_F(Limits, DeepNestingIsRefusedWithItsPosition) {
         SCOPED_TRACE(c.what);
         onSmallStack([&] {
             try {
-                auto session = plant_->session();
+                auto session = plant_->db.session();
                 fetch(*session, c.sql);
                 ADD_FAILURE() << c.what << ": accepted";
             } catch (const DatabaseError& e) {
@@ -138,7 +138,7 @@ TEST_F(Limits, NestingJustWithinTheLimitCompilesOnASmallStack) {
     for (const auto& sql : shapes) {
         onSmallStack([&] {
             try {
-                auto session = plant_->session();
+                auto session = plant_->db.session();
                 const Rows rows = fetch(*session, sql);
                 EXPECT_EQ(show(rows), show(Rows{{i64(1)}})) << sql.substr(0, 80);
             } catch (const DatabaseError& e) {
@@ -152,7 +152,7 @@ TEST_F(Limits, NestingJustWithinTheLimitCompilesOnASmallStack) {
 TEST_F(Limits, NestingWithinTheLimitButBeyondSQLiteShowsTheDeepestPlace) {
     onSmallStack([&] {
         try {
-            auto session = plant_->session();
+            auto session = plant_->db.session();
             // Each division nests once in SQLite; the deepest place is the select list.
             fetch(*session, "select x from (select\n  " + repeat("(", 5) + "1" + repeat(" / 1", 300) + repeat(")", 5) + " x from dual)");
             ADD_FAILURE() << "accepted";

@@ -1,13 +1,14 @@
 // The pre-shipment report's six statements, sent exactly as the report
-// screen sends them, on the hand-made plant (see plant_fixture.cpp for the
-// rows the expectations are worked out from).
+// screen sends them, on the server's hand-made plant (see makeServerPlant in
+// tests/support/test_database.cpp for the rows the expectations are worked
+// out from).
 #include <gtest/gtest.h>
 
-#include "plant_fixture.h"
 #include "platform/data/driver.h"
 #include "src/report/report_statements.h"
+#include "tests/support/plant_suite.h"
 
-using namespace fixture;
+using namespace testsupport;
 using platform::data::ParamValues;
 using platform::data::SourceType;
 using platform::data::Variant;
@@ -25,7 +26,7 @@ inline constexpr const char* kRegistros = report::statements::Q_Registros;
 class ReportStatements : public PlantSuite {
 protected:
     void SetUp() override {
-        session_ = plant_->session("ANALISTA");
+        session_ = plant_->db.session("ANALISTA");
         session_->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
         session_->execute("BEGIN TRIVA.PKG_TRIVA.SET_EMPRESA(:empresa); END;", {{"empresa", Variant(5.0)}});
     }
@@ -54,7 +55,7 @@ Variant d(double v) { return Variant(v); }
 TEST_F(ReportStatements, CompanyListShowsOnlyPermittedCompanies) {
     EXPECT_EQ(names(kEmpresa, {}), (std::vector<std::string>{"CODIGO_EMPRESA", "RAZAO_SOCIAL"}));
     EXPECT_EQ(show(fetch(*session_, kEmpresa)), show(Rows{{i64(5), s("( 05) Frigorífico Alfa Ltda")}}));
-    auto gerente = plant_->session("GERENTE");
+    auto gerente = plant_->db.session("GERENTE");
     EXPECT_EQ(show(fetch(*gerente, kEmpresa)),
               show(Rows{{i64(12), s("( 12) Beta Carnes SA")}, {i64(5), s("( 05) Frigorífico Alfa Ltda")}}));
 }

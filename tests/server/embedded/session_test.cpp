@@ -11,13 +11,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "plant_fixture.h"
 #include "platform/data/driver.h"
 #include "server/embedded/database.h"
 #include "server/embedded/driver.h"
 #include "server/embedded/functions.h"
+#include "tests/support/plant_suite.h"
 
-using namespace fixture;
+using namespace testsupport;
 using platform::data::DatabaseError;
 using platform::data::Variant;
 
@@ -41,13 +41,13 @@ const char* kKeyCount = "select count(*) n from TRIVA.CLAUSULA_IN where chave = 
 
 TEST_F(Session, LogonIsCheckedAgainstTheStoredUsers) {
     auto driver = platform::data::findDriver("Ora");
-    const std::string missing = plant_->path() + ".nao-existe";
+    const std::string missing = plant_->db.path + ".nao-existe";
     struct Case { std::string db, user, password, expected; };
     const Case cases[] = {
-        {plant_->path(), "ANALISTA", plant_->password("ANALISTA") + "x", "ORA-01017"},
-        {plant_->path(), "NINGUEM", plant_->password("ANALISTA"), "ORA-01017"},
-        {plant_->path(), "ANALISTA", "", "ORA-01017"},
-        {missing, "ANALISTA", plant_->password("ANALISTA"), "ORA-12154"},
+        {plant_->db.path, "ANALISTA", plant_->db.passwordOf("ANALISTA") + "x", "ORA-01017"},
+        {plant_->db.path, "NINGUEM", plant_->db.passwordOf("ANALISTA"), "ORA-01017"},
+        {plant_->db.path, "ANALISTA", "", "ORA-01017"},
+        {missing, "ANALISTA", plant_->db.passwordOf("ANALISTA"), "ORA-12154"},
     };
     for (const auto& c : cases) {
         const std::string msg = errorOf([&] { driver->connect({{"DATABASE", c.db}, {"USER_NAME", c.user}, {"PASSWORD", c.password}}); });
@@ -58,31 +58,31 @@ TEST_F(Session, LogonIsCheckedAgainstTheStoredUsers) {
     }
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a missing database must not be created";
     // The user name is not case-sensitive; USER answers upper-case.
-    auto s = driver->connect({{"DATABASE", plant_->path()}, {"USER_NAME", "analista"}, {"PASSWORD", plant_->password("ANALISTA")}});
+    auto s = driver->connect({{"DATABASE", plant_->db.path}, {"USER_NAME", "analista"}, {"PASSWORD", plant_->db.passwordOf("ANALISTA")}});
     EXPECT_EQ(show(fetch(*s, "select user usuario from dual")), show(Rows{{Variant("ANALISTA")}}));
 }
 
 TEST_F(Session, PlantTablesNeedTheRole) {
-    auto s = plant_->session("ANALISTA", false);
+    auto s = plant_->db.session("ANALISTA", false);
     EXPECT_NE(errorOf([&] { fetch(*s, "select sigla from triva_pec.destino_abate"); }).find("ORA-00942"), std::string::npos);
     EXPECT_NE(errorOf([&] { s->execute("DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1", {}); }).find("ORA-00942"), std::string::npos);
     EXPECT_EQ(fetch(*s, "select 1 x from dual").size(), 1u) << "DUAL needs no role";
 
-    const std::string wrong = "SET ROLE TRIVA_USER IDENTIFIED BY " + plant_->rolePassword() + "X";
+    const std::string wrong = "SET ROLE TRIVA_USER IDENTIFIED BY " + plant_->db.rolePassword + "X";
     const std::string msg = errorOf([&] { s->execute(wrong, {}); });
     EXPECT_NE(msg.find("ORA-01979"), std::string::npos) << msg;
-    EXPECT_EQ(msg.find(plant_->rolePassword()), std::string::npos) << "the password must not show";
+    EXPECT_EQ(msg.find(plant_->db.rolePassword), std::string::npos) << "the password must not show";
     EXPECT_NE(errorOf([&] { fetch(*s, "select sigla from triva_pec.destino_abate"); }).find("ORA-00942"), std::string::npos);
 
     // The password may come quoted, and the statement may end with a semicolon.
-    s->execute("set role triva_user identified by \"" + plant_->rolePassword() + "\" ;", {});
+    s->execute("set role triva_user identified by \"" + plant_->db.rolePassword + "\" ;", {});
     EXPECT_EQ(fetch(*s, "select sigla from triva_pec.destino_abate").size(), 3u);
-    EXPECT_NE(errorOf([&] { s->execute("SET ROLE OUTRO IDENTIFIED BY " + plant_->rolePassword(), {}); }).find("ORA-01924"),
+    EXPECT_NE(errorOf([&] { s->execute("SET ROLE OUTRO IDENTIFIED BY " + plant_->db.rolePassword, {}); }).find("ORA-01924"),
               std::string::npos);
 }
 
 TEST_F(Session, EveryStatementIsCounted) {
-    auto s = plant_->session();
+    auto s = plant_->db.session();
     const auto before = server::embedded::statementCount();
     fetch(*s, "select 1 x from dual");
     s->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; TRIVA.PKG_TRIVA.SET_EMPRESA(1); END;", {});
@@ -91,8 +91,8 @@ TEST_F(Session, EveryStatementIsCounted) {
 }
 
 TEST_F(Session, ServerObjects) {
-    auto analista = plant_->session("ANALISTA");
-    auto gerente = plant_->session("GERENTE");
+    auto analista = plant_->db.session("ANALISTA");
+    auto gerente = plant_->db.session("GERENTE");
     const char* company = "select TRIVA.PKG_TRIVA.Get_Empresa EMPRESA from dual";
     EXPECT_EQ(show(fetch(*analista, company)), show(Rows{{Variant::null()}})) << "null until set";
     analista->execute("BEGIN TRIVA.PKG_TRIVA.SET_EMPRESA(:empresa); END;", {{"empresa", Variant(5.0)}});
@@ -124,7 +124,7 @@ TEST_F(Session, ServerObjects) {
 }
 
 TEST_F(Session, FailingBlockStopsAndUndoesItself) {
-    auto s = plant_->session();
+    auto s = plant_->db.session();
     s->execute("BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 3; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 40); END;", {});
     s->execute("UPDATE TRIVA.CLAUSULA_IN c SET NUMERO = c.NUMERO + :mais WHERE CHAVE = 3", {{"MAIS", Variant(2.0)}});
     const std::string msg = errorOf([&] {
@@ -137,8 +137,8 @@ TEST_F(Session, FailingBlockStopsAndUndoesItself) {
 }
 
 TEST_F(Session, ScratchListIsPrivateToItsSessionAndSurvivesCommits) {
-    auto a = plant_->session();
-    auto b = plant_->session();
+    auto a = plant_->db.session();
+    auto b = plant_->db.session();
     a->execute("BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) "
                "select 1, id_tabela_pcp from triva_pcp.tabela_pcp; END;", {});
     a->execute("COMMIT", {});
@@ -153,7 +153,7 @@ TEST_F(Session, ScratchListIsPrivateToItsSessionAndSurvivesCommits) {
     if (child == 0) {
         int code = 0;
         try {
-            auto c = plant_->session();
+            auto c = plant_->db.session();
             Row r;
             auto cur = c->open(kKeyCount, {{"k", Variant(1.0)}});
             if (!cur->next(r) || r[0].toInt64() != 0) code = 2;
@@ -173,7 +173,7 @@ TEST_F(Session, ScratchListIsPrivateToItsSessionAndSurvivesCommits) {
 }
 
 TEST_F(Session, CursorOutlivesItsSessionSafely) {
-    auto s = plant_->session();
+    auto s = plant_->db.session();
     auto c = s->open("select sigla from triva_pec.destino_abate order by 1", {});
     s.reset();
     Row r;
@@ -181,20 +181,21 @@ TEST_F(Session, CursorOutlivesItsSessionSafely) {
 }
 
 TEST_F(Session, DatabaseFileKeepsNoPasswordInTheClearAndIsNeverOverwritten) {
-    std::ifstream in(plant_->path(), std::ios::binary);
+    std::ifstream in(plant_->db.path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
-    for (const std::string& secret : {plant_->rolePassword(), plant_->password("ANALISTA"), plant_->password("GERENTE")})
+    const TestDatabase& db = plant_->db;
+    for (const std::string& secret : {db.rolePassword, db.password, db.pdvPassword, db.analystPassword, db.managerPassword})
         EXPECT_EQ(bytes.find(secret), std::string::npos);
-    const auto size = std::filesystem::file_size(plant_->path());
-    EXPECT_THROW(server::embedded::createDatabase(plant_->path(), {"x", {}}), DatabaseError);
-    EXPECT_EQ(std::filesystem::file_size(plant_->path()), size);
+    const auto size = std::filesystem::file_size(plant_->db.path);
+    EXPECT_THROW(server::embedded::createDatabase(plant_->db.path, {"x", {}}), DatabaseError);
+    EXPECT_EQ(std::filesystem::file_size(plant_->db.path), size);
 }
 
 TEST_F(Session, WriterStoresOracleValuesAndRefusesWrongOnes) {
-    Plant plant;  // a file of its own: this test writes
+    Plant plant(makeServerPlant);  // a file of its own: this test writes
     {
-        server::embedded::DatabaseWriter w(plant.path());
+        server::embedded::DatabaseWriter w(plant.db.path);
         auto ins = w.prepare("triva_pec.pesagem_desossa", {"id_pesagem_desossa", "peso", "data_pesagem"});
         ins.row({i64(900), Variant(1.23456), Variant::date(platform::data::encodeDateTime(2024, 3, 5, 10, 30, 0))});
         const std::vector<std::pair<std::vector<Variant>, const char*>> bad = {
@@ -214,11 +215,11 @@ TEST_F(Session, WriterStoresOracleValuesAndRefusesWrongOnes) {
         w.commit();
     }
     {
-        server::embedded::DatabaseWriter w(plant.path());
+        server::embedded::DatabaseWriter w(plant.db.path);
         w.prepare("triva_pec.destino_abate", {"id_destino_abate"}).row({i64(77)});
         // no commit: discarded
     }
-    auto s = plant.session();
+    auto s = plant.db.session();
     EXPECT_EQ(show(fetch(*s, "select peso, data_pesagem from triva_pec.pesagem_desossa where id_pesagem_desossa = 900")),
               show(Rows{{Variant(1.235), Variant::date(platform::data::encodeDateTime(2024, 3, 5, 10, 30, 0))}}));
     EXPECT_EQ(show(fetch(*s, "select count(*) from triva_pec.destino_abate where id_destino_abate = 77")), show(Rows{{i64(0)}}));
@@ -226,7 +227,7 @@ TEST_F(Session, WriterStoresOracleValuesAndRefusesWrongOnes) {
 
 TEST_F(Session, ManyDistinctStatementTextsEachKeepTheirOwnResult) {
     // More texts than the translation cache holds, as typed search words make them.
-    auto s = plant_->session();
+    auto s = plant_->db.session();
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < 700; i += (round ? 7 : 1)) {
             const std::string sql = "select " + std::to_string(i) + " x from dual";
@@ -262,22 +263,22 @@ TEST_F(Session, DamagedServerTablesGiveAClearError) {
          "insert or replace into server_parameter values ('clock_offset_days', '1e300')",
          false},
     };
-    const std::filesystem::path dir = std::filesystem::path(plant_->path()).parent_path();
+    const std::filesystem::path dir = std::filesystem::path(plant_->db.path).parent_path();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string copy = (dir / "damaged.db").string();
-        std::filesystem::copy_file(plant_->path(), copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(plant_->db.path, copy, std::filesystem::copy_options::overwrite_existing);
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db, c.alteration, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
         const std::string msg = errorOf([&] {
             auto s = platform::data::findDriver("Ora")->connect(
-                {{"DATABASE", copy}, {"USER_NAME", "ANALISTA"}, {"PASSWORD", plant_->password("ANALISTA")}});
-            if (c.setRole) s->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + plant_->rolePassword(), {});
+                {{"DATABASE", copy}, {"USER_NAME", "ANALISTA"}, {"PASSWORD", plant_->db.passwordOf("ANALISTA")}});
+            if (c.setRole) s->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + plant_->db.rolePassword, {});
         });
         EXPECT_EQ(msg.rfind("ORA-01578: ORACLE data block corrupted (", 0), 0u) << msg;
         std::filesystem::remove(copy);
     }
-    EXPECT_THROW(server::embedded::setServerClockOffset(plant_->path(), 1e300), DatabaseError);
+    EXPECT_THROW(server::embedded::setServerClockOffset(plant_->db.path, 1e300), DatabaseError);
 }
