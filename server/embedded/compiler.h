@@ -71,6 +71,15 @@ struct CompiledQuery {
     std::string sql;
     std::vector<std::string> names;
     std::vector<SqlType> types;
+    // A compound query's parts, as compiled: each branch with the parameters
+    // it reads (1-based) and whether it reads the clock, and the ORDER BY text.
+    struct Branch {
+        std::string sql;
+        std::set<int> params;
+        bool readsClock = false;
+    };
+    std::vector<Branch> branches;
+    std::string orderBy;
 };
 
 SqlType numberType(int precision = 0, int scale = 0);
@@ -96,6 +105,8 @@ public:
 private:
     // ---- queries and statements (compiler_queries.cpp)
     CompiledQuery query(const Query& q, NameScope* outer);
+    // The parts of a top-level UNION that a session may keep between runs (translator.h).
+    static std::shared_ptr<const ReusableParts> reusableParts(const Query& q, const CompiledQuery& o);
     // semi: a semi-join's inner side: select only *semi->select, leave out the correlating conjunct.
     struct SemiJoin {
         const Expr* select;
@@ -238,6 +249,10 @@ private:
         Compiler& c_;
     };
     int depth_ = 0;
+    // Every parameter read and clock reading, in compiling order: what a
+    // branch read is what it added.
+    std::vector<int> paramReads_;
+    size_t clockReads_ = 0;
     // SQLite's own limits, refused here where the place is known.
     static constexpr size_t kMaxCompoundQueries = 500;
     static constexpr size_t kMaxJoinedTables = 64;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sha256.h"
+
 namespace server::embedded::compiler {
 
 CompiledQuery Compiler::query(const Query& q, NameScope* outer) {
@@ -15,7 +17,12 @@ CompiledQuery Compiler::query(const Query& q, NameScope* outer) {
     if (q.cores.size() == 1) return core(q.cores[0], outer, &q.order);
     CompiledQuery out;
     std::vector<CompiledQuery> branches;
-    for (const auto& c : q.cores) branches.push_back(core(c, outer, nullptr));
+    for (const auto& c : q.cores) {
+        const size_t reads = paramReads_.size(), clock = clockReads_;
+        branches.push_back(core(c, outer, nullptr));
+        out.branches.push_back({branches.back().sql, {paramReads_.begin() + std::ptrdiff_t(reads), paramReads_.end()},
+                                clockReads_ != clock});
+    }
     out.names = branches[0].names;
     out.types = branches[0].types;
     for (size_t b = 0; b < branches.size(); ++b) {
@@ -45,16 +52,55 @@ CompiledQuery Compiler::query(const Query& q, NameScope* outer) {
         }
     }
     if (!q.order.empty()) {
-        out.sql += " ORDER BY ";
+        out.orderBy = " ORDER BY ";
         for (size_t i = 0; i < q.order.size(); ++i) {
             const OrderItem& o = q.order[i];
             size_t pos = position(*o.e, out.names);
             if (!pos)
                 parser_.fail("ORA-01785: ORDER BY item must be the number of a SELECT-list expression", o.e->first);
-            out.sql += (i ? ", " : "") + std::to_string(pos) + orderSuffix(o);
+            out.orderBy += (i ? ", " : "") + std::to_string(pos) + orderSuffix(o);
         }
+        out.sql += out.orderBy;
     }
     return out;
+}
+
+// A UNION is a set: its rows are the same however its branches are grouped,
+// and SQLite hands them out ordered by every column (after the ORDER BY
+// terms), so they also come in the same order. Branches reading the same
+// parameters make one part, kept in a table of the session; the statement
+// then reads the tables. UNION ALL, MINUS and INTERSECT keep their text, and
+// so does a UNION that reads the clock.
+std::shared_ptr<const ReusableParts> Compiler::reusableParts(const Query& q, const CompiledQuery& o) {
+    if (o.branches.size() < 2) return nullptr;
+    for (size_t b = 0; b < o.branches.size(); ++b)
+        if (o.branches[b].readsClock || (b && q.ops[b - 1] != "UNION")) return nullptr;
+    auto reuse = std::make_shared<ReusableParts>();
+    const auto digest = sha256(o.sql);
+    const std::string stem = "temp.ora_part_" + toHex(std::string_view(reinterpret_cast<const char*>(digest.data()), 8)) + "_";
+    std::vector<const std::set<int>*> keys;
+    for (const auto& branch : o.branches) {
+        auto same = std::find_if(keys.begin(), keys.end(), [&](const std::set<int>* k) { return *k == branch.params; });
+        if (same == keys.end()) {
+            keys.push_back(&branch.params);
+            ReusableParts::Part part;
+            part.table = stem + std::to_string(keys.size());
+            part.params.assign(branch.params.begin(), branch.params.end());
+            part.fill = "INSERT INTO " + part.table + " " + branch.sql;
+            reuse->parts.push_back(std::move(part));
+        } else {
+            reuse->parts[size_t(same - keys.begin())].fill += " UNION " + branch.sql;
+        }
+    }
+    std::string columns;
+    for (size_t i = 1; i <= o.types.size(); ++i) columns += (i > 1 ? ", c" : "c") + std::to_string(i);
+    for (auto& part : reuse->parts) {
+        part.create = "CREATE TABLE IF NOT EXISTS " + part.table + " (" + columns + ")";
+        part.clear = "DELETE FROM " + part.table;
+        reuse->sql += (reuse->sql.empty() ? "SELECT * FROM " : " UNION SELECT * FROM ") + part.table;
+    }
+    reuse->sql += o.orderBy;
+    return reuse;
 }
 
 std::shared_ptr<Translation> Compiler::select(const Query& q) {
@@ -62,6 +108,7 @@ std::shared_ptr<Translation> Compiler::select(const Query& q) {
     CompiledQuery o = query(q, nullptr);
     tr->kind = Translation::Kind::Query;
     tr->sql = o.sql;
+    tr->reuse = reusableParts(q, o);
     tr->types = o.types;
     for (size_t i = 0; i < o.names.size(); ++i) tr->columns.push_back(describe(o.names[i], o.types[i]));
     return tr;

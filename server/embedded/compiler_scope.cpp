@@ -2,6 +2,8 @@
 
 #include "compiler.h"
 
+#include <algorithm>
+
 namespace server::embedded::compiler {
 
 const TableDef* Compiler::table(const std::vector<Name>& n) {
@@ -38,10 +40,11 @@ void Compiler::noteColumn(const std::string& sql, NameScope& scope, size_t tok) 
 }
 
 int Compiler::param(const std::string& name) {
-    for (size_t i = 0; i < params.size(); ++i)
-        if (params[i] == name) return int(i) + 1;
-    params.push_back(name);
-    return int(params.size());
+    const auto known = std::find(params.begin(), params.end(), name);
+    const int at = int(known - params.begin()) + 1;
+    if (known == params.end()) params.push_back(name);
+    paramReads_.push_back(at);
+    return at;
 }
 
 TypedSql Compiler::ref(const Expr& e, NameScope& scope) {
@@ -49,7 +52,10 @@ TypedSql Compiler::ref(const Expr& e, NameScope& scope) {
     if (p.size() == 1 && !p[0].quoted) {
         const std::string w = upperAscii(p[0].text);
         if (w == "USER") return {"ora_user()", textType(30)};
-        if (w == "SYSDATE") return {"ora_sysdate()", dateType()};
+        if (w == "SYSDATE") {
+            ++clockReads_;
+            return {"ora_sysdate()", dateType()};
+        }
         if (w == "ROWNUM") parser_.fail("unsupported construct 'ROWNUM' (only ROWNUM = 0 in a WHERE clause is supported)", e.first);
     }
     for (NameScope* s = &scope; s; s = s->outer) {

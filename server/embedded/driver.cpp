@@ -27,6 +27,7 @@ using namespace platform::data;
 namespace {
 
 std::atomic<int64_t> gStatements{0};
+std::atomic<int64_t> gPartRuns{0};
 
 // SQLite's refusals of a translated statement, in Oracle's words. Those about
 // nesting point at the statement's deepest place; most of the others are
@@ -62,20 +63,87 @@ const EngineRefusal kEngineRefusals[] = {
     throw DatabaseError("ORA-00603: server error: " + msg);
 }
 
+// A parameter's value as the server binds it: whole numbers as integers (5.0
+// matches NUMBER 5 and a date its stored day), Oracle's empty string as null.
+// Compared, it tells whether a kept part read the same values.
+struct BoundValue {
+    enum Kind { Null, Integer, Real, Text } kind = Null;
+    int64_t integer = 0;
+    double real = 0;
+    std::string text;
+    bool operator==(const BoundValue&) const = default;
+};
+
+BoundValue boundValue(const Variant& v) {
+    BoundValue b;
+    switch (v.type()) {
+        case VarType::Empty:
+        case VarType::Null: break;
+        case VarType::Boolean:
+        case VarType::Int32:
+        case VarType::Int64:
+            b.kind = BoundValue::Integer;
+            b.integer = v.type() == VarType::Boolean ? int64_t(v.toBool()) : v.toInt64();
+            break;
+        case VarType::Double:
+        case VarType::Decimal:
+        case VarType::Date: {
+            const double d = v.type() == VarType::Date ? v.toDateTime() : v.toDouble();
+            const bool whole = std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15;
+            b.kind = whole ? BoundValue::Integer : BoundValue::Real;
+            if (whole) b.integer = static_cast<int64_t>(d);
+            else b.real = d;
+            break;
+        }
+        case VarType::String:
+            b.text = v.toString();
+            if (!b.text.empty()) b.kind = BoundValue::Text;
+            break;
+    }
+    return b;
+}
+
+void bindValue(sqlite3_stmt* s, int at, const BoundValue& b) {
+    switch (b.kind) {
+        case BoundValue::Null: sqlite3_bind_null(s, at); break;
+        case BoundValue::Integer: sqlite3_bind_int64(s, at, b.integer); break;
+        case BoundValue::Real: sqlite3_bind_double(s, at, b.real); break;
+        case BoundValue::Text: sqlite3_bind_text(s, at, b.text.c_str(), int(b.text.size()), SQLITE_TRANSIENT); break;
+    }
+}
+
 struct Connection {
     sqlite3* db = nullptr;
     SessionState state;
     std::map<std::string, std::shared_ptr<const Translation>> cache;
-    // Prepared statements ready for reuse, by translation; the pool keeps its
-    // translation alive so that an address is never reused for another text.
+    // Prepared statements ready for reuse, by the text they were prepared
+    // from; the pool keeps the translation holding that text alive, so that
+    // an address is never reused for another text.
     struct Pool {
         std::shared_ptr<const Translation> owner;
         std::vector<sqlite3_stmt*> statements;
     };
-    std::map<const Translation*, Pool> idle;
+    std::map<const std::string*, Pool> idle;
+
+    // The tables of kept query parts (ReusableParts), by name: what they
+    // hold and as of when.
+    struct PartState {
+        bool created = false;
+        std::string fill;  // the text that filled it; empty while it holds nothing valid
+        std::vector<BoundValue> params;
+        int64_t writes = 0, dataVersion = 0;
+        int readers = 0;  // open cursors reading it: it is not refilled under them
+    };
+    std::map<std::string, PartState> parts;
+    static constexpr size_t kMaxPartTables = 256;
+    // Statements this session ran that may have written: its own writes,
+    // the scratch keys included, which the file's data version does not count.
+    int64_t writes = 0;
+    sqlite3_stmt* dataVersionStatement = nullptr;
 
     ~Connection() {
         dropIdle();
+        sqlite3_finalize(dataVersionStatement);
         sqlite3_close_v2(db);
     }
 
@@ -106,58 +174,122 @@ struct Connection {
         idle.clear();
     }
 
-    sqlite3_stmt* statement(const Translation& tr) {
-        auto& list = idle[&tr].statements;
+    sqlite3_stmt* statement(const std::string& sql, const Translation& tr) {
+        auto& list = idle[&sql].statements;
         if (!list.empty()) {
             sqlite3_stmt* s = list.back();
             list.pop_back();
             return s;
         }
         sqlite3_stmt* s = nullptr;
-        const int rc = sqlite3_prepare_v3(db, tr.sql.c_str(), int(tr.sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        const int rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
         if (rc != SQLITE_OK) raise(db, rc, &tr);
         return s;
     }
 
-    void release(const std::shared_ptr<const Translation>& tr, sqlite3_stmt* s) {
+    void release(const std::shared_ptr<const Translation>& tr, const std::string& sql, sqlite3_stmt* s) {
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        Pool& pool = idle[tr.get()];
+        Pool& pool = idle[&sql];
         pool.owner = tr;
         auto& list = pool.statements;
         if (list.size() < 2) list.push_back(s);
         else sqlite3_finalize(s);
     }
 
+    static const Variant& value(const Translation& tr, int at, const ParamValues& params) {
+        const std::string& name = tr.params[size_t(at - 1)];
+        auto it = params.find(name);
+        if (it == params.end()) throw DatabaseError("ORA-01008: not all variables bound (:" + name + ")");
+        return it->second;
+    }
+
     void bind(sqlite3_stmt* s, const Translation& tr, const ParamValues& params) {
-        for (size_t i = 0; i < tr.params.size(); ++i) {
-            auto it = params.find(tr.params[i]);
-            if (it == params.end()) throw DatabaseError("ORA-01008: not all variables bound (:" + tr.params[i] + ")");
-            const Variant& v = it->second;
-            const int at = int(i) + 1;
-            switch (v.type()) {
-                case VarType::Empty:
-                case VarType::Null: sqlite3_bind_null(s, at); break;
-                case VarType::Boolean: sqlite3_bind_int(s, at, v.toBool() ? 1 : 0); break;
-                case VarType::Int32:
-                case VarType::Int64: sqlite3_bind_int64(s, at, v.toInt64()); break;
-                case VarType::Double:
-                case VarType::Decimal:
-                case VarType::Date: {
-                    // Whole values bind as integers: 5.0 matches NUMBER 5 and a date its stored day.
-                    const double d = v.type() == VarType::Date ? v.toDateTime() : v.toDouble();
-                    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
-                        sqlite3_bind_int64(s, at, static_cast<sqlite3_int64>(d));
-                    else
-                        sqlite3_bind_double(s, at, d);
-                    break;
-                }
-                case VarType::String: {
-                    const std::string t = v.toString();
-                    if (t.empty()) sqlite3_bind_null(s, at);  // Oracle's empty string is null
-                    else sqlite3_bind_text(s, at, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
-                    break;
-                }
+        for (int at = 1; at <= int(tr.params.size()); ++at) bindValue(s, at, boundValue(value(tr, at, params)));
+    }
+
+    // Runs sql (tr's text or one of its parts') to its end; params: bound when given.
+    void runToEnd(const std::shared_ptr<const Translation>& tr, const std::string& sql, const ParamValues* params) {
+        sqlite3_stmt* s = statement(sql, *tr);
+        try {
+            if (params) bind(s, *tr, *params);
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) raise(db, rc, tr.get());
+        } catch (...) {
+            release(tr, sql, s);
+            throw;
+        }
+        release(tr, sql, s);
+    }
+
+    // Another connection's commits (another process's too) change it.
+    int64_t dataVersion() {
+        if (!dataVersionStatement) {
+            const int rc = sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &dataVersionStatement, nullptr);
+            if (rc != SQLITE_OK) raise(db, rc);
+        }
+        const int rc = sqlite3_step(dataVersionStatement);
+        const int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(dataVersionStatement, 0) : -1;
+        sqlite3_reset(dataVersionStatement);
+        if (rc != SQLITE_ROW) raise(db, rc);
+        return version;
+    }
+
+    // Brings tr's kept parts up to date for these parameters: a part is run
+    // again when a parameter it reads has another value or anything was
+    // written since it was filled. False when a part that must be run again
+    // is still read by an open cursor: the caller then runs tr's own text.
+    bool refreshParts(const std::shared_ptr<const Translation>& tr, const ParamValues& params) {
+        const int64_t version = dataVersion();
+        std::vector<std::pair<const ReusableParts::Part*, std::vector<BoundValue>>> stale;
+        for (const auto& part : tr->reuse->parts) {
+            std::vector<BoundValue> key;
+            for (int at : part.params) key.push_back(boundValue(value(*tr, at, params)));
+            const auto known = parts.find(part.table);
+            if (known != parts.end()) {
+                const PartState& held = known->second;
+                if (held.fill == part.fill && held.params == key && held.writes == writes && held.dataVersion == version) continue;
+                if (held.readers) return false;
+            }
+            stale.emplace_back(&part, std::move(key));
+        }
+        for (auto& [part, key] : stale) fill(tr, *part, std::move(key), version, params);
+        return true;
+    }
+
+    void fill(const std::shared_ptr<const Translation>& tr, const ReusableParts::Part& part, std::vector<BoundValue> key,
+              int64_t version, const ParamValues& params) {
+        if (!parts.count(part.table) && parts.size() >= kMaxPartTables) dropUnreadParts();
+        PartState& held = parts[part.table];
+        if (!held.created) {
+            exec(part.create);
+            held.created = true;
+        }
+        held.fill.clear();
+        ++gPartRuns;
+        runToEnd(tr, part.clear, nullptr);
+        runToEnd(tr, part.fill, &params);
+        held.fill = part.fill;
+        held.params = std::move(key);
+        held.writes = writes;
+        held.dataVersion = version;
+    }
+
+    // Texts built from typed words may each bring parts of their own.
+    void dropUnreadParts() {
+        for (auto it = parts.begin(); it != parts.end();) {
+            if (it->second.readers) {
+                ++it;
+                continue;
+            }
+            try {
+                exec("DROP TABLE IF EXISTS " + it->first);
+                it = parts.erase(it);
+            } catch (const DatabaseError&) {
+                it->second.fill.clear();
+                ++it;
             }
         }
     }
@@ -196,23 +328,26 @@ Variant readValue(sqlite3_stmt* s, int i, const SqlType& type, char decimalChar)
     }
 }
 
+// reading: the kept parts whose tables the statement reads, or null.
 class Cursor : public DriverCursor {
 public:
-    Cursor(std::shared_ptr<Connection> conn, std::shared_ptr<const Translation> tr, sqlite3_stmt* s)
-        : conn_(std::move(conn)), tr_(std::move(tr)), stmt_(s) {
+    Cursor(std::shared_ptr<Connection> conn, std::shared_ptr<const Translation> tr, const std::string& sql, sqlite3_stmt* s,
+           const ReusableParts* reading)
+        : conn_(std::move(conn)), tr_(std::move(tr)), sql_(sql), stmt_(s), reading_(reading) {
         columns_ = tr_->columns;
         for (size_t i = 0; i < columns_.size(); ++i)
             if (tr_->types[i].sizeFromDateFormat)
                 columns_[i].size = std::max(columns_[i].size,
                                             int(formatDate(encodeDate(2024, 12, 31), conn_->state.dateFormat).size()));
+        countReaders(+1);
         try {
             step();  // errors surface at open
         } catch (...) {
-            conn_->release(tr_, stmt_);
+            done();
             throw;
         }
     }
-    ~Cursor() override { conn_->release(tr_, stmt_); }
+    ~Cursor() override { done(); }
 
     const std::vector<ColumnDesc>& columns() const override { return columns_; }
 
@@ -225,6 +360,16 @@ public:
     }
 
 private:
+    void countReaders(int by) {
+        if (reading_)
+            for (const auto& part : reading_->parts) conn_->parts[part.table].readers += by;
+    }
+
+    void done() {
+        countReaders(-1);
+        conn_->release(tr_, sql_, stmt_);
+    }
+
     void step() {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
@@ -239,7 +384,9 @@ private:
 
     std::shared_ptr<Connection> conn_;
     std::shared_ptr<const Translation> tr_;
+    const std::string& sql_;  // tr_'s text or its parts' reading text
     sqlite3_stmt* stmt_;
+    const ReusableParts* reading_;
     std::vector<ColumnDesc> columns_;
     bool hasRow_ = false;
 };
@@ -256,6 +403,7 @@ public:
 
     void execute(std::string_view sql, const ParamValues& params) override {
         ++gStatements;
+        ++conn_->writes;
         std::string role;
         WipedText password;
         if (parseSetRole(sql, role, password.text)) return setRole(role, password.text);
@@ -280,14 +428,18 @@ public:
         if (parseSetRole(sql, role, password.text)) throw DatabaseError("ORA-24374: SET ROLE returns no rows");
         auto tr = prepared(sql);
         if (tr->kind != Translation::Kind::Query) throw DatabaseError("ORA-24374: the statement returns no rows");
-        sqlite3_stmt* s = conn_->statement(*tr);
-        try {
-            conn_->bind(s, *tr, params);
-        } catch (...) {
-            conn_->release(tr, s);
-            throw;
+        const ReusableParts* reading = tr->reuse && conn_->refreshParts(tr, params) ? tr->reuse.get() : nullptr;
+        const std::string& text = reading ? reading->sql : tr->sql;
+        sqlite3_stmt* s = conn_->statement(text, *tr);
+        if (!reading) {
+            try {
+                conn_->bind(s, *tr, params);
+            } catch (...) {
+                conn_->release(tr, text, s);
+                throw;
+            }
         }
-        return std::make_unique<Cursor>(conn_, tr, s);
+        return std::make_unique<Cursor>(conn_, tr, text, s, reading);
     }
 
 private:
@@ -299,18 +451,7 @@ private:
 
     void run(const std::shared_ptr<const Translation>& tr, const ParamValues& params) {
         if (tr->kind == Translation::Kind::Commit) return;  // every statement commits on its own
-        sqlite3_stmt* s = conn_->statement(*tr);
-        try {
-            conn_->bind(s, *tr, params);
-            int rc;
-            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            }
-            if (rc != SQLITE_DONE) raise(conn_->db, rc, tr.get());
-        } catch (...) {
-            conn_->release(tr, s);
-            throw;
-        }
-        conn_->release(tr, s);
+        conn_->runToEnd(tr, tr->sql, &params);
     }
 
     void setRole(const std::string& role, const std::string& password) {
@@ -373,5 +514,7 @@ public:
 void registerEmbeddedDriver() { registerDriver("Ora", std::make_shared<EmbeddedDriver>()); }
 
 int64_t statementCount() { return gStatements.load(); }
+
+int64_t keptPartRuns() { return gPartRuns.load(); }
 
 }  // namespace server::embedded

@@ -17,4 +17,8 @@ void registerEmbeddedDriver();
 // Statements received by every embedded session of this process so far.
 int64_t statementCount();
 
+// Times a kept part of a query (a UNION's branches reading the same
+// parameters, kept in the session between runs) was run again.
+int64_t keptPartRuns();
+
 }  // namespace server::embedded
