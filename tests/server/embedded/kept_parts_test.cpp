@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <functional>
 #include <unistd.h>
 
-#include "plant_fixture.h"
+#include <functional>
+
 #include "platform/data/driver.h"
 #include "server/embedded/driver.h"
 #include "src/report/report_statements.h"
+#include "tests/support/plant_suite.h"
 
-using namespace fixture;
+using namespace testsupport;
 using platform::data::DriverSession;
 using platform::data::ParamValues;
 using platform::data::Variant;
@@ -28,7 +29,7 @@ struct Shipment {
 class KeptParts : public PlantSuite {
 protected:
     static std::unique_ptr<DriverSession> reportSession() {
-        auto s = plant_->session("GERENTE");
+        auto s = plant_->db.session("GERENTE");
         s->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
         s->execute("BEGIN TRIVA.PKG_TRIVA.SET_EMPRESA(:empresa); END;", {{"empresa", Variant(5.0)}});
         return s;
@@ -125,7 +126,7 @@ TEST_F(KeptParts, NeverRowsOfAnEarlierShipmentOrFromBeforeAWrite) {
         const char* who;
         std::function<void(const std::string&)> write;
     };
-    auto other = plant_->session();
+    auto other = plant_->db.session();
     const Writer writers[] = {
         {"this session", [&](const std::string& sql) { s->execute(sql, {}); }},
         {"another session", [&](const std::string& sql) { other->execute(sql, {}); }},
@@ -136,7 +137,7 @@ TEST_F(KeptParts, NeverRowsOfAnEarlierShipmentOrFromBeforeAWrite) {
              if (child == 0) {
                  int code = 0;
                  try {
-                     plant_->session()->execute(sql, {});
+                     plant_->db.session()->execute(sql, {});
                  } catch (...) {
                      code = 3;
                  }
