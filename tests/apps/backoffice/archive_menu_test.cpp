@@ -1,4 +1,8 @@
 // The host's "Arquivo" menu opens a report archive in the preview window.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +16,7 @@
 #include "platform/reporting/report.h"
 #include "platform/ui/guard.h"
 #include "src/screens/preview7.h"
+#include "tests/support/temporary_home.h"
 
 namespace {
 
@@ -108,6 +113,35 @@ TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
     EXPECT_TRUE(messages.last().contains(QStringLiteral("não é um arquivo comum"))) << messages.last().toStdString();
     EXPECT_TRUE(screens::F_Preview7.isNull());
     platform::ui::setMessageHook(previousHook);
+}
+
+// The open dialog starts in the documents folder, offers archives by the
+// name of their kind and lists one as such, not as the system's type for
+// ".raf" (a camera's raw picture).
+TEST(ArchiveMenu, TheOpenDialogNamesArchivesByTheirKind) {
+    testsupport::TemporaryHome home;
+    const QString documents = home.path() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString archive = documents + QStringLiteral("/dia.raf");
+    platform::reporting::writeArchive(*threePages(), archive);
+    QStringList filters;
+    QString folder, type;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
+        if (auto* files = dialog->findChild<QFileSystemModel*>()) {
+            const QModelIndex index = files->index(archive);
+            QTest::qWaitFor([&] { return !files->type(index).isEmpty(); }, 5000);
+            type = files->type(index);
+        }
+        dialog->reject();
+    });
+    EXPECT_TRUE(backoffice::chooseArchive(nullptr).isEmpty());
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Arquivo de relatório (*.raf)")});
+    EXPECT_EQ(folder, documents);
+    EXPECT_EQ(type, QStringLiteral("Arquivo de relatório"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/reporting/print_progress.h"
 #include "platform/reporting/printer_device.h"
 #include "platform/ui/print_dialog.h"
+#include "tests/support/temporary_home.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,19 @@ TEST(PrinterDevice, FileOutputWritesTheChosenPagesWholeOrNotAtAll) {
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("an earlier report"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "a temporary file was left";
+
+    // A file that cannot be written is reported to the clerk in Portuguese, whichever its kind.
+    for (const QString name : {"missing/Report.pdf", "missing/ReportArchive.raf"}) {
+        try {
+            sendToPrinter(*doc, *printerTo(name, 0, 0));
+            ADD_FAILURE() << name.toStdString() << " was written";
+        } catch (const OutputError& error) {
+            EXPECT_EQ(QString::fromStdString(error.what()),
+                      QStringLiteral("Não foi possível gravar o arquivo %1. Verifique se a pasta existe e se há "
+                                     "permissão para gravar nela.")
+                          .arg(dir.filePath(name)));
+        }
+    }
 }
 
 // On a printer the pages already sent stay printed, each of them whole.
@@ -359,24 +373,7 @@ TEST(PrintProgress, TheCancelWindowCountsPagesAndItsCancelStopsTheJob) {
     EXPECT_FALSE(seen.contains(QStringLiteral("Printing page %1 of %1").arg(pages))) << seen.join('|').toStdString();
 }
 
-// A home of its own for the dialogs, the previous one back at the end.
-class TemporaryHome {
-public:
-    TemporaryHome() : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
-        qputenv("HOME", dir_.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (dir_.path() + "/.config").toLocal8Bit());
-    }
-    ~TemporaryHome() {
-        qputenv("HOME", oldHome_);
-        if (oldConfig_.isNull()) qunsetenv("XDG_CONFIG_HOME");
-        else qputenv("XDG_CONFIG_HOME", oldConfig_);
-    }
-    QString path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray oldHome_, oldConfig_;
-};
+using testsupport::TemporaryHome;
 
 // The print dialog's file output is "Report.pdf" in the user's documents
 // folder, named by its kind as the name changes; showing it creates nothing,

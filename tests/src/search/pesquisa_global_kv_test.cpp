@@ -1,6 +1,9 @@
 // The lookup search dialog on a small plant: alias extraction, both data
 // modes, the statement's marker lines, odd words, errors and the result.
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QHeaderView>
@@ -219,6 +222,42 @@ TEST_F(LookupDialog, AllRowsColumnFilterKeepsTheRowsHoldingTheValue) {
     EXPECT_EQ(filtered, QStringList{"102"});
     EXPECT_TRUE(withWord.isEmpty());
     EXPECT_EQ(cleared, QStringList{"12"});
+}
+
+// A right click on a column's title offers its values in all-rows mode, not
+// in paged mode (the grid holds a buffer only); a value chosen keeps the rows holding it.
+TEST_F(LookupDialog, OnlyAllRowsModeOffersAColumnsValuesOnItsTitle) {
+    for (int packet : {-1, 5}) {
+        QStringList offered, filtered;
+        whileShown(dialog.get(), [&] {
+            QHeaderView* titles = dialog->grid()->table()->horizontalHeader();
+            QTimer::singleShot(0, dialog.get(), [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu) return;
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator()) offered << action->text();
+                for (QAction* action : menu->actions())
+                    if (action->text() == QStringLiteral("ALCATRA")) menu->setActiveAction(action);
+                QTest::keyClick(menu, menu->activeAction() ? Qt::Key_Return : Qt::Key_Escape);
+            });
+            const QPoint at(titles->sectionViewportPosition(1) + 5, titles->height() / 2);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, titles->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(titles->viewport(), &click);
+            QCoreApplication::processEvents();
+            filtered = shown(0);
+            dialog->reject();
+        });
+        dialog->Open(kProductSql, 1, 2, 3, pgStyle::pgWordSearch, packet, "");
+        if (packet < 0) {
+            EXPECT_EQ(offered.size(), 9) << "(Todos) and the eight descriptions";
+            EXPECT_EQ(offered.value(0), QStringLiteral("(Todos)"));
+            EXPECT_EQ(filtered, QStringList{"102"});
+        } else {
+            // Only the dialog's own menu.
+            EXPECT_FALSE(offered.contains(QStringLiteral("(Todos)"))) << offered.join('|').toStdString();
+            EXPECT_FALSE(offered.contains(QStringLiteral("ALCATRA"))) << offered.join('|').toStdString();
+        }
+    }
 }
 
 TEST_F(LookupDialog, AllRowsModeFiltersAsTheUserTypes) {

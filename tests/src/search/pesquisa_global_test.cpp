@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -52,7 +53,7 @@ const std::string kWithRowid =
 TEST_F(SingleChoice, ASearchFindingOneRowAcceptsIt) {
     bool stillOpenOnTwo = false, stillOpenOnNone = false;
     int rowsOnTwo = 0;
-    QString current;
+    QString current, statusOnNone;
     whileShown(dialog.get(), [&] {
         search("MAMINHA", TOperador::Iniciado);
         stillOpenOnTwo = dialog->isVisible();
@@ -60,6 +61,7 @@ TEST_F(SingleChoice, ASearchFindingOneRowAcceptsIt) {
         current = dialog->grid()->model()->cellText(dialog->grid()->currentRow(), 2);
         search("NADA", TOperador::Iniciado);
         stillOpenOnNone = dialog->isVisible();
+        statusOnNone = dialog->L_Status->text();
         search("alcatra", TOperador::Igual);
     });
     const Variant chosen = dialog->Open(kWithRowid, 2, 3, 1, pgStyle::pgWordSearch, "");
@@ -67,6 +69,7 @@ TEST_F(SingleChoice, ASearchFindingOneRowAcceptsIt) {
     EXPECT_EQ(rowsOnTwo, 2);
     EXPECT_EQ(current, "MAMINHA 50%");
     EXPECT_TRUE(stillOpenOnNone);
+    EXPECT_EQ(statusOnNone, QStringLiteral("Nenhum registro encontrado para “NADA”."));
     EXPECT_EQ(chosen.toInt64(), 102);
 }
 
@@ -332,6 +335,36 @@ TEST_F(ReportSearch, EmptyResultsAndFailuresWhileBuildingTheList) {
     ASSERT_TRUE(failed.has_value()) << "the list was made before the failure";
     EXPECT_TRUE(failed->isEmpty());
     EXPECT_EQ(logged.size(), 1);
+
+    // The second row's flag is no number: the first row's value was filled by then.
+    dialog->parametrosPesquisa.Sql =
+        "select decode(p.codigo_produto, 101, '1', 'x') SEL, p.codigo_produto codigo, p.descricao "
+        "from triva_ven.produto p "
+        "where p.codigo_produto in (101, 102) order by p.codigo_produto";
+    dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+    whileShown(dialog.get(), [&] { dialog->B_OK->click(); });
+    const auto partial = dialog->Open();
+    ASSERT_TRUE(partial.has_value()) << logged.join('\n').toStdString();
+    EXPECT_EQ(*partial, QStringList{"101"});
+    EXPECT_EQ(logged.size(), 2);
+}
+
+TEST_F(ReportSearch, AWordThatFindsNothingSaysSo) {
+    multiSelection("p.codigo_produto in (101, 102, 112)");
+    QString none, some;
+    whileShown(dialog.get(), [&] {
+        dialog->ComboBox2->setCurrentIndex(static_cast<int>(TOperador::Contendo));
+        dialog->Word_Search->setText("palete");
+        dialog->Pesquisar1->trigger();
+        none = dialog->L_Status->text();
+        dialog->Word_Search->setText("a");
+        dialog->Pesquisar1->trigger();
+        some = dialog->L_Status->text();
+        dialog->B_Cancela->click();
+    });
+    dialog->Open();
+    EXPECT_EQ(none, QStringLiteral("Nenhum registro encontrado para “palete”."));
+    EXPECT_TRUE(some.isEmpty()) << some.toStdString();
 }
 
 // After a change of the boxes one row found stays on show; a search asked for accepts it.
