@@ -305,7 +305,7 @@ private:
     }
 
     void slaughter(CompanyState& c, DateTime day) {
-        int64_t animals = rnd_.between(c.def->minAnimals, c.def->maxAnimals);
+        int64_t animals = rnd_.between(c.def->minAnimals, c.def->maxAnimals) * opt_.scale;
         if (weekday(day) == 6) animals = animals * 6 / 10;  // Saturday: one shift
         c.lastSlaughter.clear();
         c.lastSlaughterDate = day;

@@ -51,18 +51,20 @@ struct BenchPlant {
     }
 };
 
-// A plant of `days` working days (seed 2024, as the demo's), written as
-// bench-data/NAME-<days>d.db.
-inline BenchPlant generateBenchPlant(const std::string& name, int days) {
+// A plant of `days` working days (seed 2024, as the demo's), slaughtering
+// `scale` times the demo's animals a day, written as
+// bench-data/NAME-<days>d[-x<scale>].db.
+inline BenchPlant generateBenchPlant(const std::string& name, int days, int scale = 1) {
     BenchPlant plant;
     plant.setup = server::demo::serverSetup(platform::config::Settings::load(session::moduleSettingsPath()));
     const std::filesystem::path dir = R213_BENCH_DATA_DIR;
     std::filesystem::create_directories(dir);
-    plant.db = dir / (name + "-" + std::to_string(days) + "d.db");
+    plant.db = dir / (name + "-" + std::to_string(days) + "d" + (scale > 1 ? "-x" + std::to_string(scale) : "") + ".db");
     std::filesystem::remove(plant.db);
     server::demo::PlantOptions options;
     options.days = days;
     options.seed = 2024;
+    options.scale = scale;
     options.traceability = server::embedded::traceabilityCode;
     plant.shipments = server::demo::writePlantDatabase(plant.db.string(), plant.setup, options).shipments;
     return plant;

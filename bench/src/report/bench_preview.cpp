@@ -1,10 +1,11 @@
 // Times the preview as the shipping clerk meets it, from pressing "Visualiza"
 // on the report screen, on the real screens, headless.
 //
-//   bench_preview [--settings FILE] [--days N] [--big-days N] [--runs N]
+//   bench_preview [--settings FILE] [--days N] [--big-days N] [--scale N] [--runs N]
 //
 // For the busiest shipment of a generated demo plant, and for every
-// destination of the busiest day of a larger one (past 1,000 pages), prints
+// destination of the busiest day of a larger one, and of one as large that
+// slaughters --scale times the animals a day (past 1,000 pages), prints
 // the median time to page 1 drawn, the time until the preview has laid the
 // whole report out, beside the same layout done whole without windows (as
 // printing does), and the longest the event loop waited while laying out.
@@ -176,8 +177,9 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const auto options =
-        bench::reportBenchOptions(argc, argv, {{"--days", 90}, {"--big-days", 365}, {"--runs", 5}});
+        bench::reportBenchOptions(argc, argv, {{"--days", 90}, {"--big-days", 365}, {"--scale", 5}, {"--runs", 5}});
     const int days = options.at("--days"), bigDays = options.at("--big-days"), runs = options.at("--runs");
+    const int scale = options.at("--scale");
 
     const bench::BenchPlant plant = bench::generateBenchPlant("preview-plant", days);
     const auto& busiest = plant.busiest();
@@ -185,9 +187,12 @@ int main(int argc, char** argv) {
                             busiest.date, busiest.destination};
     print(shipment, measure(app, plant, shipment, runs), runs);
 
-    const bench::BenchPlant big = bench::generateBenchPlant("preview-plant", bigDays);
-    Scenario day = busiestDay(big);
-    day.title += " of a " + std::to_string(bigDays) + "-day plant";
-    print(day, measure(app, big, day, runs), runs);
+    for (int times : {1, scale}) {
+        const bench::BenchPlant big = bench::generateBenchPlant("preview-plant", bigDays, times);
+        Scenario day = busiestDay(big);
+        day.title += " of a " + std::to_string(bigDays) + "-day plant" +
+                     (times > 1 ? " slaughtering " + std::to_string(times) + " times the animals" : "");
+        print(day, measure(app, big, day, runs), runs);
+    }
     return 0;
 }
