@@ -69,12 +69,8 @@ void PageViewer::layOutSlice() {
     const int before = layout_->completePages();
     const auto deadline = std::chrono::steady_clock::now() + kSlice;
     try {
-        bool done = false;
-        while (!done && std::chrono::steady_clock::now() < deadline) done = layout_->step();
-        if (done) layout_.reset();
+        layOutWhile([&] { return std::chrono::steady_clock::now() < deadline; });
     } catch (...) {
-        layout_.reset();
-        pageStatus();
         if (onLayoutError_) onLayoutError_(std::current_exception());
         return;
     }
@@ -84,16 +80,20 @@ void PageViewer::layOutSlice() {
 
 void PageViewer::layOutUntil(int pages) {
     if (!layout_) return;
+    layOutWhile([&] { return layout_->completePages() < pages; });
+    pageStatus();
+}
+
+void PageViewer::layOutWhile(const std::function<bool()>& more) {
     try {
         bool done = false;
-        while (!done && layout_->completePages() < pages) done = layout_->step();
+        while (!done && more()) done = layout_->step();
         if (done) layout_.reset();
     } catch (...) {
         layout_.reset();
         pageStatus();
         throw;
     }
-    pageStatus();
 }
 
 void PageViewer::finishGenerating() { layOutUntil(std::numeric_limits<int>::max()); }

@@ -115,6 +115,8 @@ private:
     void paintHighlights(QPainter& painter, QPoint origin, double scale) const;
     void layOutSlice();
     void layOutUntil(int pages);
+    // Steps the layout while more() holds; drops it once complete or failed (rethrown).
+    void layOutWhile(const std::function<bool()>& more);
     void pageStatus();
 
     Report* report_ = nullptr;
