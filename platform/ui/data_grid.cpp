@@ -489,8 +489,12 @@ void DataGridView::fitColumnsToContent() {
 
 void DataGridView::setGridMode(bool on) {
     if (dataSet()) dataSet()->setBufferOnly(on);
-    // Measuring far-off rows would read them back into the buffer.
+    // Measuring far-off rows would read them back into the buffer, and a row
+    // before it runs the statement again: heights and widths (the view takes a
+    // column's from rows beyond those on show by the horizontal header's
+    // precision) are measured on the rows on show only.
     table_->verticalHeader()->setResizeContentsPrecision(on ? 0 : 1000);
+    table_->horizontalHeader()->setResizeContentsPrecision(on ? 0 : 1000);
 }
 
 void DataGridView::setColumnFiltering(bool on) {

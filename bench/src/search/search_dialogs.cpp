@@ -4,7 +4,8 @@
 //  - paged: a 1,000,000-row statement, Open until the first packet is shown,
 //    and a word search's rewrite plus reopen, beside the server's own time
 //    for the rewritten statement; then the grid scrolled through every row
-//    and back to the top, with the process's resident memory;
+//    and back to the top, with the process's resident memory, paged and
+//    (for comparison) with all 1,000,000 rows in memory;
 // and, for each statement, SQLite's raw time for its translation.
 //
 //   bench_search_dialogs [--rows N] [--runs N]
@@ -157,6 +158,8 @@ int main(int argc, char** argv) {
         if (arg == "--runs") runs = std::atoi(argv[i + 1]);
     }
     const int allRows = std::min(200000, pagedRows);
+    // Each figure as it comes, also when the output is a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
@@ -243,22 +246,25 @@ int main(int argc, char** argv) {
                     "raw SQLite %.1f ms\n",
                     median(searchTimes), median(serverTimes), median(rawSearch));
 
-        // Paged: scrolled from the first row to the last, then back to the top.
-        {
+        // Scrolled from the first row to the last, then back to the top: paged,
+        // and with every row in memory for comparison.
+        for (const int size : {packet, -1}) {
             search::TF_PesquisaGlobal_kv dialog(nullptr);
             dialog.qryPesquisa.setConnection(&library.DBXConnection);
+            const double beforeOpen = residentMb();
             double before = 0, most = 0, atEnd = 0, ms = 0;
             int rows = 0, mostHeld = 0;
             whileShown(&dialog, [&] {
                 QTableView* table = dialog.grid()->table();
                 before = most = residentMb();
                 const auto start = Clock::now();
-                for (int step = 0; dialog.grid()->model()->canFetchMore({}); ++step) {
+                int step = 0;
+                do {
                     table->scrollToBottom();
                     QCoreApplication::processEvents();
                     mostHeld = std::max(mostHeld, dialog.cdsPesquisa.heldRows());
-                    if (step % 500 == 0) most = std::max(most, residentMb());
-                }
+                    if (step++ % 500 == 0) most = std::max(most, residentMb());
+                } while (dialog.grid()->model()->canFetchMore({}));
                 table->scrollToTop();
                 QCoreApplication::processEvents();
                 ms = msSince(start);
@@ -266,10 +272,11 @@ int main(int argc, char** argv) {
                 atEnd = residentMb();
                 most = std::max(most, atEnd);
             });
-            dialog.Open(base, 1, 2, 3, search::pgStyle::pgWordSearch, packet, "");
-            std::printf("paged, scrolled through %d rows and back in %.1f s: resident memory %.1f MB before, "
-                        "at most %.1f MB, %.1f MB after (the dataset held at most %d rows)\n",
-                        rows, ms / 1000.0, before, most, atEnd, mostHeld);
+            dialog.Open(base, 1, 2, 3, search::pgStyle::pgWordSearch, size, "");
+            std::printf("%s, scrolled through %d rows and back in %.1f s: resident memory %.1f MB before Open, "
+                        "%.1f MB at the start of the scroll, at most %.1f MB, %.1f MB at its end "
+                        "(the dataset held at most %d rows)\n",
+                        size < 0 ? "all rows" : "paged", rows, ms / 1000.0, beforeOpen, before, most, atEnd, mostHeld);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_search_dialogs: %s\n", e.what());

@@ -165,7 +165,8 @@ TEST_F(LookupDialog, PagedGridAsksForThePacketsItNeedsToFillItsView) {
 }
 
 // Paged mode keeps one buffer of rows in memory however far the grid
-// scrolls, and a row scrolled back to is read again, the same.
+// scrolls, never runs the statement again from the top while it scrolls on
+// (measuring the columns included), and a row scrolled back to is read again, the same.
 TEST_F(LookupDialog, PagedModeHoldsOneBufferWhileTheGridScrolls) {
     constexpr int kRows = 3000;
     {
@@ -177,16 +178,20 @@ TEST_F(LookupDialog, PagedModeHoldsOneBufferWhileTheGridScrolls) {
     }
     const std::string sql = "select p.codigo_produto \"Código\", p.descricao \"Descrição\" from triva_ven.produto p "
                             "where p.sequencial_produto > 1000";
-    int mostHeld = 0, rowsShown = 0;
+    int mostHeld = 0, rowsShown = 0, rewinds = 0;
     QString lastCode, backAgain;
     Variant chosen;
     whileShown(dialog.get(), [&] {
         QTableView* table = dialog->grid()->table();
+        const int watch = dialog->qryPesquisa.addObserver([&](platform::data::DataSet& query, platform::data::DataSetEvent event) {
+            if (event == platform::data::DataSetEvent::RowChanged && query.recNo() == 1) ++rewinds;
+        });
         for (int step = 0; step < 200 && dialog->grid()->model()->canFetchMore({}); ++step) {
             table->scrollToBottom();
             QCoreApplication::processEvents();
             mostHeld = std::max(mostHeld, dialog->cdsPesquisa.heldRows());
         }
+        dialog->qryPesquisa.removeObserver(watch);
         rowsShown = dialog->grid()->model()->rowCount();
         lastCode = dialog->grid()->model()->cellText(rowsShown - 1, 0);
         table->scrollToTop();
@@ -200,6 +205,7 @@ TEST_F(LookupDialog, PagedModeHoldsOneBufferWhileTheGridScrolls) {
     EXPECT_EQ(lastCode, QString::number(100000 + kRows));
     EXPECT_EQ(backAgain, "100002");
     EXPECT_LE(mostHeld, 512) << "one buffer, not every packet";
+    EXPECT_EQ(rewinds, 0) << "the statement ran again from the top while the grid scrolled on";
     EXPECT_EQ(chosen.toInt64(), 100000 + kRows / 2 + 1);
 }
 
