@@ -5,8 +5,13 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -60,6 +65,16 @@ std::unique_ptr<QFileDialog> reportFileDialog(QWidget* parent, ReportFileUse use
     dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setNameFilters(saving ? QStringList{kPdfFiles, kArchiveFiles} : QStringList{kArchiveFiles});
+    // The files listed with their kinds, the size and type columns as wide as
+    // a report file's size and kind ("Arq...rio" otherwise).
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->resize(dialog->sizeHint().expandedTo(QSize(800, 480)));
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics(list->font());
+        constexpr int kMargin = 24;
+        list->header()->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("999,9 KiB")) + kMargin);
+        list->header()->resizeSection(2, metrics.horizontalAdvance(reportFileKind(QStringLiteral("x.raf"))) + kMargin);
+    }
     const QFileInfo info(start);
     if (saving && !info.isDir()) {
         dialog->selectNameFilter(isArchiveName(start) ? kArchiveFiles : kPdfFiles);
@@ -105,8 +120,14 @@ void ReportPrintDialog::showEvent(QShowEvent* event) {
     QPrintDialog::showEvent(event);
     // Qt adds the file entry, last in the list, on showing and calls it a PDF only.
     auto* printers = findChild<QComboBox*>(QStringLiteral("printers"));
-    if (printers && printers->count() > 0)
+    if (printers && printers->count() > 0) {
         printers->setItemText(printers->count() - 1, QStringLiteral("Imprimir para arquivo (PDF ou arquivo de relatório)"));
+        // Qt sizes the dialog for its own, shorter name: this one would show cut.
+        printers->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        printers->setMinimumWidth(printers->sizeHint().width());
+        if (layout()) layout()->activate();
+        resize(std::max(width(), minimumSizeHint().width()), height());
+    }
     showFileKind();
 }
 

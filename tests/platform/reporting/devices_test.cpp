@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
@@ -382,6 +383,7 @@ TEST(PrintDialog, OffersBothReportFileKindsAndCreatesNothingUntilAccepted) {
     TemporaryHome home;
     const QString documents = home.path() + "/Documents";
     QString offered, fileEntry, pdfKind, archiveKind;
+    bool entryWhole = false;
     bool folderWhileShown = true;
     QTimer driver;
     driver.setInterval(0);
@@ -397,6 +399,8 @@ TEST(PrintDialog, OffersBothReportFileKindsAndCreatesNothingUntilAccepted) {
         folderWhileShown = QFileInfo::exists(documents);
         printers->setCurrentIndex(printers->count() - 1);
         fileEntry = printers->currentText();
+        QCoreApplication::processEvents();
+        entryWhole = printers->width() >= printers->fontMetrics().horizontalAdvance(fileEntry) + 20;
         name->setText(documents + "/dia.raf");
         archiveKind = kind->text();
         name->setText(documents + "/Report.pdf");
@@ -409,6 +413,7 @@ TEST(PrintDialog, OffersBothReportFileKindsAndCreatesNothingUntilAccepted) {
     EXPECT_EQ(offered, documents + "/Report.pdf");
     EXPECT_FALSE(folderWhileShown) << "showing the dialog created the documents folder";
     EXPECT_EQ(fileEntry, QStringLiteral("Imprimir para arquivo (PDF ou arquivo de relatório)"));
+    EXPECT_TRUE(entryWhole) << "the file entry's name shows cut";
     EXPECT_EQ(archiveKind, QStringLiteral("Arquivo de relatório"));
     EXPECT_EQ(pdfKind, QStringLiteral("Relatório em PDF"));
     EXPECT_TRUE(accepted);
@@ -419,6 +424,7 @@ TEST(PrintDialog, OffersBothReportFileKindsAndCreatesNothingUntilAccepted) {
 // Saving offers both kinds; the file list names an archive by its kind, not
 // as the system's type for ".raf" (a camera's raw picture).
 TEST(PrintDialog, ReportFileDialogsNameBothKinds) {
+    TemporaryHome home;
     QTemporaryDir dir;
     const QString archive = dir.filePath("dia.raf");
     QFile(archive).open(QIODevice::WriteOnly);
@@ -431,6 +437,13 @@ TEST(PrintDialog, ReportFileDialogsNameBothKinds) {
     const QModelIndex index = files->index(archive);
     EXPECT_TRUE(QTest::qWaitFor([&] { return files->type(index) == QStringLiteral("Arquivo de relatório"); }, 5000))
         << files->type(index).toStdString();
+    // Listed with the kinds, the kind's name whole.
+    open->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(open.get()));
+    auto* list = open->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible()) << "the list without its columns";
+    EXPECT_GE(list->columnWidth(2), list->fontMetrics().horizontalAdvance(QStringLiteral("Arquivo de relatório")));
 }
 
 }  // namespace
