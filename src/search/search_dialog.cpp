@@ -261,6 +261,11 @@ void TSearchDialog::showSearchOutcome() {
     L_Status->setText(none ? QStringLiteral("Nenhum registro encontrado para “%1”.").arg(word) : QString());
 }
 
+void TSearchDialog::showEvent(QShowEvent* event) {
+    L_Status->clear();
+    QDialog::showEvent(event);
+}
+
 void TSearchDialog::applyOneRowRule() {
     if (!results_.active() || results_.isEmpty()) return;
     results_.first();

@@ -92,6 +92,8 @@ protected:
     void applyOneRowRule();
     // After a search: the status line says so when the word found no row.
     void showSearchOutcome();
+    // Each showing starts without the last one's outcome (the rows are new).
+    void showEvent(QShowEvent* event) override;
 
     platform::data::Query query_;
     platform::data::MemoryDataSet results_;

@@ -371,18 +371,21 @@ TEST_F(LookupDialog, TheLowerCaseChoiceLowersTheWordAndTheColumn) {
     EXPECT_EQ(found, QStringList{"PICANHA D'OURO"});
 }
 
-// A word that finds nothing says so under the grid, in both modes.
+// A word that finds nothing says so under the grid, in both modes; the
+// next showing of the dialog, its rows all there, does not repeat it.
 TEST_F(LookupDialog, AWordThatFindsNothingSaysSo) {
-    for (int packet : {-1, 5}) {
-        QString none, some;
+    for (int packet : {5, -1}) {
+        QString atShow, none, some;
         whileShown(dialog.get(), [&] {
-            search("palete", TOperador::Contendo);
-            none = dialog->L_Status->text();
+            atShow = dialog->L_Status->text();
             search("alcatra", TOperador::Contendo);
             some = dialog->L_Status->text();
+            search("palete", TOperador::Contendo);
+            none = dialog->L_Status->text();
             dialog->reject();
         });
         dialog->Open(kProductSql, 1, 2, 3, pgStyle::pgWordSearch, packet, "");
+        EXPECT_TRUE(atShow.isEmpty()) << packet << ": " << atShow.toStdString();
         EXPECT_EQ(none, QStringLiteral("Nenhum registro encontrado para “palete”.")) << packet;
         EXPECT_TRUE(some.isEmpty()) << packet;
     }
