@@ -86,10 +86,17 @@ int main(int argc, char** argv) {
         save(&box, QStringLiteral("message_%1.png").arg(++boxes));
     });
 
-    // The host's window, for the Cadastros window to open centred on it.
+    // The host's window, for the Cadastros window to open centred on it;
+    // shaded and labelled so that its edges show around the window.
     QWidget host;
     host.setWindowTitle(QStringLiteral("Back-office – Expedição"));
     host.setGeometry(60, 40, 900, 700);
+    QPalette shade = host.palette();
+    shade.setColor(QPalette::Window, QColor(96, 125, 139));
+    host.setPalette(shade);
+    host.setAutoFillBackground(true);
+    auto* hostTitle = new QLabel(QStringLiteral("Back-office – Expedição"), &host);
+    hostTitle->move(12, 10);
     host.show();
     backoffice::CadastrosWindow window(
         {cli.value(dbOpt), QString::fromStdString(settings.value("demo.user", "R213_DEMO_USER", "EXPEDICAO")),
@@ -185,6 +192,9 @@ int main(int argc, char** argv) {
     for (const QString& answer : {QStringLiteral("&Sim"), QStringLiteral("&Não")}) {
         onModal<QMessageBox>(&window, [answer](QMessageBox& box) {
             save(&box, answer == QStringLiteral("&Sim") ? "question_yes.png" : "question_no.png");
+            // The question over the window, as the clerk sees it.
+            if (answer == QStringLiteral("&Sim"))
+                QGuiApplication::primaryScreen()->grabWindow(0).save(outDir + QStringLiteral("/question_screen.png"));
             for (QAbstractButton* b : box.buttons())
                 if (b->text() == answer) b->click();
         });

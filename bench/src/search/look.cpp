@@ -2,10 +2,17 @@
 // saves a picture of each into the folder given, for a look by eye.
 //
 //   search_dialogs_look OUTPUT_FOLDER
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -16,6 +23,7 @@
 
 #include "platform/config/settings.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/translations.h"
 #include "server/embedded/database.h"
 #include "server/embedded/driver.h"
 #include "src/search/pesquisa_global.h"
@@ -47,11 +55,30 @@ void snapshot(QDialog* dialog, const fs::path& file, std::function<void()> befor
     });
 }
 
+// A right click on the title of `column`: the column's values offered, the
+// screen pictured with the list open (a widget's own picture leaves it out),
+// then `value` chosen.
+void filterByTitle(platform::ui::DataGridView* grid, int column, const QString& value, const fs::path& file) {
+    QHeaderView* titles = grid->table()->horizontalHeader();
+    QTimer::singleShot(100, grid, [=] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(file.string()));
+        for (QAction* action : menu->actions())
+            if (action->text() == value) menu->setActiveAction(action);
+        QTest::keyClick(menu, menu->activeAction() ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    const QPoint at(titles->sectionViewportPosition(column) + 10, titles->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, titles->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(titles->viewport(), &click);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     QApplication app(argc, argv);
+    const platform::ui::Translations translations;
     const fs::path out = argv[1];
     fs::create_directories(out);
     std::string pattern = (fs::temp_directory_path() / "r213-look-XXXXXX").string();
@@ -100,10 +127,44 @@ int main(int argc, char** argv) {
         lookup.Open("select p.codigo_produto \"Código\", p.descricao \"Descrição\" from triva_ven.produto p", 1, 2, 3,
                     search::pgStyle::pgWordSearch, 10, "");
 
+        // A word that finds nothing says so, with all rows and paged.
+        const std::string products = "select p.codigo_produto \"Código\", p.descricao \"Descrição\", p.unidade \"Unidade\" "
+                                     "from triva_ven.produto p";
+        snapshot(&lookup, out / "lookup_all_rows_nothing_found.png", [&] { lookup.Word_Search->setText("PALETE"); });
+        lookup.Open(products, 1, 2, 3, search::pgStyle::pgWordSearch, -1, "");
+        snapshot(&lookup, out / "lookup_paged_nothing_found.png", [&] {
+            lookup.Word_Search->setText("PALETE");
+            lookup.Localizar1->trigger();
+        });
+        lookup.Open(products, 1, 2, 3, search::pgStyle::pgWordSearch, 10, "");
+        // Paged, scrolled to the last rows: the packets come as the grid needs them.
+        snapshot(&lookup, out / "lookup_paged_scrolled.png", [&] {
+            lookup.Word_Search->clear();
+            for (int i = 0; i < 10 && lookup.grid()->model()->canFetchMore({}); ++i) {
+                lookup.grid()->table()->scrollToBottom();
+                QCoreApplication::processEvents();
+            }
+            lookup.grid()->setCurrentRow(lookup.grid()->model()->rowCount() - 1);
+        });
+        lookup.Open(products, 1, 2, 3, search::pgStyle::pgWordSearch, 10, "");
+        // All rows: a column's values on its title filter the rows.
+        snapshot(&lookup, out / "lookup_column_filtered.png", [&] {
+            lookup.Word_Search->clear();  // the last showing's word
+            filterByTitle(lookup.grid(), 2, QStringLiteral("CX"), out / "lookup_column_filter_menu.png");
+        });
+        lookup.Open(products, 1, 2, 3, search::pgStyle::pgWordSearch, -1, "");
+
         search::TF_PesquisaGlobal7 single(nullptr);
         snapshot(&single, out / "single_choice.png", [&] {
             single.Word_Search->setText("CUPIM");
             single.DBGrid1TitleClick(2);
+        });
+        single.Open("select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" "
+                    "from triva_ven.produto p",
+                    2, 3, 3, search::pgStyle::pgWordSearch, "");
+        snapshot(&single, out / "single_choice_nothing_found.png", [&] {
+            single.Word_Search->setText("PALETE");
+            single.B_LocalizaClick();
         });
         single.Open("select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" "
                     "from triva_ven.produto p",
@@ -119,6 +180,28 @@ int main(int argc, char** argv) {
             auto* model = report.grid()->model();
             for (int row : {0, 2, 3}) model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
             report.grid()->setCurrentRow(4);
+        });
+        report.Open();
+
+        // Nine data columns and the active flag, then a word that finds nothing.
+        const std::string nineColumns =
+            "select 0 SEL, p.codigo_produto codigo, p.descricao, p.unidade, p.sequencial_produto sequencia, "
+            "'CX' embalagem, 27.5 peso_caixa, 'RESFRIADO' conservacao, 'BOVINO' especie, 'EXPORTACAO' mercado, "
+            "decode(p.unidade, 'KG', 1, 0) ativo from triva_ven.produto p order by 2";
+        report.resize(1100, report.height());
+        report.parametrosPesquisa.Sql = nineColumns;
+        report.parametrosPesquisa.utilizaMultiplasSelecao = true;
+        snapshot(&report, out / "report_nine_columns.png", [&] {
+            auto* model = report.grid()->model();
+            for (int row : {1, 4}) model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+            report.grid()->setCurrentRow(2);
+        });
+        report.Open();
+        report.parametrosPesquisa.Sql = nineColumns;
+        report.parametrosPesquisa.utilizaMultiplasSelecao = true;
+        snapshot(&report, out / "report_nothing_found.png", [&] {
+            report.Word_Search->setText("PALETE");
+            report.Pesquisar1->trigger();
         });
         report.Open();
     }
