@@ -99,7 +99,7 @@ int picture(const QFileInfo& archive, const QString& home) {
     if (!QTest::qWaitForWindowExposed(opening.get())) return 1;
     if (auto* files = opening->findChild<QFileSystemModel*>()) {
         const QModelIndex index = files->index(archive.absoluteFilePath());
-        QTest::qWaitFor([&] { return !files->type(index).isEmpty(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !files->type(index).isEmpty(); }, 5000)) std::puts("  the folder did not load");
         std::printf("  %s listed as: %s\n", qPrintable(archive.fileName()), qPrintable(files->type(index)));
     }
     save(opening.get(), QStringLiteral("open_archive_dialog.png"));

@@ -133,8 +133,7 @@ TEST(ArchiveMenu, TheOpenDialogNamesArchivesByTheirKind) {
         folder = dialog->directory().absolutePath();
         if (auto* files = dialog->findChild<QFileSystemModel*>()) {
             const QModelIndex index = files->index(archive);
-            QTest::qWaitFor([&] { return !files->type(index).isEmpty(); }, 5000);
-            type = files->type(index);
+            if (QTest::qWaitFor([&] { return !files->type(index).isEmpty(); }, 5000)) type = files->type(index);
         }
         dialog->reject();
     });
