@@ -4,9 +4,9 @@
 // and written and read back as the same document.
 // Any other exception, a crash, a hang or a sanitizer report is a finding.
 // The corpus starts from archives of the demo plant (scripts/fuzz.sh).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <memory>
 
 #include <QGuiApplication>

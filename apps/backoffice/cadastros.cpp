@@ -27,13 +27,12 @@ using platform::data::Variant;
 namespace {
 
 // Products the company has deboned, for the code lookup.
-const QStringList kProductLookupSql = {
-    "SELECT p.codigo_produto \"Código\", p.descricao \"Descrição\", p.unidade \"Unidade\"",
-    "FROM triva_ven.produto p",
-    "WHERE p.sequencial_produto IN (SELECT i.sequencial_produto",
-    "                               FROM triva_pcp.item_tabela_pcp i, triva_pcp.tabela_pcp t",
-    "                               WHERE t.id_tabela_pcp = i.id_tabela_pcp",
-    "                               AND t.codigo_empresa = :empresa)"};
+const QStringList kProductLookupSql = {"SELECT p.codigo_produto \"Código\", p.descricao \"Descrição\", p.unidade \"Unidade\"",
+                                       "FROM triva_ven.produto p",
+                                       "WHERE p.sequencial_produto IN (SELECT i.sequencial_produto",
+                                       "                               FROM triva_pcp.item_tabela_pcp i, triva_pcp.tabela_pcp t",
+                                       "                               WHERE t.id_tabela_pcp = i.id_tabela_pcp",
+                                       "                               AND t.codigo_empresa = :empresa)"};
 
 const char* kDestinationSql =
     "SELECT d.rowid \"ROWID\", d.id_destino_abate \"Código\", d.descricao \"Descrição\", d.sigla \"Sigla\" "
@@ -46,9 +45,13 @@ std::string reportProductsSql(int company) {
            "       DECODE((SELECT COUNT(*) FROM triva_pcp.item_tabela_pcp i, triva_pcp.tabela_pcp t\n"
            "               WHERE t.id_tabela_pcp = i.id_tabela_pcp\n"
            "               AND i.sequencial_produto = p.sequencial_produto\n"
-           "               AND t.codigo_empresa = " + c + "\n"
+           "               AND t.codigo_empresa = " +
+           c +
+           "\n"
            "               AND t.data_producao = (SELECT MAX(x.data_producao) FROM triva_pcp.tabela_pcp x\n"
-           "                                      WHERE x.codigo_empresa = " + c + ")), 0, 0, 1) ATIVO\n"
+           "                                      WHERE x.codigo_empresa = " +
+           c +
+           ")), 0, 0, 1) ATIVO\n"
            "FROM triva_ven.produto p";
 }
 
@@ -74,8 +77,7 @@ QString stateText(DataSetState state) {
 
 }  // namespace
 
-CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidget* owner)
-    : QWidget(owner, Qt::Window) {
+CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("F_Cadastros"));
     setWindowTitle(QStringLiteral("Cadastros"));
     library_ = std::make_unique<session::TGlobal_Library>();
@@ -273,8 +275,7 @@ bool CadastrosWindow::saveCompany() {
 
 void CadastrosWindow::showCompanyName() {
     const int index = companyChoice_->findData(cds_Empresa.fieldByName("CODIGO_EMPRESA").asInteger());
-    if (index >= 0)
-        companyChoice_->setItemText(index, companyCaption());
+    if (index >= 0) companyChoice_->setItemText(index, companyCaption());
 }
 
 QString CadastrosWindow::companyCaption() const {
@@ -322,8 +323,7 @@ void CadastrosWindow::chooseDestination() {
     description.setSql("SELECT descricao FROM triva_pec.destino_abate WHERE id_destino_abate = :destino");
     description.paramByName("destino").setValue(code);
     description.open();
-    destinationDescription_->setText(description.isEmpty() ? QString()
-                                                           : QString::fromStdString(description.field(0).asString()));
+    destinationDescription_->setText(description.isEmpty() ? QString() : QString::fromStdString(description.field(0).asString()));
 }
 
 void CadastrosWindow::chooseReportProducts() {

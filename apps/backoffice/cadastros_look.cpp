@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableView>
 #include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     QGuiApplication::primaryScreen()->grabWindow(0).save(outDir + QStringLiteral("/screen_centred.png"));
     std::printf("%s/screen_centred.png: host centre %d,%d, Cadastros centre %d,%d\n", qPrintable(outDir),
-                host.frameGeometry().center().x(), host.frameGeometry().center().y(),
-                window.frameGeometry().center().x(), window.frameGeometry().center().y());
+                host.frameGeometry().center().x(), host.frameGeometry().center().y(), window.frameGeometry().center().x(),
+                window.frameGeometry().center().y());
 
     // A code typed by hand that the company never deboned, then the lookup dialog.
     window.productCode()->setFocus(Qt::TabFocusReason);

@@ -2,8 +2,8 @@
 // database and opens the report, as the suite's real host does.
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -46,9 +46,9 @@ QByteArray systemText(const QString& s) { return QByteArray::fromStdString(platf
 // tree's (bin/ beside lib/).
 QString defaultModulePath() {
     const QString appDir = QCoreApplication::applicationDirPath();
-    return QString::fromStdString(platform::config::firstExisting(
-        {(appDir + QStringLiteral("/" R213_MODULE_FROM_BINDIR "/libr213.so")).toStdString(),
-         (appDir + QStringLiteral("/../lib/libr213.so")).toStdString()}));
+    return QString::fromStdString(
+        platform::config::firstExisting({(appDir + QStringLiteral("/" R213_MODULE_FROM_BINDIR "/libr213.so")).toStdString(),
+                                         (appDir + QStringLiteral("/../lib/libr213.so")).toStdString()}));
 }
 
 }  // namespace
@@ -62,14 +62,18 @@ int main(int argc, char** argv) {
     cli.addHelpOption();
     QCommandLineOption versionOpt("version", "Print the version and exit.");
     QCommandLineOption libOpt("lib", "Path of the module library.", "path", defaultModulePath());
-    QCommandLineOption dbOpt("db", "Database (SERVER NAME): the embedded file, or with driver=odbc in the "
+    QCommandLineOption dbOpt("db",
+                             "Database (SERVER NAME): the embedded file, or with driver=odbc in the "
                              "module's settings an ODBC data source name or connection string; default "
-                             "[demo] database from the settings.", "database");
+                             "[demo] database from the settings.",
+                             "database");
     QCommandLineOption userOpt("user", "Database user (USER NAME); default from the settings.", "name");
     QCommandLineOption companyOpt("company", "Default company (DEFAULT COMPANY).", "code", "1");
     QCommandLineOption companiesOpt("companies", "Companies offered in the company choice.", "codes", "1,5,12");
-    QCommandLineOption settingsOpt("settings", "Settings file with the user's password ([demo] password=...); "
-                                   "default R213_SETTINGS, r213.ini beside the module, or the system's.", "file");
+    QCommandLineOption settingsOpt("settings",
+                                   "Settings file with the user's password ([demo] password=...); "
+                                   "default R213_SETTINGS, r213.ini beside the module, or the system's.",
+                                   "file");
     QCommandLineOption modalOpt("open-modal", "Open the report modally right after start.");
     QCommandLineOption cadastrosOpt("open-cadastros", "Open the Cadastros window right after start.");
     cli.addOptions({versionOpt, libOpt, dbOpt, userOpt, companyOpt, companiesOpt, settingsOpt, modalOpt, cadastrosOpt});
@@ -89,8 +93,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "backoffice: %s\n", e.what());
         return 2;
     }
-    const QString db = cli.isSet(dbOpt) ? cli.value(dbOpt)
-                                        : QString::fromStdString(settings.value("demo.database", "R213_DEMO_DATABASE"));
+    const QString db =
+        cli.isSet(dbOpt) ? cli.value(dbOpt) : QString::fromStdString(settings.value("demo.database", "R213_DEMO_DATABASE"));
     if (db.isEmpty()) {
         std::fprintf(stderr, "backoffice: --db DATABASE is required (or [demo] database in %s)\n", settingsPath.c_str());
         return 2;
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
     if (const std::string warning = platform::config::exposedSettingsWarning(settingsPath); !warning.empty())
         std::fprintf(stderr, "backoffice: warning: %s\n", warning.c_str());
     const QString user = cli.isSet(userOpt) ? cli.value(userOpt)
-                                             : QString::fromStdString(settings.value("demo.user", "R213_DEMO_USER", "EXPEDICAO"));
+                                            : QString::fromStdString(settings.value("demo.user", "R213_DEMO_USER", "EXPEDICAO"));
     const QString password = QString::fromStdString(settings.value("demo.password", "R213_DEMO_PASSWORD"));
 
     std::unique_ptr<r213::LoadedModule> module;
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
     auto* menu = new QMenuBar(&window);
     // Archives need no database: offered also when the module did not attach.
     backoffice::addArchiveMenu(menu, &window);
-    QAction* cadastros = menu->addMenu(QStringLiteral("&Cadastros"))->addAction(QStringLiteral("&Produtos, destinos e empresa..."));
+    QAction* cadastros =
+        menu->addMenu(QStringLiteral("&Cadastros"))->addAction(QStringLiteral("&Produtos, destinos e empresa..."));
     layout->setMenuBar(menu);
     auto* form = new QFormLayout;
     auto* database = new QLabel(QFileInfo(db).fileName());
@@ -137,8 +142,9 @@ int main(int argc, char** argv) {
     layout->addWidget(status);
 
     // The connection text is built in memory only; the password never reaches the screen.
-    const QByteArray connectionText = systemText(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=%4\r\n")
-                                                 .arg(db, user, password, cli.value(companyOpt)));
+    const QByteArray connectionText =
+        systemText(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=%4\r\n")
+                       .arg(db, user, password, cli.value(companyOpt)));
     bool attached = false;
     call(&window, [&] {
         module->dbSync(0, 0, connectionText.constData());
@@ -155,8 +161,7 @@ int main(int argc, char** argv) {
         if (ok) call(&window, [&] { module->setEmpresa(value); });
     });
     QObject::connect(modal, &QPushButton::clicked, &window, [&] { call(&window, [&] { module->openReport(0, 1); }); });
-    QObject::connect(modeless, &QPushButton::clicked, &window,
-                     [&] { call(&window, [&] { module->openReport(0, 0); }); });
+    QObject::connect(modeless, &QPushButton::clicked, &window, [&] { call(&window, [&] { module->openReport(0, 0); }); });
 
     // The Cadastros window runs the screen framework in this program, on a
     // session of its own on the same database (the module keeps its own).
@@ -184,8 +189,7 @@ int main(int argc, char** argv) {
 
     window.resize(460, 190);
     window.show();
-    if (cli.isSet(modalOpt) && attached)
-        QMetaObject::invokeMethod(modal, &QPushButton::click, Qt::QueuedConnection);
+    if (cli.isSet(modalOpt) && attached) QMetaObject::invokeMethod(modal, &QPushButton::click, Qt::QueuedConnection);
     if (cli.isSet(cadastrosOpt) && attached) QMetaObject::invokeMethod(cadastros, &QAction::trigger, Qt::QueuedConnection);
     const int rc = app.exec();
     delete cadastrosWindow.data();

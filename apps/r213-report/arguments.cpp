@@ -46,7 +46,8 @@ void refuseAny(const CommandLine& line, std::initializer_list<const char*> optio
 void readDayOutputs(const CommandLine& line, Arguments& a) {
     refuseAny(line, {"--destination", "--order", "--pdf", "--archive", "--csv"},
               "cannot be given with --all (it writes every destination of the day)");
-    if (line.has("--pdf-dir") == line.has("--archive-dir")) throw UsageError("--all needs exactly one of --pdf-dir and --archive-dir");
+    if (line.has("--pdf-dir") == line.has("--archive-dir"))
+        throw UsageError("--all needs exactly one of --pdf-dir and --archive-dir");
     a.pdfDir = fileName(line, "--pdf-dir", "a folder name");
     a.archiveDir = fileName(line, "--archive-dir", "a folder name");
 }
@@ -66,8 +67,8 @@ void readShipmentOutput(const CommandLine& line, Arguments& a) {
 }  // namespace
 
 Arguments parseArguments(const std::vector<std::string>& args) {
-    CommandLine line({"--db", "--pdf", "--archive", "--csv", "--pdf-dir", "--archive-dir", "--settings", "--company", "--destination",
-                      "--order", "--date"},
+    CommandLine line({"--db", "--pdf", "--archive", "--csv", "--pdf-dir", "--archive-dir", "--settings", "--company",
+                      "--destination", "--order", "--date"},
                      {"--all"});
     line.parse(args);
     Arguments a;
@@ -76,10 +77,8 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     if (a.db.empty()) throw UsageError("--db is required");
     a.company = code(line, "--company", 0);
     a.date = platform::config::isoDate("--date", line.required("--date"));
-    if ((a.all = line.has("--all")))
-        readDayOutputs(line, a);
-    else
-        readShipmentOutput(line, a);
+    if ((a.all = line.has("--all"))) readDayOutputs(line, a);
+    else readShipmentOutput(line, a);
     a.settings = fileName(line, "--settings");
     return a;
 }

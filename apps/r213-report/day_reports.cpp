@@ -30,8 +30,8 @@ std::string dayReportName(const Arguments& args, double destination) {
 
 int writeDayReports(report::PreShipmentReport& report, const Arguments& args,
                     const std::vector<platform::files::InputInUse>& inputs, std::chrono::steady_clock::time_point started) {
-    const auto destinations = report::destinationsOfTheDay(*report.Q_Relatorio.connection(), args.company,
-                                                           shipmentOf(args, 0).date);
+    const auto destinations =
+        report::destinationsOfTheDay(*report.Q_Relatorio.connection(), args.company, shipmentOf(args, 0).date);
     if (destinations.empty()) {
         std::fprintf(stderr, "r213-report: no shipment for company %s on %s; nothing written\n", code(args.company).c_str(),
                      isoDay(args.date).c_str());

@@ -23,10 +23,10 @@
 #include "platform/config/settings.h"
 #include "platform/data/query.h"
 #include "platform/files/output_file.h"
+#include "src/host/database_driver.h"
 #include "src/report/pre_shipment_report.h"
 #include "src/report/report_statements.h"
 #include "src/report/shipment_csv.h"
-#include "src/host/database_driver.h"
 #include "src/session/global_library.h"
 
 namespace {
@@ -61,15 +61,16 @@ r213report::Arguments parse(int argc, char** argv) {
 // else so that a missing file is named as such, not as a refused login.
 platform::config::Settings reportSettings(const r213report::Arguments& args, const std::string& path) {
     const auto settings = platform::config::loadRequiredSettings(
-        path, !args.settings.empty(), {{"demo.password", "R213_DEMO_PASSWORD"}, {"database.role_password", "R213_ROLE_PASSWORD"}});
+        path, !args.settings.empty(),
+        {{"demo.password", "R213_DEMO_PASSWORD"}, {"database.role_password", "R213_ROLE_PASSWORD"}});
     if (const std::string warning = platform::config::exposedSettingsWarning(path); !warning.empty())
         std::fprintf(stderr, "r213-report: warning: %s\n", warning.c_str());
     return settings;
 }
 
 void warnNothingMatched(const r213report::Arguments& args) {
-    std::string shipment = "company " + code(args.company) + ", date " + r213report::isoDay(args.date) + ", destination " +
-                           code(args.destination);
+    std::string shipment =
+        "company " + code(args.company) + ", date " + r213report::isoDay(args.date) + ", destination " + code(args.destination);
     if (args.order) shipment += ", order " + code(args.order);
     std::fprintf(stderr, "r213-report: no rows matched %s\n", shipment.c_str());
 }
@@ -95,10 +96,8 @@ void writeShipment(report::PreShipmentReport& report, const r213report::Argument
     // An unknown destination or order is still the report's own answer
     // (one page), but the person who typed it should hear about it.
     if (report.Q_Relatorio.isEmpty()) warnNothingMatched(args);
-    if (!args.csv.empty())
-        writeCsv(report, out);
-    else
-        r213report::writeDocument(report, args.pdf.empty() ? DocumentKind::Archive : DocumentKind::Pdf, out);
+    if (!args.csv.empty()) writeCsv(report, out);
+    else r213report::writeDocument(report, args.pdf.empty() ? DocumentKind::Archive : DocumentKind::Pdf, out);
 }
 
 }  // namespace
@@ -142,10 +141,8 @@ int main(int argc, char** argv) {
             throw std::runtime_error("company " + code(args.company) + " is unknown to this database");
 
         report::PreShipmentReport report(connection);
-        if (args.all)
-            exitCode = r213report::writeDayReports(report, args, inputs, started);
-        else
-            writeShipment(report, args, *out);
+        if (args.all) exitCode = r213report::writeDayReports(report, args, inputs, started);
+        else writeShipment(report, args, *out);
     } catch (const std::exception& e) {
         fail(e.what());
     }

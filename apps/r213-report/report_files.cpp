@@ -33,10 +33,8 @@ int writeDocument(report::PreShipmentReport& report, DocumentKind kind, platform
     });
     const auto document = report.ppRelatorio.generate();
     if (terminal) std::fputc('\n', stderr);
-    if (kind == DocumentKind::Pdf)
-        platform::reporting::writePdf(*document, out);
-    else
-        platform::reporting::writeArchive(*document, out);
+    if (kind == DocumentKind::Pdf) platform::reporting::writePdf(*document, out);
+    else platform::reporting::writeArchive(*document, out);
     std::printf("%s\t%d pages\n", out.path().c_str(), document->pageCount());
     std::fflush(stdout);
     return document->pageCount();

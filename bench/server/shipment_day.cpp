@@ -27,12 +27,11 @@
 #include "platform/data/driver.h"
 #include "server/demo/database_sink.h"
 #include "server/demo/setup.h"
-#include "src/report/report_statements.h"
-#include "server/embedded/functions.h"
 #include "server/embedded/catalog.h"
 #include "server/embedded/database.h"
 #include "server/embedded/functions.h"
 #include "server/embedded/translator.h"
+#include "src/report/report_statements.h"
 
 #include <sqlite3.h>
 #include <QGuiApplication>
@@ -165,8 +164,7 @@ double median(std::vector<double> v) {
 
 // The shipment's report laid out as the report screen runs it: keys, main
 // query, then the layout, whose group headers open the register query.
-void timeReportLayout(const Plant& plant, const Shipment& s, const std::string& user, const std::string& password,
-                      int runs) {
+void timeReportLayout(const Plant& plant, const Shipment& s, const std::string& user, const std::string& password, int runs) {
     session::ScopedGlobalLibrary library;
     auto& p = library.DBXConnection.params();
     p.setValue("Database", plant.file.string());
@@ -193,8 +191,8 @@ void timeReportLayout(const Plant& plant, const Shipment& s, const std::string& 
                 pages, static_cast<long long>(registerQueries), median(layouts));
 }
 
-double medianMs(const Plant& plant, const server::embedded::ServerSetup& setup, const std::string& user, const std::string& password,
-                int runs) {
+double medianMs(const Plant& plant, const server::embedded::ServerSetup& setup, const std::string& user,
+                const std::string& password, int runs) {
     const Shipment s = pickShipment(plant.shipments);
     platform::data::ConnectionParams params;
     params["DATABASE"] = plant.file.string();
@@ -214,13 +212,17 @@ double medianMs(const Plant& plant, const server::embedded::ServerSetup& setup, 
     }
     const double total = median(times);
     std::sort(times.begin(), times.end());
-    std::printf("%3d days: shipment company %lld, %s, destination %lld (%d orders, %d boxes): %zu main rows, %zu products, %zu register rows; "
-                "median %.1f ms over %d runs (min %.1f, max %.1f)\n",
-                plant.days, static_cast<long long>(s.company), isoDate(s.date).c_str(), static_cast<long long>(s.destination), s.orders, s.boxes,
-                counts.mainRows, counts.products, counts.registerRows, total, runs, times.front(), times.back());
-    std::printf("          medians by step: key 1 %.1f ms, key 2 %.1f ms, main query %.1f ms, register queries %.1f ms (%.2f ms per product)\n",
-                median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]),
-                counts.products ? median(steps[3]) / static_cast<double>(counts.products) : 0.0);
+    std::printf(
+        "%3d days: shipment company %lld, %s, destination %lld (%d orders, %d boxes): %zu main rows, %zu products, %zu register "
+        "rows; "
+        "median %.1f ms over %d runs (min %.1f, max %.1f)\n",
+        plant.days, static_cast<long long>(s.company), isoDate(s.date).c_str(), static_cast<long long>(s.destination), s.orders,
+        s.boxes, counts.mainRows, counts.products, counts.registerRows, total, runs, times.front(), times.back());
+    std::printf(
+        "          medians by step: key 1 %.1f ms, key 2 %.1f ms, main query %.1f ms, register queries %.1f ms (%.2f ms per "
+        "product)\n",
+        median(steps[0]), median(steps[1]), median(steps[2]), median(steps[3]),
+        counts.products ? median(steps[3]) / static_cast<double>(counts.products) : 0.0);
     if (counts.mainRows == 0) throw std::runtime_error("the shipment gave no rows: the timing means nothing");
     timeReportLayout(plant, s, user, password, runs);
     return total;
@@ -246,14 +248,17 @@ void printPlan(sqlite3* db, const server::embedded::Translation& t) {
 // The plans SQLite picks for the translated statements of one run.
 void explainPlans(const fs::path& file) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) throw std::runtime_error("cannot open " + file.string());
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + file.string());
     server::embedded::SessionState state;
     server::embedded::registerFunctions(db, &state);
-    for (const auto& sql : server::embedded::Catalog::instance().sessionStatements()) sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    const std::pair<const char*, std::string_view> runStatements[] = {{"Q_InsereOP", statements::Q_InsereOP},
-                                                                      {"Q_InsereRegistroAbate", statements::Q_InsereRegistroAbate},
-                                                                      {"Q_Relatorio", statements::Q_Relatorio},
-                                                                      {"Q_Registros", statements::Q_Registros}};
+    for (const auto& sql : server::embedded::Catalog::instance().sessionStatements())
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    const std::pair<const char*, std::string_view> runStatements[] = {
+        {"Q_InsereOP", statements::Q_InsereOP},
+        {"Q_InsereRegistroAbate", statements::Q_InsereRegistroAbate},
+        {"Q_Relatorio", statements::Q_Relatorio},
+        {"Q_Registros", statements::Q_Registros}};
     for (const auto& [name, sql] : runStatements) {
         std::printf("%s\n", name);
         printPlan(db, *server::embedded::translate(sql, server::embedded::Catalog::instance()));
@@ -281,12 +286,9 @@ int main(int argc, char** argv) {
             std::cerr << "usage: bench_shipment_day [--settings FILE] [--data DIR] [--runs N] [--explain]\n";
             return 2;
         }
-        if (arg == "--settings")
-            settingsPath = argv[i + 1];
-        else if (arg == "--data")
-            dataDir = argv[i + 1];
-        else if (arg == "--runs")
-            runs = std::max(1, std::atoi(argv[i + 1]));
+        if (arg == "--settings") settingsPath = argv[i + 1];
+        else if (arg == "--data") dataDir = argv[i + 1];
+        else if (arg == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
         else {
             std::cerr << "usage: bench_shipment_day [--settings FILE] [--data DIR] [--runs N] [--explain]\n";
             return 2;
@@ -296,8 +298,10 @@ int main(int argc, char** argv) {
         // A settings file named but missing is a mistake, not an empty configuration.
         if (!settingsPath.empty() && !std::filesystem::exists(settingsPath))
             throw std::runtime_error("settings file not found: " + settingsPath);
-        if (!settingsPath.empty()) setenv("R213_SETTINGS", settingsPath.c_str(), 1);  // the report's session reads the role from it
-        const auto settings = settingsPath.empty() ? platform::config::Settings() : platform::config::Settings::load(settingsPath);
+        if (!settingsPath.empty())
+            setenv("R213_SETTINGS", settingsPath.c_str(), 1);  // the report's session reads the role from it
+        const auto settings =
+            settingsPath.empty() ? platform::config::Settings() : platform::config::Settings::load(settingsPath);
         const auto setup = serverSetup(settings);
         server::embedded::registerEmbeddedDriver();
         const Plant year = preparePlant(365, dataDir, setup);
@@ -310,7 +314,8 @@ int main(int argc, char** argv) {
         const double y = medianMs(year, setup, user.name, user.password, runs);
         const double m = medianMs(month, setup, user.name, user.password, runs);
         std::printf("ratio 365/30 days: %.2f\n", y / m);
-        std::printf("goal (median <= 250 ms on 365 days, <= 1.5x the 30-day time): %s\n", y <= 250.0 && y <= 1.5 * m ? "met" : "MISSED");
+        std::printf("goal (median <= 250 ms on 365 days, <= 1.5x the 30-day time): %s\n",
+                    y <= 250.0 && y <= 1.5 * m ? "met" : "MISSED");
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "bench_shipment_day: " << e.what() << "\n";

@@ -2,9 +2,9 @@
 
 #include "platform/data/utf8.h"
 
-#include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
+#include <cerrno>
 
 namespace platform::config {
 
@@ -66,8 +66,7 @@ std::string systemToUtf8(std::string_view text) {
     const std::string codePage = systemCodePage();
     // UTF-8 in: only ill-formed bytes change, and they read as everywhere else.
     if (codePage == "UTF-8") return platform::data::encodeUtf8(platform::data::decodeUtf8(text));
-    return convert(text, "UTF-8", codePage.c_str(), "\xEF\xBF\xBD",
-                   [](std::string_view, std::size_t) { return std::size_t{1}; });
+    return convert(text, "UTF-8", codePage.c_str(), "\xEF\xBF\xBD", [](std::string_view, std::size_t) { return std::size_t{1}; });
 }
 
 std::string utf8ToSystem(std::string_view utf8) {

@@ -7,7 +7,9 @@ namespace platform::config {
 
 namespace {
 
-bool looksLikeOption(const std::string& word) { return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])); }
+bool looksLikeOption(const std::string& word) {
+    return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]));
+}
 
 bool allDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -58,8 +60,8 @@ std::string CommandLine::required(const std::string& name) const {
 
 long long wholeNumber(const std::string& option, const std::string& text, long long min, long long max) {
     const auto refuse = [&] {
-        return UsageError(option + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", not '" +
-                          text + "'");
+        return UsageError(option + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                          ", not '" + text + "'");
     };
     if (!allDigits(text)) throw refuse();
     const size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);

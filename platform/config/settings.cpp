@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <string.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <string.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -100,10 +100,8 @@ void Settings::save(const std::string& path) const {
     std::map<std::string, std::map<std::string, std::string>> sections;
     for (const auto& [key, value] : values_) {
         const auto dot = key.find('.');
-        if (dot == std::string::npos)
-            sections[""][key] = value;
-        else
-            sections[key.substr(0, dot)][key.substr(dot + 1)] = value;
+        if (dot == std::string::npos) sections[""][key] = value;
+        else sections[key.substr(0, dot)][key.substr(dot + 1)] = value;
     }
     std::ostringstream out;
     for (const auto& [section, entries] : sections) {
@@ -138,11 +136,12 @@ Settings loadRequiredSettings(const std::string& path, bool named, const std::ve
     const Settings settings = missing ? Settings() : Settings::load(path);
     std::string absent;
     for (const auto& r : required)
-        if (settings.value(r.key, r.env).empty()) absent += std::string(absent.empty() ? "" : ", ") + r.key + " (or " + r.env + ")";
+        if (settings.value(r.key, r.env).empty())
+            absent += std::string(absent.empty() ? "" : ", ") + r.key + " (or " + r.env + ")";
     if (absent.empty()) return settings;
     if (missing)
-        throw std::runtime_error("no settings file: looked for " + path + " (it does not exist) and the environment lacks " + absent +
-                                 "; name one with --settings");
+        throw std::runtime_error("no settings file: looked for " + path + " (it does not exist) and the environment lacks " +
+                                 absent + "; name one with --settings");
     throw std::runtime_error("the settings file " + path + " lacks " + absent);
 }
 

@@ -24,8 +24,7 @@ public:
 
     // "section.key"; the environment variable, when set and named, wins over the file.
     std::optional<std::string> get(const std::string& key, const char* envOverride = nullptr) const;
-    std::string value(const std::string& key, const char* envOverride = nullptr,
-                      const std::string& fallback = {}) const;
+    std::string value(const std::string& key, const char* envOverride = nullptr, const std::string& fallback = {}) const;
     void set(const std::string& key, const std::string& value) { values_[key] = value; }
 
     // Writes through a temporary file and a rename: a new file readable by the

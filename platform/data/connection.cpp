@@ -7,7 +7,6 @@
 
 namespace platform::data {
 
-
 bool ParamList::contains(std::string_view name) const {
     return std::any_of(items_.begin(), items_.end(), [&](const Item& i) { return sameName(i.first, name); });
 }
@@ -42,10 +41,8 @@ void ParamList::setText(std::string_view text) {
     for (std::string_view line : splitLines(text)) {
         if (line.empty()) continue;
         const size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            items_.emplace_back(std::string(line), std::string());
-        else
-            items_.emplace_back(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+        if (eq == std::string_view::npos) items_.emplace_back(std::string(line), std::string());
+        else items_.emplace_back(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
     }
 }
 

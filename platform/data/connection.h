@@ -21,7 +21,7 @@ public:
     using Item = std::pair<std::string, std::string>;
 
     bool contains(std::string_view name) const;
-    std::string value(std::string_view name) const;  // "" when absent
+    std::string value(std::string_view name) const;           // "" when absent
     void setValue(std::string_view name, std::string value);  // replaces, or appends when absent
     void remove(std::string_view name);
     void clear() { items_.clear(); }

@@ -12,8 +12,7 @@ DataSet::~DataSet() {
 }
 
 Field& DataSet::field(int index) const {
-    if (index < 0 || index >= fieldCount())
-        throw DataSetError("Field index " + std::to_string(index) + " out of range");
+    if (index < 0 || index >= fieldCount()) throw DataSetError("Field index " + std::to_string(index) + " out of range");
     return *fields_[index];
 }
 
@@ -74,15 +73,13 @@ void DataSet::notify(DataSetEvent event) {
 
 void DataSet::createFields(const std::vector<FieldDef>& defs) {
     fields_.clear();
-    for (size_t i = 0; i < defs.size(); ++i)
-        fields_.push_back(std::make_unique<Field>(this, defs[i], static_cast<int>(i)));
+    for (size_t i = 0; i < defs.size(); ++i) fields_.push_back(std::make_unique<Field>(this, defs[i], static_cast<int>(i)));
 }
 
 void DataSet::destroyFields() { fields_.clear(); }
 
 void DataSet::loadFields(const std::vector<Variant>* row) {
-    for (size_t i = 0; i < fields_.size(); ++i)
-        fields_[i]->value_ = row && i < row->size() ? (*row)[i] : Variant::null();
+    for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->value_ = row && i < row->size() ? (*row)[i] : Variant::null();
 }
 
 std::vector<Variant> DataSet::fieldValues() const {

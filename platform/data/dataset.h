@@ -18,7 +18,7 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 inline bool isEditing(DataSetState state) { return state == DataSetState::Edit || state == DataSetState::Insert; }
 
 enum class DataSetEvent {
-    Opened,        // fields and rows are new
+    Opened,  // fields and rows are new
     Closed,
     DataChanged,   // rows were added, filtered, reordered or edited
     RowChanged,    // the current row moved
@@ -47,7 +47,7 @@ public:
 
     // Fields of the open dataset, in column order. Names compare without regard to case.
     int fieldCount() const { return static_cast<int>(fields_.size()); }
-    Field& field(int index) const;  // DataSetError when out of range
+    Field& field(int index) const;                    // DataSetError when out of range
     Field& fieldByName(std::string_view name) const;  // DataSetError "Field 'X' not found"
     Field* findField(std::string_view name) const;    // nullptr when absent
     std::vector<std::string> fieldNames() const;

@@ -1,7 +1,7 @@
 #include "driver.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 
 namespace platform::data {
 
@@ -78,8 +78,7 @@ PositionalStatement toPositionalMarkers(std::string_view sql) {
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
     return true;
 }
 

@@ -29,9 +29,7 @@ bool isIntegerType(FieldType type) {
            type == FieldType::LargeInt;
 }
 
-bool isNumericType(FieldType type) {
-    return isIntegerType(type) || type == FieldType::Float || type == FieldType::FMTBcd;
-}
+bool isNumericType(FieldType type) { return isIntegerType(type) || type == FieldType::Float || type == FieldType::FMTBcd; }
 
 const std::vector<TypeMapRule>& moduleTypeRules() {
     // Precision 0 (undeclared, as for count(*) or sums) is left out of the
@@ -76,8 +74,7 @@ Variant toFieldValue(FieldType type, const Variant& value) {
     if (value.isNullOrEmpty()) return Variant::null();
     switch (type) {
         case FieldType::String:
-        case FieldType::WideString:
-            return value.type() == VarType::String ? value : Variant(value.toString());
+        case FieldType::WideString: return value.type() == VarType::String ? value : Variant(value.toString());
         case FieldType::Boolean: return Variant(value.toBool());
         case FieldType::ShortInt:
         case FieldType::SmallInt:

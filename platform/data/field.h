@@ -30,8 +30,8 @@ public:
 enum class FieldType { Unknown, String, WideString, Boolean, ShortInt, SmallInt, Integer, LargeInt, Float, FMTBcd, SQLTimeStamp };
 
 const char* fieldTypeName(FieldType type);  // "String", "SmallInt", "FMTBcd", ...
-bool isIntegerType(FieldType type);          // ShortInt, SmallInt, Integer, LargeInt
-bool isNumericType(FieldType type);          // integers, Float, FMTBcd
+bool isIntegerType(FieldType type);         // ShortInt, SmallInt, Integer, LargeInt
+bool isNumericType(FieldType type);         // integers, Float, FMTBcd
 
 // What a dataset knows of a column before any row is read.
 struct FieldDef {
@@ -75,8 +75,14 @@ public:
         for (ProviderFlag f : flags) bits_ |= static_cast<uint8_t>(f);
     }
     constexpr bool has(ProviderFlag f) const { return bits_ & static_cast<uint8_t>(f); }
-    constexpr ProviderFlags& add(ProviderFlag f) { bits_ |= static_cast<uint8_t>(f); return *this; }
-    constexpr ProviderFlags& remove(ProviderFlag f) { bits_ &= static_cast<uint8_t>(~static_cast<uint8_t>(f)); return *this; }
+    constexpr ProviderFlags& add(ProviderFlag f) {
+        bits_ |= static_cast<uint8_t>(f);
+        return *this;
+    }
+    constexpr ProviderFlags& remove(ProviderFlag f) {
+        bits_ &= static_cast<uint8_t>(~static_cast<uint8_t>(f));
+        return *this;
+    }
     constexpr bool empty() const { return bits_ == 0; }
     constexpr uint8_t bits() const { return bits_; }
     constexpr bool operator==(const ProviderFlags&) const = default;

@@ -18,7 +18,6 @@ std::string mapCase(std::string_view s, bool upper) {
     return encodeUtf8(u);
 }
 
-
 bool parseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
     std::string t = s;
@@ -61,10 +60,8 @@ public:
         const std::u32string raw = decodeUtf8(pattern);
         pieces_.reserve(raw.size());
         for (size_t i = 0; i < raw.size(); ++i) {
-            if (escape && raw[i] == escape && i + 1 < raw.size())
-                pieces_.push_back({raw[++i], true});
-            else
-                pieces_.push_back({raw[i], raw[i] != U'%' && raw[i] != U'_'});
+            if (escape && raw[i] == escape && i + 1 < raw.size()) pieces_.push_back({raw[++i], true});
+            else pieces_.push_back({raw[i], raw[i] != U'%' && raw[i] != U'_'});
         }
         runs_.emplace_back();
         for (const Piece& p : pieces_) {
@@ -153,9 +150,7 @@ bool likeMatch(std::string_view value, std::string_view pattern, char32_t escape
 int compareValues(const Variant& a, const Variant& b) {
     const bool an = a.isNullOrEmpty(), bn = b.isNullOrEmpty();
     if (an || bn) return an == bn ? 0 : an ? -1 : 1;
-    auto numeric = [](const Variant& v) {
-        return v.isNumber() || v.type() == VarType::Date || v.type() == VarType::Boolean;
-    };
+    auto numeric = [](const Variant& v) { return v.isNumber() || v.type() == VarType::Date || v.type() == VarType::Boolean; };
     if (numeric(a) && numeric(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : x > y ? 1 : 0;
@@ -169,7 +164,7 @@ int compareValues(const Variant& a, const Variant& b) {
 
 struct FilterExpression::Node {
     enum class Kind { And, Or, Not, Compare, Like, IsNull, Field, Literal, Upper, Lower } kind;
-    std::string op;  // for Compare
+    std::string op;       // for Compare
     char32_t escape = 0;  // for Like: the character that makes the next one literal
     bool negate = false;
     int field = -1;

@@ -37,10 +37,8 @@ void MemoryDataSet::open() {
     if (active()) return;
     try {
         if (source_) {
-            if (source_->active())
-                source_->first();
-            else
-                source_->open();
+            if (source_->active()) source_->first();
+            else source_->open();
             createFields(source_->fieldDefs());
             rows_.clear();
             allFetched_ = false;
@@ -48,8 +46,7 @@ void MemoryDataSet::open() {
             if (filtered_ || !order_.empty()) bufferOnly_ = false;
             if (packetRecords_ < 0 || !order_.empty())
                 while (!allFetched_) fetchPacketRaw();
-            else
-                fetchPacketRaw();
+            else fetchPacketRaw();
             base_ = currentRow_ = 0;
             sourceAt_ = seen_ = static_cast<int>(rows_.size());
         } else {
@@ -106,8 +103,8 @@ void MemoryDataSet::appendRecord(std::vector<Variant> values) {
     checkActive();
     autoPost();
     if (static_cast<int>(values.size()) != fieldCount())
-        throw DataSetError("appendRecord: " + std::to_string(values.size()) + " values for " +
-                           std::to_string(fieldCount()) + " fields");
+        throw DataSetError("appendRecord: " + std::to_string(values.size()) + " values for " + std::to_string(fieldCount()) +
+                           " fields");
     for (int i = 0; i < fieldCount(); ++i) values[i] = toFieldValue(field(i).type(), values[i]);
     rows_.push_back(std::move(values));
     rebuildView(static_cast<int>(rows_.size()) - 1);
@@ -275,10 +272,8 @@ void MemoryDataSet::rebuildView(std::optional<int> keepRow) {
     current_ = 0;
     if (keepRow) {
         auto it = std::find(view_.begin(), view_.end(), *keepRow);
-        if (it != view_.end())
-            current_ = static_cast<int>(it - view_.begin());
-        else
-            current_ = std::clamp(oldPos, 0, std::max(0, static_cast<int>(view_.size()) - 1));
+        if (it != view_.end()) current_ = static_cast<int>(it - view_.begin());
+        else current_ = std::clamp(oldPos, 0, std::max(0, static_cast<int>(view_.size()) - 1));
         bof_ = eof_ = view_.empty();
     } else {
         bof_ = true;
@@ -415,8 +410,7 @@ void MemoryDataSet::setRecNo(int recNo) {
 const Variant& MemoryDataSet::valueAt(int row, int fieldIndex) const {
     if (buffering()) {
         // A row outside the buffer is read again; the buffer is not what the caller sees.
-        if (!const_cast<MemoryDataSet*>(this)->holdRow(row))
-            throw DataSetError("Row " + std::to_string(row) + " out of range");
+        if (!const_cast<MemoryDataSet*>(this)->holdRow(row)) throw DataSetError("Row " + std::to_string(row) + " out of range");
         row -= base_;
     } else if (row < 0 || row >= static_cast<int>(view_.size())) {
         throw DataSetError("Row " + std::to_string(row) + " out of range");
@@ -549,8 +543,8 @@ bool MemoryDataSet::locate(std::string_view fieldName, const Variant& value, Loc
     checkActive();
     const Field& f = fieldByName(fieldName);
     fetchAll();  // ends the grid mode too
-    const bool asText = options.caseInsensitive || options.partialKey || f.type() == FieldType::String ||
-                        f.type() == FieldType::WideString;
+    const bool asText =
+        options.caseInsensitive || options.partialKey || f.type() == FieldType::String || f.type() == FieldType::WideString;
     Variant wanted = value;
     std::string wantedText;
     if (!value.isNullOrEmpty()) {
@@ -618,10 +612,8 @@ void MemoryDataSet::post() {
     setState(DataSetState::Browse);
     // The edited row may now sort elsewhere or fall outside the filter; without
     // either the view stands as it is (bulk ticking posts every row).
-    if (added || filterExpr_ || !orderFields_.empty())
-        rebuildView(row);
-    else
-        syncFields();
+    if (added || filterExpr_ || !orderFields_.empty()) rebuildView(row);
+    else syncFields();
     notify(DataSetEvent::StateChanged);
     notify(DataSetEvent::DataChanged);
 }

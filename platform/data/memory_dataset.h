@@ -72,7 +72,7 @@ public:
     void first() override;
     void next() override;
     void prior();
-    void last();  // fetches every row
+    void last();               // fetches every row
     int moveBy(int distance);  // returns the distance moved
     int recNo() const override;
     void setRecNo(int recNo);  // 1-based, clamped

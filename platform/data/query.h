@@ -76,7 +76,7 @@ public:
     // Statement text. Changing it closes the query and rescans the parameters.
     const std::vector<std::string>& sqlLines() const { return lines_; }
     void setSqlLines(std::vector<std::string> lines);
-    std::string sql() const;  // lines joined by '\n'
+    std::string sql() const;             // lines joined by '\n'
     void setSql(std::string_view text);  // split at line breaks
     int lineCount() const { return static_cast<int>(lines_.size()); }
     const std::string& line(int index) const { return lines_.at(index); }

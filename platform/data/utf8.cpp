@@ -4,9 +4,7 @@ namespace platform::data {
 
 namespace {
 
-bool isContinuation(unsigned char b, unsigned char low = 0x80, unsigned char high = 0xBF) {
-    return b >= low && b <= high;
-}
+bool isContinuation(unsigned char b, unsigned char low = 0x80, unsigned char high = 0xBF) { return b >= low && b <= high; }
 
 }  // namespace
 

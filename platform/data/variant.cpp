@@ -42,9 +42,7 @@ constexpr int64_t kUnixToDelphi = -25569;
 
 }  // namespace
 
-DateTime encodeDate(int year, int month, int day) {
-    return static_cast<double>(daysFromCivil(year, month, day) - kUnixToDelphi);
-}
+DateTime encodeDate(int year, int month, int day) { return static_cast<double>(daysFromCivil(year, month, day) - kUnixToDelphi); }
 
 DateTime encodeDateTime(int year, int month, int day, int hour, int minute, int second) {
     const double time = (hour * 3600 + minute * 60 + second) / 86400.0;
@@ -85,8 +83,8 @@ const char* varTypeName(VarType type) {
 }
 
 ConversionError::ConversionError(VarType from, VarType to)
-    : std::runtime_error(std::string("Could not convert variant of type (") + varTypeName(from) +
-                         ") into type (" + varTypeName(to) + ")") {}
+    : std::runtime_error(std::string("Could not convert variant of type (") + varTypeName(from) + ") into type (" +
+                         varTypeName(to) + ")") {}
 
 Variant Variant::null() {
     Variant v;
@@ -243,10 +241,9 @@ std::string Variant::toString() const {
             const DateParts p = decodeDateTime(std::get<double>(v_));
             char buf[40];
             if (p.hour || p.minute || p.second)
-                std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
-                              p.minute, p.second);
-            else
-                std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
+                std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute,
+                              p.second);
+            else std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
             return buf;
         }
     }

@@ -71,7 +71,8 @@ void checkWritableFolder(const std::string& folder) {
 
 std::string partialPath(const std::string& output, pid_t pid) {
     const std::string folder = folderOf(output);
-    return (output.find('/') == std::string::npos ? "" : folder + "/") + "." + nameOf(output) + kPartialMark + std::to_string(pid);
+    return (output.find('/') == std::string::npos ? "" : folder + "/") + "." + nameOf(output) + kPartialMark +
+           std::to_string(pid);
 }
 
 OutputFile::OutputFile(const std::string& path, const std::vector<InputInUse>& inputs, Streams streams, mode_t newFileMode)

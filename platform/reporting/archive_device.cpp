@@ -32,7 +32,8 @@ struct Messages {
         return QStringLiteral("Não foi possível abrir o arquivo %1: não é um arquivo comum").arg(path);
     }
     static QString tooLarge(const QString& path, qint64 mb) {
-        return QStringLiteral("Não foi possível abrir o arquivo %1: tem mais de %2 MB, grande demais para um arquivo de relatório")
+        return QStringLiteral(
+                   "Não foi possível abrir o arquivo %1: tem mais de %2 MB, grande demais para um arquivo de relatório")
             .arg(path)
             .arg(mb);
     }
@@ -48,12 +49,12 @@ constexpr qint64 kMaxArchiveBytes = qint64(512) << 20;
 struct Range {
     float least, most;
 };
-constexpr Range kPageSize{1, 2000};         // mm
-constexpr Range kCoordinate{-2000, 2000};   // positions and extents on a page, mm
-constexpr Range kLength{0, 2000};           // font metrics, mm
-constexpr Range kTextWidth{0, 100000};      // one measured text line, mm (a 4,000-character code fits)
-constexpr Range kPen{0, 100};               // stroke weight, points
-constexpr Range kFontSize{1, 1000};         // points
+constexpr Range kPageSize{1, 2000};        // mm
+constexpr Range kCoordinate{-2000, 2000};  // positions and extents on a page, mm
+constexpr Range kLength{0, 2000};          // font metrics, mm
+constexpr Range kTextWidth{0, 100000};     // one measured text line, mm (a 4,000-character code fits)
+constexpr Range kPen{0, 100};              // stroke weight, points
+constexpr Range kFontSize{1, 1000};        // points
 
 [[noreturn]] void fail(const QString& why) { throw OutputError(why.toStdString()); }
 
@@ -70,12 +71,19 @@ QDataStream& archiveStream(QDataStream& s) {
 class Writer {
 public:
     explicit Writer(QDataStream& s) : s_(s) {}
-    template <class T> void whole(const T& v) { s_ << v; }
+    template <class T>
+    void whole(const T& v) {
+        s_ << v;
+    }
     void number(const float& v, Range) { s_ << v; }
     void flag(const bool& v) { s_ << quint8(v); }
-    template <class E> void choice(const E& v, E) { s_ << quint8(v); }
+    template <class E>
+    void choice(const E& v, E) {
+        s_ << quint8(v);
+    }
     void text(const QString& v) { s_ << v; }
-    template <class T, class Record> void list(const std::vector<T>& records, Record record) {
+    template <class T, class Record>
+    void list(const std::vector<T>& records, Record record) {
         s_ << quint32(records.size());
         for (const T& r : records) record(*this, r);
     }
@@ -89,7 +97,10 @@ private:
 class Reader {
 public:
     explicit Reader(QDataStream& s) : s_(s) {}
-    template <class T> void whole(T& v) { s_ >> v; }
+    template <class T>
+    void whole(T& v) {
+        s_ >> v;
+    }
     void number(float& v, Range range) {
         s_ >> v;
         if (!(v >= range.least && v <= range.most)) fail(Messages::damaged());  // NaN fails too
@@ -99,7 +110,8 @@ public:
         s_ >> raw;
         v = raw != 0;
     }
-    template <class E> void choice(E& v, E last) {
+    template <class E>
+    void choice(E& v, E last) {
         quint8 raw = 0;
         s_ >> raw;
         if (raw > quint8(last)) fail(Messages::damaged());
@@ -108,7 +120,8 @@ public:
     void text(QString& v) { s_ >> v; }
     // Records are read one by one: a count the bytes cannot hold runs out
     // of them at the first missing record, before it costs any memory.
-    template <class T, class Record> void list(std::vector<T>& records, Record record) {
+    template <class T, class Record>
+    void list(std::vector<T>& records, Record record) {
         quint32 count = 0;
         s_ >> count;
         records.clear();
@@ -126,7 +139,8 @@ private:
     QDataStream& s_;
 };
 
-template <class Io, class Font> void fontRecord(Io& io, Font& f) {
+template <class Io, class Font>
+void fontRecord(Io& io, Font& f) {
     io.text(f.spec.family);
     io.number(f.spec.sizePt, kFontSize);
     io.flag(f.spec.bold);
@@ -136,7 +150,8 @@ template <class Io, class Font> void fontRecord(Io& io, Font& f) {
     io.number(f.lineSpacingMm, kLength);
 }
 
-template <class Io, class Item> void itemRecord(Io& io, Item& p) {
+template <class Io, class Item>
+void itemRecord(Io& io, Item& p) {
     io.choice(p.kind, Primitive::Rect);
     io.choice(p.align, Align::Right);
     io.whole(p.flags);
@@ -152,19 +167,22 @@ template <class Io, class Item> void itemRecord(Io& io, Item& p) {
     io.whole(p.lineCount);
 }
 
-template <class Io, class Line> void lineRecord(Io& io, Line& l) {
+template <class Io, class Line>
+void lineRecord(Io& io, Line& l) {
     io.text(l.text);
     io.number(l.widthMm, kTextWidth);
 }
 
-template <class Io, class P> void pageRecord(Io& io, P& page) {
+template <class Io, class P>
+void pageRecord(Io& io, P& page) {
     io.number(page.widthMm, kPageSize);
     io.number(page.heightMm, kPageSize);
     io.list(page.items, [](auto& in, auto& item) { itemRecord(in, item); });
     io.list(page.lines, [](auto& in, auto& line) { lineRecord(in, line); });
 }
 
-template <class Io, class Doc> void documentRecord(Io& io, Doc& doc) {
+template <class Io, class Doc>
+void documentRecord(Io& io, Doc& doc) {
     io.number(doc.widthMm, kPageSize);
     io.number(doc.heightMm, kPageSize);
     io.flag(doc.cancelled);

@@ -48,9 +48,7 @@ void MemoryPipeline::next() {
     if (pos_ < rowCount()) ++pos_;
 }
 
-void MemoryPipeline::seek(int64_t index) {
-    pos_ = index < 0 ? 0 : (index > rowCount() ? rowCount() : index);
-}
+void MemoryPipeline::seek(int64_t index) { pos_ = index < 0 ? 0 : (index > rowCount() ? rowCount() : index); }
 
 int MemoryPipeline::fieldIndex(std::string_view name) const {
     const auto it = index_.find(lowerAscii(name));

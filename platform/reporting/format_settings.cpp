@@ -138,7 +138,10 @@ QString formatDateTime(data::DateTime value, const QString& pattern, const Forma
         }
         const int width = run >= 2 ? 2 : 1;
         switch (lower.unicode()) {
-            case 'd': number(p.day, width); afterHour = false; break;
+            case 'd':
+                number(p.day, width);
+                afterHour = false;
+                break;
             case 'm':
                 if (afterHour) number(p.minute, width);
                 else number(p.month, width);
@@ -149,9 +152,18 @@ QString formatDateTime(data::DateTime value, const QString& pattern, const Forma
                 else number(p.year, 4);
                 afterHour = false;
                 break;
-            case 'h': number(p.hour, width); afterHour = true; break;
-            case 'n': number(p.minute, width); afterHour = false; break;
-            case 's': number(p.second, width); afterHour = false; break;
+            case 'h':
+                number(p.hour, width);
+                afterHour = true;
+                break;
+            case 'n':
+                number(p.minute, width);
+                afterHour = false;
+                break;
+            case 's':
+                number(p.second, width);
+                afterHour = false;
+                break;
             case '/': out.append(QString(run, settings.dateSeparator)); break;
             case ':': out.append(QString(run, settings.timeSeparator)); break;
             default: out.append(pattern.mid(i, run)); break;

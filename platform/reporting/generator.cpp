@@ -382,9 +382,15 @@ private:
                     double x1 = left + x, y1 = l.topMm(), dx = 0, dy = 0;
                     switch (l.position()) {
                         case Line::Position::Top: dx = w; break;
-                        case Line::Position::Bottom: y1 += l.heightMm(); dx = w; break;
+                        case Line::Position::Bottom:
+                            y1 += l.heightMm();
+                            dx = w;
+                            break;
                         case Line::Position::Left: dy = l.heightMm(); break;
-                        case Line::Position::Right: x1 += w; dy = l.heightMm(); break;
+                        case Line::Position::Right:
+                            x1 += w;
+                            dy = l.heightMm();
+                            break;
                     }
                     p.x = float(x1);
                     p.y = float(y1);
@@ -513,6 +519,5 @@ bool IncrementalLayout::step() { return generator_->step(); }
 bool IncrementalLayout::finished() const { return generator_->finished(); }
 std::shared_ptr<const Document> IncrementalLayout::document() const { return generator_->document(); }
 int IncrementalLayout::completePages() const { return generator_->completePages(); }
-
 
 }  // namespace platform::reporting

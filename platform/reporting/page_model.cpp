@@ -26,8 +26,7 @@ const Primitive* Page::findText(const QString& text) const {
 
 bool operator==(const Page& a, const Page& b) {
     const bool fontsEqual = a.fonts == b.fonts || (a.fonts && b.fonts && *a.fonts == *b.fonts);
-    return a.widthMm == b.widthMm && a.heightMm == b.heightMm && fontsEqual && a.items == b.items &&
-           a.lines == b.lines;
+    return a.widthMm == b.widthMm && a.heightMm == b.heightMm && fontsEqual && a.items == b.items && a.lines == b.lines;
 }
 
 bool operator==(const Document& a, const Document& b) {

@@ -50,13 +50,13 @@ struct Primitive {
     Kind kind = Rect;
     Align align = Align::Left;
     uint8_t flags = 0;
-    uint16_t font = 0;          // Text: index into the font table
-    float x = 0, y = 0;         // Text/Rect: top left; Line: start point
-    float w = 0, h = 0;         // Text/Rect: size; Line: end point minus start point
-    float penPt = 0;            // Line/Rect: stroke weight in points (0: no outline)
-    QRgb color = 0xff000000;    // Text: ink; Line/Rect: stroke
-    QRgb fill = 0;              // Rect: fill (alpha 0: none)
-    uint32_t firstLine = 0;     // Text: lines [firstLine, firstLine + lineCount) of the page
+    uint16_t font = 0;        // Text: index into the font table
+    float x = 0, y = 0;       // Text/Rect: top left; Line: start point
+    float w = 0, h = 0;       // Text/Rect: size; Line: end point minus start point
+    float penPt = 0;          // Line/Rect: stroke weight in points (0: no outline)
+    QRgb color = 0xff000000;  // Text: ink; Line/Rect: stroke
+    QRgb fill = 0;            // Rect: fill (alpha 0: none)
+    uint32_t firstLine = 0;   // Text: lines [firstLine, firstLine + lineCount) of the page
     uint32_t lineCount = 0;
 
     bool operator==(const Primitive&) const = default;

@@ -3,9 +3,9 @@
 #include "platform/reporting/text_measure.h"
 #include "platform/reporting/units.h"
 
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QGlyphRun>
 #include <QRawFont>
 #include <QVarLengthArray>
 

@@ -235,8 +235,8 @@ void PageViewer::relayout() {
 QPoint PageViewer::pageOrigin() const {
     const QSize page = pageSizePx();
     const int contentW = page.width() + 2 * kPageGap;
-    const int x = contentW < viewport()->width() ? (viewport()->width() - page.width()) / 2
-                                                 : kPageGap - horizontalScrollBar()->value();
+    const int x =
+        contentW < viewport()->width() ? (viewport()->width() - page.width()) / 2 : kPageGap - horizontalScrollBar()->value();
     const int y = kPageGap - verticalScrollBar()->value();
     return {x, y};
 }

@@ -57,14 +57,12 @@ QPageLayout pageLayoutFor(double widthMm, double heightMm) {
                        QPageLayout::Millimeter);
 }
 
-bool writePdf(const Document& doc, const QString& path, const QString& title,
-              const std::function<bool(int, int)>& progress) {
+bool writePdf(const Document& doc, const QString& path, const QString& title, const std::function<bool(int, int)>& progress) {
     files::OutputFile out(path.toStdString());
     return writePdf(doc, out, title, progress);
 }
 
-bool writePdf(const Document& doc, files::OutputFile& out, const QString& title,
-              const std::function<bool(int, int)>& progress) {
+bool writePdf(const Document& doc, files::OutputFile& out, const QString& title, const std::function<bool(int, int)>& progress) {
     OutputDevice file(out);
     {
         QPdfWriter writer(&file);

@@ -142,8 +142,7 @@ bool printReport(Report& report, QWidget* parent, const PrintDialogFn& dialog) {
     // Let the window appear before layout, which handles no events at all.
     QApplication::processEvents();
     if (window.cancelled()) return false;
-    const std::shared_ptr<Document> doc =
-        generateWatched(report, [&window](int pages) { window.showLayoutProgress(pages); });
+    const std::shared_ptr<Document> doc = generateWatched(report, [&window](int pages) { window.showLayoutProgress(pages); });
     if (doc->cancelled) return false;
     return printUnderCancelWindow(*doc, printer, window);
 }

@@ -77,8 +77,7 @@ QString SystemVariable::text() const {
         case Variable::Date: return formatDateTime(r.now(), format_.isEmpty() ? s.shortDateFormat : format_, s);
         case Variable::Time: return formatDateTime(r.now(), format_.isEmpty() ? s.longTimeFormat : format_, s);
         case Variable::DateTime:
-            return formatDateTime(r.now(), format_.isEmpty() ? s.shortDateFormat + QLatin1Char(' ') + s.longTimeFormat
-                                                             : format_,
+            return formatDateTime(r.now(), format_.isEmpty() ? s.shortDateFormat + QLatin1Char(' ') + s.longTimeFormat : format_,
                                   s);
     }
     return {};
@@ -93,8 +92,7 @@ SubReport::~SubReport() = default;
 
 // ---- bands, groups, reports -----------------------------------------------
 
-Band::Band(ReportBase& owner, QString name, double heightMm)
-    : owner_(&owner), name_(std::move(name)), height_(heightMm) {}
+Band::Band(ReportBase& owner, QString name, double heightMm) : owner_(&owner), name_(std::move(name)), height_(heightMm) {}
 
 double Band::widthMm() const { return owner_->root().pageSetup().printableWidthMm(); }
 
@@ -118,8 +116,7 @@ DataText& Band::addDataText(const QString& name, const QString& field, double x,
     return d;
 }
 
-SystemVariable& Band::addSystemVariable(const QString& name, SystemVariable::Variable v, double x, double y, double w,
-                                        double h) {
+SystemVariable& Band::addSystemVariable(const QString& name, SystemVariable::Variable v, double x, double y, double w, double h) {
     auto& s = add(std::make_unique<SystemVariable>(*this, name), x, y, w, h);
     s.setVariable(v);
     return s;
@@ -157,8 +154,7 @@ Group::Group(Report& report, QString name, QString breakField)
       header_(report, name_ + QStringLiteral("Header"), 5.0),
       footer_(report, name_ + QStringLiteral("Footer"), 0.0) {}
 
-Report::Report()
-    : pageHeader_(*this, QStringLiteral("PageHeader"), 0.0), pageFooter_(*this, QStringLiteral("PageFooter"), 0.0) {}
+Report::Report() : pageHeader_(*this, QStringLiteral("PageHeader"), 0.0), pageFooter_(*this, QStringLiteral("PageFooter"), 0.0) {}
 
 Report::~Report() = default;
 

@@ -241,8 +241,7 @@ public:
 
     Label& addLabel(const QString& name, const QString& text, double x, double y, double w, double h);
     DataText& addDataText(const QString& name, const QString& field, double x, double y, double w, double h);
-    SystemVariable& addSystemVariable(const QString& name, SystemVariable::Variable v, double x, double y, double w,
-                                      double h);
+    SystemVariable& addSystemVariable(const QString& name, SystemVariable::Variable v, double x, double y, double w, double h);
     Shape& addShape(const QString& name, double x, double y, double w, double h);
     Line& addLine(const QString& name, Line::Position pos, double x, double y, double w, double h);
     SubReport& addSubReport(const QString& name, double x, double y, double w, double h);

@@ -19,9 +19,7 @@ struct WrapKey {
     float width;
     bool wrap;
     bool operator==(const WrapKey&) const = default;
-    friend size_t qHash(const WrapKey& k, size_t seed = 0) {
-        return qHash(k.text, seed) ^ qHash(k.width, seed) ^ size_t(k.wrap);
-    }
+    friend size_t qHash(const WrapKey& k, size_t seed = 0) { return qHash(k.text, seed) ^ qHash(k.width, seed) ^ size_t(k.wrap); }
 };
 
 }  // namespace
@@ -120,8 +118,7 @@ float TextMeasurer::measureUncached(Measured& m, const QString& text) { return m
 
 float TextMeasurer::widthMm(uint16_t font, const QString& text) { return measured_[font]->width(text); }
 
-void TextMeasurer::wrapParagraph(Measured& m, const QString& paragraph, float maxWidthMm,
-                                 std::vector<TextLine>& out) {
+void TextMeasurer::wrapParagraph(Measured& m, const QString& paragraph, float maxWidthMm, std::vector<TextLine>& out) {
     const QStringList words = paragraph.split(QLatin1Char(' '));
     QString line;
     float lineWidth = 0;
@@ -161,8 +158,7 @@ void TextMeasurer::wrapParagraph(Measured& m, const QString& paragraph, float ma
     out.push_back({line, measureUncached(m, line)});
 }
 
-void TextMeasurer::breakLines(uint16_t font, const QString& text, float maxWidthMm, bool wordWrap,
-                              std::vector<TextLine>& out) {
+void TextMeasurer::breakLines(uint16_t font, const QString& text, float maxWidthMm, bool wordWrap, std::vector<TextLine>& out) {
     Measured& m = *measured_[font];
     const bool hasBreak = text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
     if (!hasBreak && !wordWrap) {

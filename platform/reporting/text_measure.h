@@ -36,8 +36,7 @@ public:
     // Breaks text into lines: a carriage return or line feed always starts a
     // new line; with wordWrap, lines break between words to fit maxWidthMm
     // and a word wider than that breaks between characters.
-    void breakLines(uint16_t font, const QString& text, float maxWidthMm, bool wordWrap,
-                    std::vector<TextLine>& out);
+    void breakLines(uint16_t font, const QString& text, float maxWidthMm, bool wordWrap, std::vector<TextLine>& out);
 
 private:
     struct Measured;

@@ -31,8 +31,7 @@ class WordBoxes {
 public:
     explicit WordBoxes(const Document& doc) : doc_(doc) {}
 
-    std::vector<QRectF> boxes(const Page& page, const Primitive& p, const std::vector<int>& starts, int begin,
-                              int end) {
+    std::vector<QRectF> boxes(const Page& page, const Primitive& p, const std::vector<int>& starts, int begin, int end) {
         if (p.font >= doc_.fonts->fonts.size()) return {QRectF(p.x, p.y, p.w, p.h)};
         if (!measurer_) measurer_ = std::make_unique<TextMeasurer>(doc_.fonts);
         const DocumentFont& font = doc_.fonts->fonts[p.font];
@@ -90,8 +89,8 @@ std::vector<TextMatch> findText(const Document& doc, const QString& needle, Qt::
             const qsizetype at = folded.indexOf(wanted);
             if (at < 0) continue;
             const int begin = from[size_t(at)], end = from[size_t(at + wanted.size() - 1)] + 1;
-            matches.push_back({int(pageIndex) + 1, int(itemIndex), QRectF(p.x, p.y, p.w, p.h),
-                               words.boxes(page, p, starts, begin, end)});
+            matches.push_back(
+                {int(pageIndex) + 1, int(itemIndex), QRectF(p.x, p.y, p.w, p.h), words.boxes(page, p, starts, begin, end)});
         }
     }
     return matches;

@@ -12,10 +12,8 @@ BeepHook& currentHook() {
 }  // namespace
 
 void beep() {
-    if (const auto& hook = currentHook())
-        hook();
-    else
-        QApplication::beep();
+    if (const auto& hook = currentHook()) hook();
+    else QApplication::beep();
 }
 
 BeepHook setBeepHook(BeepHook hook) {

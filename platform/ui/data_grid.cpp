@@ -42,8 +42,7 @@ void DataGridModel::setDataSet(data::MemoryDataSet* dataSet) {
     if (dataSet_) dataSet_->removeObserver(observerId_);
     dataSet_ = dataSet;
     observerId_ = 0;
-    if (dataSet_)
-        observerId_ = dataSet_->addObserver([this](data::DataSet&, DataSetEvent event) { onDataSetEvent(event); });
+    if (dataSet_) observerId_ = dataSet_->addObserver([this](data::DataSet&, DataSetEvent event) { onDataSetEvent(event); });
     rows_ = dataSet_ && dataSet_->active() ? dataSet_->recordCount() : 0;
     endResetModel();
     setCurrent(rows_ ? dataSet_->recNo() - 1 : -1);
@@ -104,10 +103,8 @@ void DataGridModel::onDataSetEvent(DataSetEvent event) {
             break;
         case DataSetEvent::RowChanged:
         case DataSetEvent::StateChanged:
-            if (dataSet_->recordCount() != rows_)
-                refreshRows();
-            else
-                setCurrent(rows_ ? dataSet_->recNo() - 1 : -1);
+            if (dataSet_->recordCount() != rows_) refreshRows();
+            else setCurrent(rows_ ? dataSet_->recNo() - 1 : -1);
             break;
     }
 }
@@ -244,14 +241,12 @@ public:
         // A click anywhere in a check-box cell toggles it.
         if (index.flags() & Qt::ItemIsUserCheckable) {
             const bool release = event->type() == QEvent::MouseButtonRelease;
-            const bool space = event->type() == QEvent::KeyPress &&
-                               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+            const bool space = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
             if (release || space) {
                 const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
                 return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
             }
-            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-                return false;
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) return false;
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
@@ -398,10 +393,8 @@ void DataGridView::clickTitle(int column, Qt::KeyboardModifiers modifiers) {
         if (it == sort.end()) return;
         sort.erase(it);
     } else if (modifiers & Qt::ShiftModifier) {
-        if (it != sort.end())
-            it->descending = !it->descending;
-        else
-            sort.push_back({column, false});
+        if (it != sort.end()) it->descending = !it->descending;
+        else sort.push_back({column, false});
     } else {
         const bool soleAscending = sort.size() == 1 && it != sort.end() && !it->descending;
         sort = {{column, soleAscending}};
@@ -475,8 +468,7 @@ void DataGridView::shareWidth() {
     int given = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         const bool last = i + 1 == shown.size();
-        const int width = last ? available - given
-                               : static_cast<int>(static_cast<long long>(needs[i]) * available / needed);
+        const int width = last ? available - given : static_cast<int>(static_cast<long long>(needs[i]) * available / needed);
         header->resizeSection(shown[i], std::max(width, minimumWidth(shown[i])));
         given += width;
     }
@@ -505,13 +497,11 @@ void DataGridView::setColumnFiltering(bool on) {
 
 void DataGridView::setColumnFilter(int column, std::optional<data::Variant> value) {
     if (column < 0 || column >= model_->columnCount()) return;
-    if (value)
-        columnFilters_[column] = *value;
-    else
-        columnFilters_.erase(column);
+    if (value) columnFilters_[column] = *value;
+    else columnFilters_.erase(column);
     const QString shown = value ? QString::fromStdString(value->toString()) : QString();
-    model_->setColumnFilterMark(column, value ? QStringLiteral(" = ") + (shown.size() > 16 ? shown.left(15) + QChar(0x2026) : shown)
-                                              : QString());
+    model_->setColumnFilterMark(
+        column, value ? QStringLiteral(" = ") + (shown.size() > 16 ? shown.left(15) + QChar(0x2026) : shown) : QString());
     emit columnFiltersChanged();
 }
 

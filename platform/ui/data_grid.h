@@ -31,7 +31,7 @@ struct GridColumn {
     QString checkedValue = QStringLiteral("1");
     QString uncheckedValue = QStringLiteral("0");
     Qt::Alignment headerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    int minWidth = 0;  // pixels; neither the automatic widths nor the user go below it
+    int minWidth = 0;    // pixels; neither the automatic widths nor the user go below it
     QString filterMark;  // shown after the title while the column filters the rows
 };
 

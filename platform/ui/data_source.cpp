@@ -19,8 +19,7 @@ void DataSource::setDataSet(platform::data::DataSet* dataSet) {
     if (dataSet == dataSet_) return;
     detach();
     dataSet_ = dataSet;
-    if (dataSet_)
-        observerId_ = dataSet_->addObserver([this](platform::data::DataSet&, DataSetEvent event) { onEvent(event); });
+    if (dataSet_) observerId_ = dataSet_->addObserver([this](platform::data::DataSet&, DataSetEvent event) { onEvent(event); });
     emit dataSetChanged();
     emit stateChanged();
     emit dataChanged();

@@ -4,11 +4,11 @@
 
 #include <exception>
 
+#include "platform/config/regional_settings.h"
 #include "platform/data/field.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/field_text.h"
 #include "platform/ui/guard.h"
-#include "platform/config/regional_settings.h"
 #include "platform/ui/typed_keys.h"
 
 namespace platform::ui {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/data/field.h"
 #include "platform/config/regional_settings.h"
+#include "platform/data/field.h"
 
 namespace platform::ui {
 

@@ -62,8 +62,7 @@ QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QWidget* r
             guarded(receiver.data(), [&] {
                 if constexpr (std::is_invocable_v<Slot&, decltype(args)...>)
                     std::invoke(slot, std::forward<decltype(args)>(args)...);
-                else
-                    std::invoke(slot);
+                else std::invoke(slot);
             });
         },
         type);

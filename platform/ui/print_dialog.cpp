@@ -53,8 +53,7 @@ QString reportFileKind(const QString& path) {
     return isArchiveName(path) ? QStringLiteral("Arquivo de relatório") : QStringLiteral("Relatório em PDF");
 }
 
-std::unique_ptr<QFileDialog> reportFileDialog(QWidget* parent, ReportFileUse use, const QString& caption,
-                                              const QString& start) {
+std::unique_ptr<QFileDialog> reportFileDialog(QWidget* parent, ReportFileUse use, const QString& caption, const QString& start) {
     auto dialog = std::make_unique<QFileDialog>(parent, caption);
     // The platform's own dialog would name the kinds its own way.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -141,8 +140,7 @@ void ReportPrintDialog::browse() {
     auto* fileName = findChild<QLineEdit*>(QStringLiteral("filename"));
     auto* printers = findChild<QComboBox*>(QStringLiteral("printers"));
     if (!fileName) return;
-    const QString chosen =
-        chooseReportFile(this, ReportFileUse::Save, QStringLiteral("Imprimir para arquivo"), fileName->text());
+    const QString chosen = chooseReportFile(this, ReportFileUse::Save, QStringLiteral("Imprimir para arquivo"), fileName->text());
     if (chosen.isEmpty()) return;
     fileName->setText(chosen);
     if (printers) printers->setCurrentIndex(printers->count() - 1);

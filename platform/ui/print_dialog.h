@@ -24,8 +24,7 @@ QString reportFileKind(const QString& path);
 // A file dialog for report files: saving offers both kinds, opening an
 // archive offers archives; the file list names each kind as above.
 enum class ReportFileUse { Save, OpenArchive };
-std::unique_ptr<QFileDialog> reportFileDialog(QWidget* parent, ReportFileUse use, const QString& caption,
-                                              const QString& start);
+std::unique_ptr<QFileDialog> reportFileDialog(QWidget* parent, ReportFileUse use, const QString& caption, const QString& start);
 // The chosen file, or an empty name when the user gives up.
 QString chooseReportFile(QWidget* parent, ReportFileUse use, const QString& caption, const QString& start);
 

@@ -5,8 +5,8 @@
 namespace platform::ui {
 
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
-    setAutoRaise(true);  // flat until hovered
-    setFocusPolicy(Qt::NoFocus);  // a speed button never takes the focus from the fields
+    setAutoRaise(true);                               // flat until hovered
+    setFocusPolicy(Qt::NoFocus);                      // a speed button never takes the focus from the fields
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);  // glyph above the caption
 }
 
@@ -18,8 +18,7 @@ SpeedButton::SpeedButton(const QString& caption, const QString& hint, QWidget* p
 void SpeedButton::setGlyph(const QIcon& normal, const QIcon& disabled) {
     QIcon icon = normal;
     if (!disabled.isNull())
-        for (const QSize& size : disabled.availableSizes())
-            icon.addPixmap(disabled.pixmap(size), QIcon::Disabled);
+        for (const QSize& size : disabled.availableSizes()) icon.addPixmap(disabled.pixmap(size), QIcon::Disabled);
     setIcon(icon);
     if (!normal.availableSizes().isEmpty()) setIconSize(normal.availableSizes().front());
 }
@@ -44,6 +43,5 @@ void SpeedButton::setNavyCaption(bool on) {
     }
     setPalette(p);
 }
-
 
 }  // namespace platform::ui

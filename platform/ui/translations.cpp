@@ -49,8 +49,8 @@ bool EngineTranslator::isEmpty() const { return !portuguese_; }
 Translations::Translations(const QLocale& locale) {
     qt_ = std::make_unique<QTranslator>();
     // qtbase holds the dialogs' and widgets' texts.
-    qtLoaded_ = qt_->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    qtLoaded_ =
+        qt_->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (qtLoaded_) QCoreApplication::installTranslator(qt_.get());
     engine_ = std::make_unique<EngineTranslator>(locale);
     if (!engine_->isEmpty()) QCoreApplication::installTranslator(engine_.get());

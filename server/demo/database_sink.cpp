@@ -1,6 +1,5 @@
 #include "database_sink.h"
 
-
 namespace server::demo {
 
 void DatabaseSink::row(Table table, std::vector<Variant>&& values) {
@@ -12,12 +11,14 @@ void DatabaseSink::row(Table table, std::vector<Variant>&& values) {
     inserter->row(values);
 }
 
-PlantSummary writePlantDatabase(const std::string& path, const server::embedded::ServerSetup& setup, const PlantOptions& options) {
+PlantSummary writePlantDatabase(const std::string& path, const server::embedded::ServerSetup& setup,
+                                const PlantOptions& options) {
     platform::files::OutputFile out(path, {}, platform::files::Streams::Refuse);
     return writePlantDatabase(out, setup, options);
 }
 
-PlantSummary writePlantDatabase(platform::files::OutputFile& out, const server::embedded::ServerSetup& setup, const PlantOptions& options) {
+PlantSummary writePlantDatabase(platform::files::OutputFile& out, const server::embedded::ServerSetup& setup,
+                                const PlantOptions& options) {
     server::embedded::createDatabase(out.writePath(), setup);
     PlantSummary summary;
     {

@@ -24,6 +24,7 @@ private:
 // Writes the plant into a partial file beside FILE, commits and renames it to
 // FILE; on any error the partial file is removed and FILE is left as it was.
 PlantSummary writePlantDatabase(const std::string& path, const server::embedded::ServerSetup& setup, const PlantOptions& options);
-PlantSummary writePlantDatabase(platform::files::OutputFile& out, const server::embedded::ServerSetup& setup, const PlantOptions& options);
+PlantSummary writePlantDatabase(platform::files::OutputFile& out, const server::embedded::ServerSetup& setup,
+                                const PlantOptions& options);
 
 }  // namespace server::demo

@@ -9,11 +9,11 @@
 #include <iostream>
 #include <string>
 
-#include "server/demo/database_sink.h"
-#include "server/demo/setup.h"
 #include "platform/config/command_line.h"
 #include "platform/config/installation.h"
 #include "platform/files/output_file.h"
+#include "server/demo/database_sink.h"
+#include "server/demo/setup.h"
 #include "server/embedded/database.h"
 #include "server/embedded/functions.h"
 
@@ -26,9 +26,12 @@ using server::demo::PlantOptions;
 
 constexpr int kMostDays = 3650;  // ten years of working days
 
-const std::string kUsage = "usage: r213-demo-db --days N --seed S --out FILE [--settings FILE] [--end YYYY-MM-DD] [--force]\n"
+const std::string kUsage =
+    "usage: r213-demo-db --days N --seed S --out FILE [--settings FILE] [--end YYYY-MM-DD] [--force]\n"
     "       r213-demo-db --help | --version\n"
-    "  Writes a plant of N working days (Monday to Saturday, N from 1 to " + std::to_string(kMostDays) + ") ending on --end\n"
+    "  Writes a plant of N working days (Monday to Saturday, N from 1 to " +
+    std::to_string(kMostDays) +
+    ") ending on --end\n"
     "  (default 2026-11-28), then lists its shipments, tab-separated.\n"
     "  FILE may replace an earlier plant database; any other file only with --force.\n"
     "  Secrets come from the settings file or the environment:\n"
@@ -65,7 +68,8 @@ PlantOptions plantOptions(const CommandLine& line) {
 void refuseForeignFile(const platform::files::OutputFile& file, bool force) {
     std::error_code ec;
     if (!force && std::filesystem::exists(file.path(), ec) && !server::embedded::isPlantDatabase(file.path()))
-        throw std::runtime_error("refusing to replace " + file.path() + ": it is not a plant database (give --force to replace it)");
+        throw std::runtime_error("refusing to replace " + file.path() +
+                                 ": it is not a plant database (give --force to replace it)");
 }
 
 }  // namespace
@@ -96,7 +100,8 @@ int main(int argc, char** argv) {
         // A settings file named but missing is a mistake, not an empty configuration.
         if (!settingsPath.empty() && !std::filesystem::exists(settingsPath))
             throw std::runtime_error("settings file not found: " + settingsPath);
-        const auto settings = settingsPath.empty() ? platform::config::Settings() : platform::config::Settings::load(settingsPath);
+        const auto settings =
+            settingsPath.empty() ? platform::config::Settings() : platform::config::Settings::load(settingsPath);
         if (const std::string warning = platform::config::exposedSettingsWarning(settingsPath); !warning.empty())
             std::cerr << "r213-demo-db: warning: " << warning << "\n";
         const auto setup = serverSetup(settings);
@@ -115,9 +120,10 @@ int main(int argc, char** argv) {
         const PlantSummary summary = writePlantDatabase(file, setup, options);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::cout << shipmentListing(summary.shipments) << std::flush;
-        std::fprintf(stderr, "r213-demo-db: %s: %lld animals, %lld boxes (%lld in stock), %lld orders, %lld rows in %.1f s\n", out.c_str(),
-                     static_cast<long long>(summary.animals), static_cast<long long>(summary.boxes), static_cast<long long>(summary.stockBoxes),
-                     static_cast<long long>(summary.orders), static_cast<long long>(summary.rows), seconds);
+        std::fprintf(stderr, "r213-demo-db: %s: %lld animals, %lld boxes (%lld in stock), %lld orders, %lld rows in %.1f s\n",
+                     out.c_str(), static_cast<long long>(summary.animals), static_cast<long long>(summary.boxes),
+                     static_cast<long long>(summary.stockBoxes), static_cast<long long>(summary.orders),
+                     static_cast<long long>(summary.rows), seconds);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "r213-demo-db: " << e.what() << "\n";

@@ -42,7 +42,8 @@ public:
     bool chance(double p) { return real() < p; }
     template <class T>
     void shuffle(std::vector<T>& v) {
-        for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[static_cast<size_t>(between(0, static_cast<int64_t>(i) - 1))]);
+        for (size_t i = v.size(); i > 1; --i)
+            std::swap(v[i - 1], v[static_cast<size_t>(between(0, static_cast<int64_t>(i) - 1))]);
     }
 
 private:
@@ -94,7 +95,8 @@ struct CompanyDef {
 };
 
 const CompanyDef kCompanies[] = {
-    {1, "FRIGORÍFICO VALE DO ARAGUAIA LTDA", "FRIGOARAGUAIA", "04213877000111", "BARRA DO GARÇAS", "MT", 4121, Variant(int64_t{1}), 300, 620},
+    {1, "FRIGORÍFICO VALE DO ARAGUAIA LTDA", "FRIGOARAGUAIA", "04213877000111", "BARRA DO GARÇAS", "MT", 4121,
+     Variant(int64_t{1}), 300, 620},
     {5, "CARNES BOA ESPERANÇA S.A.", "BOA ESPERANÇA", "11560294000394", "ARAGUAÍNA", "TO", 3250, Variant(int64_t{0}), 160, 400},
     {12, "FRIGORÍFICO PANTANAL SUL LTDA", "PANTANAL SUL", "27908115000216", "PONTA PORÃ", "MS", 1867, Variant::null(), 90, 260},
 };
@@ -109,18 +111,10 @@ struct DestinationDef {
 };
 
 const DestinationDef kDestinations[] = {
-    {1, "UNIÃO EUROPÉIA", "UE", 14, true},
-    {2, "CHINA", "CN", 24, true},
-    {3, "HONG KONG", "HK", 8, true},
-    {4, "CHILE", "CL", 8, true},
-    {5, "RÚSSIA", "RU", 6, true},
-    {6, "ARÁBIA SAUDITA", "SA", 6, true},
-    {7, "EGITO", "EG", 5, true},
-    {8, "ISRAEL", "IL", 4, true},
-    {9, "EMIRADOS ÁRABES UNIDOS", "AE", 5, true},
-    {10, "ESTADOS UNIDOS", "US", 6, true},
-    {11, "FILIPINAS", "PH", 4, true},
-    {12, "MERCADO INTERNO", "MI", 10, false},
+    {1, "UNIÃO EUROPÉIA", "UE", 14, true}, {2, "CHINA", "CN", 24, true},     {3, "HONG KONG", "HK", 8, true},
+    {4, "CHILE", "CL", 8, true},           {5, "RÚSSIA", "RU", 6, true},     {6, "ARÁBIA SAUDITA", "SA", 6, true},
+    {7, "EGITO", "EG", 5, true},           {8, "ISRAEL", "IL", 4, true},     {9, "EMIRADOS ÁRABES UNIDOS", "AE", 5, true},
+    {10, "ESTADOS UNIDOS", "US", 6, true}, {11, "FILIPINAS", "PH", 4, true}, {12, "MERCADO INTERNO", "MI", 10, false},
 };
 constexpr int64_t kDomestic = 12;
 
@@ -314,15 +308,16 @@ private:
             const int64_t size = std::min<int64_t>(animals, rnd_.between(14, 42));
             animals -= size;
             SlaughterLot lot{nextLotAbate_++, pickLotDestination(), {}};
-            emit(Table::LoteAbate, {num(lot.id), num(c.def->code), num(++c.lotNumber), date(day), num(lot.destination), num(size)});
+            emit(Table::LoteAbate,
+                 {num(lot.id), num(c.def->code), num(++c.lotNumber), date(day), num(lot.destination), num(size)});
             for (int64_t i = 0; i < size; ++i) {
                 const Register r{nextRegistro_++, round3(rnd_.real(220.0, 330.0))};
                 const int64_t curral = stage(lot.destination, 0.04);
                 const int64_t calha = stage(curral, 0.03);
                 const int64_t final_ = stage(calha, 0.02);
                 const int64_t camara = stage(final_, 0.015);
-                emit(Table::RegistroAbate, {num(r.id), num(lot.id), num(c.def->code), date(day), num(++sequence), num(lot.destination), num(curral),
-                                            num(calha), num(final_), num(camara), r.carcass});
+                emit(Table::RegistroAbate, {num(r.id), num(lot.id), num(c.def->code), date(day), num(++sequence),
+                                            num(lot.destination), num(curral), num(calha), num(final_), num(camara), r.carcass});
                 lot.registers.push_back(r);
             }
             summary_.animals += size;
@@ -363,8 +358,8 @@ private:
                         total += w;
                         emit(Table::Quarteio, {num(nextQuarteio_++), num(r.id), num(entry)});
                     }
-                    emit(Table::LoteEntrada,
-                         {num(entry), num(c.def->code), Variant::null(), round3(total), Variant::null(), Variant::null(), Variant::null(), Variant::null()});
+                    emit(Table::LoteEntrada, {num(entry), num(c.def->code), Variant::null(), round3(total), Variant::null(),
+                                              Variant::null(), Variant::null(), Variant::null()});
                     emit(Table::PesagemDesossa, {num(nextPesagem_++), num(order), num(entry), round3(total), date(day)});
                 }
             }
@@ -379,14 +374,19 @@ private:
             for (int p : products) {
                 const int64_t item = nextItemTabela_++;
                 emit(Table::ItemTabelaPcp, {num(item), num(table), num(kFirstProductKey + p), date(slaughterDate), trace});
-                const auto count = static_cast<int64_t>(std::llround(boxes * kProducts[p].share / shareSum * rnd_.real(0.85, 1.15)));
+                const auto count =
+                    static_cast<int64_t>(std::llround(boxes * kProducts[p].share / shareSum * rnd_.real(0.85, 1.15)));
                 for (int64_t b = 0; b < std::max<int64_t>(count, 1); ++b) {
-                    Box box{nextLoteEntrada_++, c.def->code, p, round3(kProducts[p].boxWeight * rnd_.real(0.93, 1.07)), day, table, item};
+                    Box box{nextLoteEntrada_++,
+                            c.def->code,
+                            p,
+                            round3(kProducts[p].boxWeight * rnd_.real(0.93, 1.07)),
+                            day,
+                            table,
+                            item};
                     ++summary_.boxes;
-                    if (rnd_.chance(kRetainedShare))
-                        writeBox(box, Variant::null(), true);
-                    else
-                        c.stock[static_cast<size_t>(p)].push_back(box);
+                    if (rnd_.chance(kRetainedShare)) writeBox(box, Variant::null(), true);
+                    else c.stock[static_cast<size_t>(p)].push_back(box);
                 }
             }
         }
@@ -395,8 +395,8 @@ private:
 
     void writeBox(const Box& b, Variant orderItemLot, bool stock) {
         if (stock) ++summary_.stockBoxes;
-        emit(Table::LoteEntrada, {num(b.id), num(b.company), num(kFirstProductKey + b.product), b.weight,
-                                  date(b.printed), num(b.table), num(b.item), std::move(orderItemLot)});
+        emit(Table::LoteEntrada, {num(b.id), num(b.company), num(kFirstProductKey + b.product), b.weight, date(b.printed),
+                                  num(b.table), num(b.item), std::move(orderItemLot)});
     }
 
     void ship(CompanyState& c, DateTime day) {
@@ -441,10 +441,12 @@ private:
             if (boxes.size() >= 40 && rnd_.chance(0.3)) ++orders;  // a cut split over two containers
 
             const int64_t salesOrder = nextOrdemVenda_++;
-            emit(Table::OrdemVenda, {num(salesOrder), num(c.def->code), num(markets[m]), date(day - static_cast<double>(rnd_.between(7, 30)))});
+            emit(Table::OrdemVenda,
+                 {num(salesOrder), num(c.def->code), num(markets[m]), date(day - static_cast<double>(rnd_.between(7, 30)))});
             const int64_t invoice = nextInvoice_++;
             char number[48];
-            std::snprintf(number, sizeof number, "EXP-%02lld/%06lld", static_cast<long long>(c.def->code), static_cast<long long>(invoice));
+            std::snprintf(number, sizeof number, "EXP-%02lld/%06lld", static_cast<long long>(c.def->code),
+                          static_cast<long long>(invoice));
             emit(Table::Invoice, {num(invoice), num(salesOrder), number, date(day)});
 
             const size_t per = (boxes.size() + static_cast<size_t>(orders) - 1) / static_cast<size_t>(orders);
@@ -464,7 +466,8 @@ private:
                     size_t j = i;
                     while (j < to && boxes[j]->product == product) ++j;
                     const int64_t item = nextItemPedido_++;
-                    emit(Table::ItemPedido, {num(item), num(order), num(kFirstProductKey + product), num(static_cast<int64_t>(j - i))});
+                    emit(Table::ItemPedido,
+                         {num(item), num(order), num(kFirstProductKey + product), num(static_cast<int64_t>(j - i))});
                     for (; i < j; ++i) {
                         const int64_t lot = nextItemPedidoLote_++;
                         emit(Table::ItemPedidoLote, {num(lot), num(item), num(kFirstProductKey + product), boxes[i]->weight});
@@ -482,9 +485,10 @@ private:
     Random rnd_;
     std::vector<CompanyState> companies_;
     PlantSummary summary_;
-    int64_t nextLotAbate_ = 100001, nextRegistro_ = 5000001, nextTabela_ = 30001, nextItemTabela_ = 400001, nextOrdemProducao_ = 60001,
-            nextLoteEntrada_ = 70000001, nextQuarteio_ = 9000001, nextPesagem_ = 800001, nextOrdemVenda_ = 20001, nextInvoice_ = 21001,
-            nextPedido_ = 150001, nextContainer_ = 31001, nextItemPedido_ = 600001, nextItemPedidoLote_ = 10000001;
+    int64_t nextLotAbate_ = 100001, nextRegistro_ = 5000001, nextTabela_ = 30001, nextItemTabela_ = 400001,
+            nextOrdemProducao_ = 60001, nextLoteEntrada_ = 70000001, nextQuarteio_ = 9000001, nextPesagem_ = 800001,
+            nextOrdemVenda_ = 20001, nextInvoice_ = 21001, nextPedido_ = 150001, nextContainer_ = 31001, nextItemPedido_ = 600001,
+            nextItemPedidoLote_ = 10000001;
 };
 
 }  // namespace
@@ -510,7 +514,8 @@ std::string isoDate(DateTime date) {
 DateTime parseIsoDate(const std::string& text) {
     int y = 0, m = 0, d = 0;
     char tail = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || m < 1 || m > 12 || d < 1 ||
+        d > 31)
         throw std::invalid_argument("not a date (YYYY-MM-DD): " + text);
     const DateTime value = encodeDate(y, m, d);
     if (isoDate(value) != text) throw std::invalid_argument("not a date (YYYY-MM-DD): " + text);

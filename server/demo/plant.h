@@ -56,11 +56,11 @@ public:
 using TraceabilityFormat = std::function<std::string(int64_t company, int64_t sif, DateTime slaughterDate)>;
 
 struct PlantOptions {
-    int days = 30;           // working days (Monday to Saturday) of operation
+    int days = 30;  // working days (Monday to Saturday) of operation
     uint64_t seed = 1;
-    int scale = 1;           // animals slaughtered a day, times each company's usual range
-    DateTime end = 0;        // last working day; 0 means the fixed default
-    TraceabilityFormat traceability;  // required
+    int scale = 1;                                    // animals slaughtered a day, times each company's usual range
+    DateTime end = 0;                                 // last working day; 0 means the fixed default
+    TraceabilityFormat traceability;                  // required
     std::function<void(int day, int days)> progress;  // optional
 };
 

@@ -10,8 +10,8 @@ namespace server::demo {
 // default "EXPEDICAO"), demo.password (R213_DEMO_PASSWORD), and the
 // point-of-sale user database.pdv_user (R213_PDV_USER, default "TRIVA$PDV")
 // with database.pdv_password (R213_PDV_PASSWORD) and the role as a default
-// role, made only when that password is set. Both users may see every company. Throws std::runtime_error naming the missing setting,
-// never a value.
+// role, made only when that password is set. Both users may see every company. Throws std::runtime_error naming the missing
+// setting, never a value.
 server::embedded::ServerSetup serverSetup(const platform::config::Settings& settings);
 
 }  // namespace server::demo

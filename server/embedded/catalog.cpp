@@ -49,9 +49,8 @@ public:
                     if (d.schema == schema && d.name == name) t = &d;
                 if (!t) fail("index on an unknown table " + schema + "." + name);
                 std::vector<std::string> indexed;
-                std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                                  (t->temporary ? "temp." : "") + lowerAscii(ixSchema) + "__" + lowerAscii(ixName) +
-                                  " ON " + t->sqlName + " (";
+                std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + (t->temporary ? "temp." : "") +
+                                  lowerAscii(ixSchema) + "__" + lowerAscii(ixName) + " ON " + t->sqlName + " (";
                 expectSymbol("(");
                 for (bool first = true;; first = false) {
                     const std::string col = upperAscii(word());
@@ -205,9 +204,9 @@ private:
             }
             switch (c.type.kind) {
                 case SqlType::Number:
-                    sql += c.type.precision ? "NUMBER(" + std::to_string(c.type.precision) + "," +
-                                                  std::to_string(c.type.scale) + ")"
-                                            : "NUMBER";
+                    sql += c.type.precision
+                               ? "NUMBER(" + std::to_string(c.type.precision) + "," + std::to_string(c.type.scale) + ")"
+                               : "NUMBER";
                     break;
                 case SqlType::Text: sql += "VARCHAR2(" + std::to_string(c.type.size) + ")"; break;
                 default: sql += "DATE"; break;

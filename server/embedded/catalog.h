@@ -14,7 +14,7 @@ struct SqlType {
     Kind kind = Unknown;
     int precision = 0;  // NUMBER(p,s); 0 when not declared
     int scale = 0;
-    int size = 0;       // VARCHAR2(n), in the column's units (ColumnDef); 0 when unknown
+    int size = 0;  // VARCHAR2(n), in the column's units (ColumnDef); 0 when unknown
     // TO_CHAR of a date without format: its width is the session's date format's.
     bool sizeFromDateFormat = false;
     // A sum, or arithmetic on one: may hold an exact decimal with more digits
@@ -40,9 +40,9 @@ struct KeyDef {
 };
 
 struct TableDef {
-    std::string schema;   // upper-case
-    std::string name;     // upper-case
-    std::string sqlName;  // the table in the SQLite file
+    std::string schema;      // upper-case
+    std::string name;        // upper-case
+    std::string sqlName;     // the table in the SQLite file
     bool temporary = false;  // per session (a TEMP table per connection)
     std::vector<ColumnDef> columns;
     std::vector<KeyDef> keys;

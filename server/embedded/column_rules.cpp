@@ -45,8 +45,8 @@ long long storedInteger(long long v, int precision, int scale) {
 std::string storedText(std::string text, int size, bool sizeInBytes, bool blankPadded, std::string_view quotedColumn) {
     const int length = sizeInBytes ? int(text.size()) : utf8Length(text);
     if (length > size)
-        throw DatabaseError("ORA-12899: value too large for column " + std::string(quotedColumn) + " (actual: " +
-                            std::to_string(length) + ", maximum: " + std::to_string(size) + ")");
+        throw DatabaseError("ORA-12899: value too large for column " + std::string(quotedColumn) +
+                            " (actual: " + std::to_string(length) + ", maximum: " + std::to_string(size) + ")");
     if (blankPadded) text.append(size_t(size - length), ' ');
     return text;
 }

@@ -36,7 +36,7 @@ struct SourceColumn {
 
 // A table or subquery of a FROM clause.
 struct RowSource {
-    std::string match;   // alias, or the bare table name when not aliased
+    std::string match;  // alias, or the bare table name when not aliased
     bool aliased = false;
     std::string schema;  // tables only
     std::string table;
@@ -112,8 +112,7 @@ private:
         const Expr* select;
         const Expr* skip;
     };
-    CompiledQuery core(const Core& c, NameScope* outer, const std::vector<OrderItem>* order,
-                       const SemiJoin* semi = nullptr);
+    CompiledQuery core(const Core& c, NameScope* outer, const std::vector<OrderItem>* order, const SemiJoin* semi = nullptr);
     static ColumnDesc describe(const std::string& name, const SqlType& t);
     static std::string orderSuffix(const OrderItem& o);
     // 1-based select-list position an ORDER BY item names, 0 when it names none.

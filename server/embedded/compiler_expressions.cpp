@@ -277,14 +277,16 @@ TypedSql Compiler::caseExpr(const Expr& e, NameScope& scope) {
     if (e.hasElse) results.push_back(expr(*e.args.back(), scope));
     for (const auto& r : results)
         if (type.kind == SqlType::Null && r.type.kind != SqlType::Null) type = r.type;
-    for (size_t k = 0; k < conds.size(); ++k)
-        sql += " WHEN " + conds[k] + " THEN " + convert(results[k], type.kind, e.first).sql;
+    for (size_t k = 0; k < conds.size(); ++k) sql += " WHEN " + conds[k] + " THEN " + convert(results[k], type.kind, e.first).sql;
     if (e.hasElse) sql += " ELSE " + convert(results.back(), type.kind, e.first).sql;
     if (type.kind == SqlType::Text) {
         int size = 0;
         for (const auto& r : results) {
             if (r.type.kind == SqlType::Null) continue;
-            if (!r.type.size) { size = 0; break; }
+            if (!r.type.size) {
+                size = 0;
+                break;
+            }
             size = std::max(size, r.type.size);
         }
         type.size = size;
@@ -305,14 +307,15 @@ std::optional<TypedSql> Compiler::serverFunction(const Expr& e, NameScope& scope
     }
     if (n == "TRIVA.PERMISSAO_EMPRESA") {
         arity(e, 1, 1);
-        return TypedSql{"ora_permissao_empresa(" + convert(expr(*e.args[0], scope), SqlType::Number, e.first).sql + ")", numberType()};
+        return TypedSql{"ora_permissao_empresa(" + convert(expr(*e.args[0], scope), SqlType::Number, e.first).sql + ")",
+                        numberType()};
     }
     if (n == "TRIVA_PCP.PKG_PARAMETROS.FORMATA_COD_RASTREABILIDADE") {
         arity(e, 3, 3);
         return TypedSql{"ora_cod_rastreabilidade(" + convert(expr(*e.args[0], scope), SqlType::Number, e.first).sql + ", " +
-                      convert(expr(*e.args[1], scope), SqlType::Number, e.first).sql + ", " +
-                      convert(expr(*e.args[2], scope), SqlType::Date, e.first).sql + ")",
-                  textType(4000)};
+                            convert(expr(*e.args[1], scope), SqlType::Number, e.first).sql + ", " +
+                            convert(expr(*e.args[2], scope), SqlType::Date, e.first).sql + ")",
+                        textType(4000)};
     }
     return std::nullopt;
 }
@@ -351,7 +354,8 @@ TypedSql Compiler::groupFunction(const Expr& e, const std::string& n, NameScope&
             parser_.fail("ORA-30484: missing window specification for this function", e.first);
         if (e.window && aggregatesBarred_) parser_.fail("ORA-30483: window functions are not allowed here", e.first);
         if (!e.window && (aggregatesBarred_ || !group_)) parser_.fail("ORA-00934: group function is not allowed here", e.first);
-        if (!e.window && group_->aggDepth > 0) parser_.fail("unsupported construct: a group function inside a group function", e.first);
+        if (!e.window && group_->aggDepth > 0)
+            parser_.fail("unsupported construct: a group function inside a group function", e.first);
         TypedSql r;
         if (!ranking.count(n)) {
             arity(e, e.star ? 0 : 1, e.star ? 0 : 1);
@@ -377,7 +381,8 @@ TypedSql Compiler::groupFunction(const Expr& e, const std::string& n, NameScope&
             for (size_t i = 0; i < e.partition.size(); ++i)
                 over += (i ? ", " : "PARTITION BY ") + expr(*e.partition[i], scope).sql;
             for (size_t i = 0; i < e.order.size(); ++i)
-                over += (i ? ", " : (over.empty() ? "ORDER BY " : " ORDER BY ")) + expr(*e.order[i].e, scope).sql + orderSuffix(e.order[i]);
+                over += (i ? ", " : (over.empty() ? "ORDER BY " : " ORDER BY ")) + expr(*e.order[i].e, scope).sql +
+                        orderSuffix(e.order[i]);
             r.sql += " OVER (" + over + ")";
         }
         return r;

@@ -62,7 +62,8 @@ TypedSql Compiler::nvl(const Expr& e, std::vector<TypedSql>& a, const char* fn) 
 }
 
 TypedSql Compiler::coalesce(const Expr& e, std::vector<TypedSql>& a, const char* fn) {
-    if (a.size() > kMaxCallArguments) parser_.fail("ORA-00939: too many arguments for function", e.args[kMaxCallArguments]->first);
+    if (a.size() > kMaxCallArguments)
+        parser_.fail("ORA-00939: too many arguments for function", e.args[kMaxCallArguments]->first);
     SqlType t{SqlType::Null};
     for (const auto& x : a)
         if (t.kind == SqlType::Null) t = x.type;
@@ -113,16 +114,13 @@ TypedSql Compiler::toChar(const Expr& e, std::vector<TypedSql>& a, const char*) 
             if (literalFormat) atFormat(e, [&] { formatDate(0, e.args[1]->text); });
             return {"ora_date_fmt(" + a[0].sql + ", " + argument(e, a, 1, SqlType::Text) + ")",
                     textType(literalFormat ? utf8Length(e.args[1]->text) : 0)};
-        case SqlType::Text:
-            a[0] = convert(a[0], SqlType::Number, e.first);
-            [[fallthrough]];
+        case SqlType::Text: a[0] = convert(a[0], SqlType::Number, e.first); [[fallthrough]];
         case SqlType::Number:
         case SqlType::Null:
             if (literalFormat) atFormat(e, [&] { formatNumber(0, e.args[1]->text, ',', '.'); });  // refuses a bad format now
             return {"ora_num_fmt(" + a[0].sql + ", " + argument(e, a, 1, SqlType::Text) + ")",
                     textType(literalFormat ? formattedNumberWidth(e.args[1]->text) : 0)};
-        default:
-            return {"ora_any_fmt(" + a[0].sql + ", " + argument(e, a, 1, SqlType::Text) + ")", textType(0)};
+        default: return {"ora_any_fmt(" + a[0].sql + ", " + argument(e, a, 1, SqlType::Text) + ")", textType(0)};
     }
 }
 
@@ -168,8 +166,8 @@ TypedSql Compiler::absolute(const Expr& e, std::vector<TypedSql>& a, const char*
 
 TypedSql Compiler::rounded(const Expr& e, std::vector<TypedSql>& a, const char* fn) {
     if (a[0].type.kind == SqlType::Date) parser_.unsupported(e.first);
-    return {std::string(fn) + "(" + argument(e, a, 0, SqlType::Number) + ", " + (a.size() == 2 ? argument(e, a, 1, SqlType::Number) : "0") +
-                ")",
+    return {std::string(fn) + "(" + argument(e, a, 0, SqlType::Number) + ", " +
+                (a.size() == 2 ? argument(e, a, 1, SqlType::Number) : "0") + ")",
             numberType()};
 }
 

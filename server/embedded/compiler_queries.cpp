@@ -12,7 +12,8 @@ namespace server::embedded::compiler {
 CompiledQuery Compiler::query(const Query& q, NameScope* outer) {
     Deeper level(*this, q.cores.front().tok);
     if (q.cores.size() > kMaxCompoundQueries)
-        parser_.fail("invalid SQL statement: more than " + std::to_string(kMaxCompoundQueries) + " queries joined by UNION, MINUS or INTERSECT",
+        parser_.fail("invalid SQL statement: more than " + std::to_string(kMaxCompoundQueries) +
+                         " queries joined by UNION, MINUS or INTERSECT",
                      q.cores[kMaxCompoundQueries].tok);
     if (q.cores.size() == 1) return core(q.cores[0], outer, &q.order);
     CompiledQuery out;
@@ -20,8 +21,8 @@ CompiledQuery Compiler::query(const Query& q, NameScope* outer) {
     for (const auto& c : q.cores) {
         const size_t reads = paramReads_.size(), clock = clockReads_;
         branches.push_back(core(c, outer, nullptr));
-        out.branches.push_back({branches.back().sql, {paramReads_.begin() + std::ptrdiff_t(reads), paramReads_.end()},
-                                clockReads_ != clock});
+        out.branches.push_back(
+            {branches.back().sql, {paramReads_.begin() + std::ptrdiff_t(reads), paramReads_.end()}, clockReads_ != clock});
     }
     out.names = branches[0].names;
     out.types = branches[0].types;
@@ -46,8 +47,7 @@ CompiledQuery Compiler::query(const Query& q, NameScope* outer) {
                 t.size = known ? std::max(t.size, o.size) : 0;
                 t.sizeFromDateFormat = known && (t.sizeFromDateFormat || o.sizeFromDateFormat);
             }
-            if (t.kind == SqlType::Number && (t.precision != o.precision || t.scale != o.scale))
-                t.precision = t.scale = 0;
+            if (t.kind == SqlType::Number && (t.precision != o.precision || t.scale != o.scale)) t.precision = t.scale = 0;
             t.exactDecimal = t.exactDecimal || o.exactDecimal;
         }
     }
@@ -56,8 +56,7 @@ CompiledQuery Compiler::query(const Query& q, NameScope* outer) {
         for (size_t i = 0; i < q.order.size(); ++i) {
             const OrderItem& o = q.order[i];
             size_t pos = position(*o.e, out.names);
-            if (!pos)
-                parser_.fail("ORA-01785: ORDER BY item must be the number of a SELECT-list expression", o.e->first);
+            if (!pos) parser_.fail("ORA-01785: ORDER BY item must be the number of a SELECT-list expression", o.e->first);
             out.orderBy += (i ? ", " : "") + std::to_string(pos) + orderSuffix(o);
         }
         out.sql += out.orderBy;
@@ -156,7 +155,8 @@ std::string Compiler::dml(const Stmt& s) {
     sql += ") ";
     auto missingValues = [&] {
         std::string out;
-        for (const ColumnDef* c : missing) out += ", " + columnValue({"NULL", SqlType{SqlType::Null}}, nullptr, *t, *c, WriteKind::Insert, s.tok).sql;
+        for (const ColumnDef* c : missing)
+            out += ", " + columnValue({"NULL", SqlType{SqlType::Null}}, nullptr, *t, *c, WriteKind::Insert, s.tok).sql;
         return out;
     };
     NameScope empty;
@@ -191,15 +191,16 @@ std::string Compiler::dml(const Stmt& s) {
     return sql + outer + missingValues() + " FROM (" + o.sql + ") AS s";
 }
 
-TypedSql Compiler::columnValue(TypedSql v, const Expr* source, const TableDef& t, const ColumnDef& c, WriteKind kind, size_t tok) {
+TypedSql Compiler::columnValue(TypedSql v, const Expr* source, const TableDef& t, const ColumnDef& c, WriteKind kind,
+                               size_t tok) {
     v = convert(std::move(v), c.type.kind, tok);
     if (keepsRules(v, source, c)) return v;
     const std::string notNull = c.notNull ? (kind == WriteKind::Insert ? "1" : "2") : "0";
     const std::string name = sqlString(quotedColumn(t, c));
     switch (c.type.kind) {
         case SqlType::Number:
-            return {"ora_put_number(" + v.sql + ", " + std::to_string(c.type.precision) + ", " + std::to_string(c.type.scale) + ", " +
-                        notNull + ", " + name + ")",
+            return {"ora_put_number(" + v.sql + ", " + std::to_string(c.type.precision) + ", " + std::to_string(c.type.scale) +
+                        ", " + notNull + ", " + name + ")",
                     c.type};
         case SqlType::Text:
             return {"ora_put_text(" + v.sql + ", " + std::to_string(c.type.size) + ", " + (c.sizeInBytes ? "1" : "0") + ", " +
@@ -294,7 +295,8 @@ size_t Compiler::position(const Expr& e, const std::vector<std::string>& names) 
 
 CompiledQuery Compiler::core(const Core& c, NameScope* outer, const std::vector<OrderItem>* order, const SemiJoin* semi) {
     if (c.from.size() > kMaxJoinedTables)
-        parser_.fail("invalid SQL statement: more than " + std::to_string(kMaxJoinedTables) + " tables joined in one query", c.from[kMaxJoinedTables].tok);
+        parser_.fail("invalid SQL statement: more than " + std::to_string(kMaxJoinedTables) + " tables joined in one query",
+                     c.from[kMaxJoinedTables].tok);
     const bool savedBarred = aggregatesBarred_;
     aggregatesBarred_ = true;
     NameScope scope;
@@ -392,8 +394,7 @@ CompiledQuery Compiler::core(const Core& c, NameScope* outer, const std::vector<
         }
     }
     if ((!c.group.empty() || group.sawAggregate) && !group.pending.empty())
-        parser_.fail(c.group.empty() ? "ORA-00937: not a single-group group function"
-                                     : "ORA-00979: not a GROUP BY expression",
+        parser_.fail(c.group.empty() ? "ORA-00937: not a single-group group function" : "ORA-00979: not a GROUP BY expression",
                      group.pending.front().second);
     group_ = savedGroup;
     aggregatesBarred_ = savedBarred;

@@ -15,8 +15,8 @@ const TableDef* Compiler::table(const std::vector<Name>& n) {
     return t;
 }
 
-RowSource Compiler::tableSource(const TableDef& t, const std::optional<Name>& alias,
-                                const std::string& qualifier, const std::vector<Name>&) {
+RowSource Compiler::tableSource(const TableDef& t, const std::optional<Name>& alias, const std::string& qualifier,
+                                const std::vector<Name>&) {
     RowSource s;
     s.isTable = true;
     s.schema = t.schema;
@@ -35,8 +35,7 @@ bool Compiler::sourceMatches(const RowSource& s, const std::vector<Name>& q) con
 }
 
 void Compiler::noteColumn(const std::string& sql, NameScope& scope, size_t tok) {
-    if (group_ && group_->active && group_->aggDepth == 0 && group_->scope == &scope)
-        group_->pending.emplace_back(sql, tok);
+    if (group_ && group_->active && group_->aggDepth == 0 && group_->scope == &scope) group_->pending.emplace_back(sql, tok);
 }
 
 int Compiler::param(const std::string& name) {
@@ -56,7 +55,8 @@ TypedSql Compiler::ref(const Expr& e, NameScope& scope) {
             ++clockReads_;
             return {"ora_sysdate()", dateType()};
         }
-        if (w == "ROWNUM") parser_.fail("unsupported construct 'ROWNUM' (only ROWNUM = 0 in a WHERE clause is supported)", e.first);
+        if (w == "ROWNUM")
+            parser_.fail("unsupported construct 'ROWNUM' (only ROWNUM = 0 in a WHERE clause is supported)", e.first);
     }
     for (NameScope* s = &scope; s; s = s->outer) {
         const SourceColumn* found = nullptr;
@@ -84,8 +84,7 @@ TypedSql Compiler::ref(const Expr& e, NameScope& scope) {
             lastRefName_ = found->name;
             return r;
         }
-        if (sourceSeen)
-            parser_.fail("ORA-00904: \"" + p[0].canon() + "\".\"" + colName + "\": invalid identifier", e.first);
+        if (sourceSeen) parser_.fail("ORA-00904: \"" + p[0].canon() + "\".\"" + colName + "\": invalid identifier", e.first);
     }
     // A function called without parentheses.
     if (auto f = serverFunction(e, scope)) return *f;

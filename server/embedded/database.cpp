@@ -162,8 +162,8 @@ bool isPlantDatabase(const std::string& path) {
     bool plant = false;
     if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        plant = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'server_role'", -1, &st, nullptr) ==
-                    SQLITE_OK &&
+        plant = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'server_role'", -1, &st,
+                                   nullptr) == SQLITE_OK &&
                 sqlite3_step(st) == SQLITE_ROW;
         sqlite3_finalize(st);
     }
@@ -221,7 +221,8 @@ void createDatabase(const std::string& path, const ServerSetup& setup) {
     if (std::filesystem::exists(path, ec)) throw DatabaseError("ORA-01119: database file \"" + path + "\" already exists");
     if (setup.rolePassword.empty()) throw DatabaseError("ORA-00988: missing or invalid password for role TRIVA_USER");
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) !=
+        SQLITE_OK) {
         std::string m = db ? sqlite3_errmsg(db) : "cannot open";
         sqlite3_close(db);
         throw DatabaseError("ORA-01119: cannot create database file \"" + path + "\": " + m);
@@ -305,7 +306,8 @@ DatabaseWriter::Inserter DatabaseWriter::prepare(std::string_view table, std::ve
     }
     sql += ") VALUES (" + marks + ")";
     for (const ColumnDef& c : t->columns)
-        if (c.notNull && impl->missing.empty() && std::find(impl->columns.begin(), impl->columns.end(), &c) == impl->columns.end())
+        if (c.notNull && impl->missing.empty() &&
+            std::find(impl->columns.begin(), impl->columns.end(), &c) == impl->columns.end())
             impl->missing = quotedColumn(*t, c);
     if (sqlite3_prepare_v2(impl_->db, sql.c_str(), -1, &impl->stmt, nullptr) != SQLITE_OK)
         throw DatabaseError(std::string("ORA-00603: server error: ") + sqlite3_errmsg(impl_->db));
@@ -367,7 +369,6 @@ void DatabaseWriter::Inserter::row(const std::vector<Variant>& values) {
         throw DatabaseError("ORA-00603: server error: " + msg);
     }
 }
-
 
 void DatabaseWriter::commit() {
     if (!impl_->open) return;

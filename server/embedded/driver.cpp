@@ -40,7 +40,8 @@ struct EngineRefusal {
 const EngineRefusal kEngineRefusals[] = {
     {"parser stack overflow", "ORA-00900: invalid SQL statement: nested too deeply for the server", true},
     {"Expression tree is too large", "ORA-00900: invalid SQL statement: nested too deeply for the server", true},
-    {"too many terms in compound SELECT", "ORA-00900: invalid SQL statement: more than 500 queries joined by UNION, MINUS or INTERSECT", false},
+    {"too many terms in compound SELECT",
+     "ORA-00900: invalid SQL statement: more than 500 queries joined by UNION, MINUS or INTERSECT", false},
     {"too many columns", "ORA-01792: maximum number of columns in a table or view is 1000", false},
     {"at most 64 tables in a join", "ORA-00900: invalid SQL statement: more than 64 tables joined in one query", false},
     {"misuse of aggregate", "ORA-00934: group function is not allowed here", false},
@@ -58,8 +59,7 @@ const EngineRefusal kEngineRefusals[] = {
         if (msg.rfind(r.engine, 0) == 0)
             throw DatabaseError(std::string(r.oracle) + (r.nesting && tr ? " at " + tr->deepest : std::string()));
     if (auto unique = Catalog::instance().uniqueViolation(msg)) throw DatabaseError(*unique);
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        throw DatabaseError("ORA-00054: resource busy (" + msg + ")");
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) throw DatabaseError("ORA-00054: resource busy (" + msg + ")");
     throw DatabaseError("ORA-00603: server error: " + msg);
 }
 
@@ -227,7 +227,8 @@ struct Connection {
     // Another connection's commits (another process's too) change it.
     int64_t dataVersion() {
         if (!dataVersionStatement) {
-            const int rc = sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &dataVersionStatement, nullptr);
+            const int rc =
+                sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &dataVersionStatement, nullptr);
             if (rc != SQLITE_OK) raise(db, rc);
         }
         const int rc = sqlite3_step(dataVersionStatement);
@@ -250,7 +251,8 @@ struct Connection {
             const auto known = parts.find(part.table);
             if (known != parts.end()) {
                 const PartState& held = known->second;
-                if (held.fill == part.fill && held.params == key && held.writes == writes && held.dataVersion == version) continue;
+                if (held.fill == part.fill && held.params == key && held.writes == writes && held.dataVersion == version)
+                    continue;
                 if (held.readers) return false;
             }
             stale.emplace_back(&part, std::move(key));
@@ -312,7 +314,8 @@ Variant readValue(sqlite3_stmt* s, int i, const SqlType& type, char decimalChar)
     if (t == SQLITE_BLOB) {  // an exact decimal beyond a double's digits (functions.cpp)
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
         const std::string exact(p, size_t(sqlite3_column_bytes(s, i)));
-        if (type.kind == SqlType::Text || type.kind == SqlType::Null) return Variant(numberText(std::string_view(exact), decimalChar));
+        if (type.kind == SqlType::Text || type.kind == SqlType::Null)
+            return Variant(numberText(std::string_view(exact), decimalChar));
         return Variant::decimal(exact);
     }
     switch (type.kind) {
@@ -337,8 +340,8 @@ public:
         columns_ = tr_->columns;
         for (size_t i = 0; i < columns_.size(); ++i)
             if (tr_->types[i].sizeFromDateFormat)
-                columns_[i].size = std::max(columns_[i].size,
-                                            int(formatDate(encodeDate(2024, 12, 31), conn_->state.dateFormat).size()));
+                columns_[i].size =
+                    std::max(columns_[i].size, int(formatDate(encodeDate(2024, 12, 31), conn_->state.dateFormat).size()));
         countReaders(+1);
         try {
             step();  // errors surface at open
@@ -354,7 +357,8 @@ public:
     bool next(std::vector<Variant>& row) override {
         if (!hasRow_) return false;
         row.clear();
-        for (size_t i = 0; i < columns_.size(); ++i) row.push_back(readValue(stmt_, int(i), tr_->types[i], conn_->state.decimalChar));
+        for (size_t i = 0; i < columns_.size(); ++i)
+            row.push_back(readValue(stmt_, int(i), tr_->types[i], conn_->state.decimalChar));
         step();
         return true;
     }
@@ -470,8 +474,8 @@ void refuseUnreadableWal(const std::string& path) {
     const std::string folder = std::filesystem::absolute(path).parent_path().string();
     std::error_code ec;
     if (!walMode(path) || ::access(folder.c_str(), W_OK) == 0 || std::filesystem::exists(path + "-shm", ec)) return;
-    throw DatabaseError("ORA-01157: cannot read the database file \"" + path + "\": it is in WAL mode, which needs a writable folder (" +
-                        folder + ")");
+    throw DatabaseError("ORA-01157: cannot read the database file \"" + path +
+                        "\": it is in WAL mode, which needs a writable folder (" + folder + ")");
 }
 
 class EmbeddedDriver : public Driver {
@@ -484,15 +488,15 @@ public:
         const std::string path = get("DATABASE");
         std::error_code ec;
         if (path.empty() || !std::filesystem::is_regular_file(path, ec))
-            throw DatabaseError("ORA-12154: TNS:could not resolve the connect identifier specified (no database file \"" +
-                                path + "\")");
+            throw DatabaseError("ORA-12154: TNS:could not resolve the connect identifier specified (no database file \"" + path +
+                                "\")");
         // A reader opens the file read-only: it then works in a read-only
         // folder and leaves no journal files of its own behind.
         const bool readOnly = sameName(get("READONLY"), "True");
         if (readOnly) refuseUnreadableWal(path);
         auto conn = std::make_shared<Connection>();
-        const int rc = sqlite3_open_v2(path.c_str(), &conn->db, (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(path.c_str(), &conn->db,
+                                       (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) raise(conn->db, rc);
         sqlite3_busy_timeout(conn->db, 10000);
         const auto user = checkLogin(conn->db, get("USER_NAME"), get("PASSWORD"));

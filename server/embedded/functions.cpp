@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -84,9 +84,7 @@ void guarded(sqlite3_context* ctx, F f) {
     }
 }
 
-int currentYear() {
-    return platform::data::decodeDateTime(localNow()).year;
-}
+int currentYear() { return platform::data::decodeDateTime(localNow()).year; }
 
 // A value of unknown type (a bound parameter) read as a number.
 bool asNumber(sqlite3_context* ctx, sqlite3_value* v, double& out) {
@@ -132,10 +130,10 @@ struct Fn {
     void (*f)(sqlite3_context*, int, sqlite3_value**);
 };
 
-#define NULL_IN(i)            \
-    if (isNull(argv[i])) {    \
+#define NULL_IN(i)                \
+    if (isNull(argv[i])) {        \
         sqlite3_result_null(ctx); \
-        return;               \
+        return;                   \
     }
 
 // TO_CHAR(n, format), with the session's group and decimal characters.
@@ -144,7 +142,8 @@ void numberWithFormat(sqlite3_context* ctx, int, sqlite3_value** argv) {
     NULL_IN(1);
     if (isExact(argv[0]))
         return guarded(ctx, [&] {
-            resultText(ctx, formatNumber(std::string_view(exactText(argv[0])), text(argv[1]), state(ctx).decimalChar, state(ctx).groupChar));
+            resultText(ctx, formatNumber(std::string_view(exactText(argv[0])), text(argv[1]), state(ctx).decimalChar,
+                                         state(ctx).groupChar));
         });
     double v;
     if (!asNumber(ctx, argv[0], v)) return;
@@ -169,8 +168,7 @@ void putNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
             sqlite3_result_int64(ctx, storedInteger(sqlite3_value_int64(argv[0]), precision, scale));
-        else
-            resultNumber(ctx, storedNumber(sqlite3_value_double(argv[0]), precision, scale));
+        else resultNumber(ctx, storedNumber(sqlite3_value_double(argv[0]), precision, scale));
     });
 }
 
@@ -269,27 +267,30 @@ const Fn kFunctions[] = {
     {"ora_put_number", 5, true, putNumber},
     {"ora_put_text", 6, true, putText},
     {"ora_put_date", 3, true, putDate},
-    {"ora_num_text", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_num_text", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          if (isExact(argv[0])) return resultText(ctx, numberText(std::string_view(exactText(argv[0])), state(ctx).decimalChar));
          double v;
          if (asNumber(ctx, argv[0], v)) resultText(ctx, numberText(v, state(ctx).decimalChar));
      }},
     {"ora_num_fmt", 2, true, numberWithFormat},
-    {"ora_date_text", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_date_text", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          double d;
          if (asDate(ctx, argv[0], state(ctx).dateFormat, d))
              guarded(ctx, [&] { resultText(ctx, formatDate(d, state(ctx).dateFormat)); });
      }},
-    {"ora_date_fmt", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_date_fmt", 2, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          NULL_IN(1);
          double d;
-         if (asDate(ctx, argv[0], state(ctx).dateFormat, d))
-             guarded(ctx, [&] { resultText(ctx, formatDate(d, text(argv[1]))); });
+         if (asDate(ctx, argv[0], state(ctx).dateFormat, d)) guarded(ctx, [&] { resultText(ctx, formatDate(d, text(argv[1]))); });
      }},
-    {"ora_any_text", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_any_text", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          if (isExact(argv[0])) resultText(ctx, numberText(std::string_view(exactText(argv[0])), state(ctx).decimalChar));
          else if (isNumeric(argv[0])) resultText(ctx, numberText(sqlite3_value_double(argv[0]), state(ctx).decimalChar));
@@ -297,23 +298,27 @@ const Fn kFunctions[] = {
      }},
     // Text that is not a number fails the same way a number column would.
     {"ora_any_fmt", 2, true, numberWithFormat},
-    {"ora_to_number", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_to_number", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          double v;
          if (asNumber(ctx, argv[0], v)) resultNumber(ctx, v);
      }},
-    {"ora_as_number", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_as_number", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          double v;
          if (isNumeric(argv[0]) || isExact(argv[0])) sqlite3_result_value(ctx, argv[0]);
          else if (asNumber(ctx, argv[0], v)) resultNumber(ctx, v);
      }},
-    {"ora_to_date", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_to_date", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          double d;
          if (asDate(ctx, argv[0], state(ctx).dateFormat, d)) resultNumber(ctx, d);
      }},
-    {"ora_to_date", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_to_date", 2, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          NULL_IN(1);
          double d;
@@ -321,49 +326,58 @@ const Fn kFunctions[] = {
              if (asDate(ctx, argv[0], text(argv[1]), d)) resultNumber(ctx, d);
          });
      }},
-    {"ora_as_date", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_as_date", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          double d;
          if (isNumeric(argv[0])) sqlite3_result_value(ctx, argv[0]);
          else if (asDate(ctx, argv[0], state(ctx).dateFormat, d)) resultNumber(ctx, d);
      }},
-    {"ora_trunc_date", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_trunc_date", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          double d;
          if (asDate(ctx, argv[0], state(ctx).dateFormat, d)) resultNumber(ctx, std::trunc(d));
      }},
-    {"ora_round", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_round", 2, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          NULL_IN(1);
          const double f = std::pow(10.0, double(sqlite3_value_int(argv[1])));
          resultNumber(ctx, std::round(sqlite3_value_double(argv[0]) * f) / f);
      }},
-    {"ora_trunc", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_trunc", 2, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          NULL_IN(1);
          const double f = std::pow(10.0, double(sqlite3_value_int(argv[1])));
          resultNumber(ctx, std::trunc(sqlite3_value_double(argv[0]) * f) / f);
      }},
-    {"ora_div", 2, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_div", 2, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          NULL_IN(1);
          const double b = sqlite3_value_double(argv[1]);
          if (b == 0) return resultError(ctx, "ORA-01476: divisor is equal to zero");
          resultNumber(ctx, sqlite3_value_double(argv[0]) / b);
      }},
-    {"ora_upper", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_upper", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          resultText(ctx, upperText(text(argv[0])));
      }},
-    {"ora_lower", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_lower", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          resultText(ctx, lowerText(text(argv[0])));
      }},
-    {"ora_chr", 1, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_chr", 1, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          guarded(ctx, [&] { resultText(ctx, chrText(sqlite3_value_int64(argv[0]))); });
      }},
-    {"ora_substr", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    {"ora_substr", -1, true,
+     [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
          for (int i = 0; i < argc; ++i) NULL_IN(i);
          // Characters, not bytes; position 0 counts as 1, negative positions from the end.
          const std::string s = text(argv[0]);
@@ -382,32 +396,36 @@ const Fn kFunctions[] = {
          const size_t e = endChar >= n ? s.size() : starts[size_t(endChar)];
          resultText(ctx, s.substr(b, e - b));
      }},
-    {"ora_cat", -1, true, [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    {"ora_cat", -1, true,
+     [](sqlite3_context* ctx, int argc, sqlite3_value** argv) {
          std::string s;
          for (int i = 0; i < argc; ++i)
              if (!isNull(argv[i])) s += text(argv[i]);
          resultText(ctx, s);
      }},
-    {"ora_sysdate", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
-         sqlite3_result_double(ctx, localNow() + state(ctx).clockOffsetDays);
-     }},
+    {"ora_sysdate", 0, false,
+     [](sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, localNow() + state(ctx).clockOffsetDays); }},
     {"ora_user", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, state(ctx).user); }},
-    {"ora_get_empresa", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
+    {"ora_get_empresa", 0, false,
+     [](sqlite3_context* ctx, int, sqlite3_value**) {
          if (state(ctx).company) resultNumber(ctx, *state(ctx).company);
          else sqlite3_result_null(ctx);
      }},
-    {"ora_set_empresa", 1, false, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_set_empresa", 1, false,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          if (isNull(argv[0])) state(ctx).company.reset();
          else state(ctx).company = sqlite3_value_double(argv[0]);
          sqlite3_result_null(ctx);
      }},
-    {"ora_set_nls", 0, false, [](sqlite3_context* ctx, int, sqlite3_value**) {
+    {"ora_set_nls", 0, false,
+     [](sqlite3_context* ctx, int, sqlite3_value**) {
          state(ctx).dateFormat = "DD/MM/RR";
          state(ctx).decimalChar = ',';
          state(ctx).groupChar = '.';
          sqlite3_result_null(ctx);
      }},
-    {"ora_permissao_empresa", 1, false, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_permissao_empresa", 1, false,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          NULL_IN(0);
          const auto& s = state(ctx);
          const double company = sqlite3_value_double(argv[0]);
@@ -416,7 +434,8 @@ const Fn kFunctions[] = {
              if (double(c) == company) allowed = 1;
          sqlite3_result_int(ctx, allowed);
      }},
-    {"ora_cod_rastreabilidade", 3, true, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+    {"ora_cod_rastreabilidade", 3, true,
+     [](sqlite3_context* ctx, int, sqlite3_value** argv) {
          for (int i = 0; i < 3; ++i) NULL_IN(i);
          double d;
          if (asDate(ctx, argv[2], state(ctx).dateFormat, d))

@@ -15,7 +15,7 @@ struct SessionState {
     std::string user;            // upper-case, as USER returns it
     std::vector<int> companies;  // empty: every company
     bool roleEnabled = false;
-    std::optional<double> company;   // PKG_TRIVA.SET_EMPRESA
+    std::optional<double> company;  // PKG_TRIVA.SET_EMPRESA
     // Oracle's defaults until TRIVA.SET_NLS_PARAMETERS runs.
     std::string dateFormat = "DD-MON-RR";
     char decimalChar = '.';

@@ -38,9 +38,7 @@ std::string lowerAscii(std::string_view s) {
     return r;
 }
 
-std::string where(const Token& t) {
-    return "line " + std::to_string(t.line) + ", column " + std::to_string(t.column);
-}
+std::string where(const Token& t) { return "line " + std::to_string(t.line) + ", column " + std::to_string(t.column); }
 
 std::vector<Token> tokenize(std::string_view sql) {
     std::vector<Token> out;
@@ -73,9 +71,7 @@ std::vector<Token> tokenize(std::string_view sql) {
         t.line = line;
         t.column = int(i - lineStart) + 1;
         t.begin = i;
-        auto fail = [&](const std::string& what) {
-            throw DatabaseError("ORA-00911: " + what + " at " + where(t));
-        };
+        auto fail = [&](const std::string& what) { throw DatabaseError("ORA-00911: " + what + " at " + where(t)); };
 
         if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
             size_t e = sql.find('\n', i);

@@ -9,12 +9,12 @@
 namespace server::embedded {
 
 enum class TokenKind {
-    Word,        // unquoted identifier or keyword, as written
-    Quoted,      // "identifier", text without the quotes ("" undoubled)
-    String,      // 'text', without the quotes ('' undoubled)
-    Number,      // 12, 1.5, .5, 1e3
-    Bind,        // :name, text is the name
-    Symbol,      // ( ) , . ; + - * / = < > <= >= <> != ^= || :=
+    Word,    // unquoted identifier or keyword, as written
+    Quoted,  // "identifier", text without the quotes ("" undoubled)
+    String,  // 'text', without the quotes ('' undoubled)
+    Number,  // 12, 1.5, .5, 1e3
+    Bind,    // :name, text is the name
+    Symbol,  // ( ) , . ; + - * / = < > <= >= <> != ^= || :=
     End,
 };
 

@@ -1,14 +1,14 @@
 #include "oracle_format.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <clocale>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
-#include <locale.h>
 
 #include "platform/data/driver.h"
 #include "platform/data/number_text.h"
@@ -53,8 +53,7 @@ Decimal toDecimal(double v) {
         d.whole = digits.substr(0, size_t(pointAt));
         d.fraction = digits.substr(size_t(pointAt));
     }
-    d.whole.erase(0, d.whole.find_first_not_of('0') == std::string::npos ? d.whole.size()
-                                                                          : d.whole.find_first_not_of('0'));
+    d.whole.erase(0, d.whole.find_first_not_of('0') == std::string::npos ? d.whole.size() : d.whole.find_first_not_of('0'));
     while (!d.fraction.empty() && d.fraction.back() == '0') d.fraction.pop_back();
     return d;
 }
@@ -97,13 +96,10 @@ void roundTo(Decimal& d, size_t places) {
     d.whole.erase(0, std::min(d.whole.find_first_not_of('0'), d.whole.size()));
 }
 
-bool isZero(const Decimal& d) {
-    return d.whole.empty() && d.fraction.find_first_not_of('0') == std::string::npos;
-}
+bool isZero(const Decimal& d) { return d.whole.empty() && d.fraction.find_first_not_of('0') == std::string::npos; }
 
 [[noreturn]] void badFormat(std::string_view format, std::string_view what) {
-    throw DatabaseError("ORA-01481: invalid number format model '" + std::string(format) + "' (" +
-                        std::string(what) + ")");
+    throw DatabaseError("ORA-01481: invalid number format model '" + std::string(format) + "' (" + std::string(what) + ")");
 }
 
 const char* kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
@@ -116,8 +112,8 @@ std::string caseLike(std::string_view element, std::string name) {
     const bool secondUpper = element.size() > 1 && std::isupper(static_cast<unsigned char>(element[1]));
     for (size_t i = 0; i < name.size(); ++i) {
         const bool up = i == 0 ? firstUpper : secondUpper;
-        name[i] = char(up ? std::toupper(static_cast<unsigned char>(name[i]))
-                          : std::tolower(static_cast<unsigned char>(name[i])));
+        name[i] =
+            char(up ? std::toupper(static_cast<unsigned char>(name[i])) : std::tolower(static_cast<unsigned char>(name[i])));
     }
     return name;
 }
@@ -163,7 +159,6 @@ std::string decimalText(const Decimal& d, char decimalChar) {
     return s;
 }
 
-
 std::string formatDecimal(Decimal d, std::string_view format, char decimalChar, char groupChar) {
     std::string_view f = format;
     bool fm = false;
@@ -201,7 +196,7 @@ std::string formatDecimal(Decimal d, std::string_view format, char decimalChar, 
 
     // Leading zeros print from the leftmost '0' slot on.
     const size_t forcedFrom = intSlots.find('0');
-    std::string body;  // rendered right to left, then reversed
+    std::string body;       // rendered right to left, then reversed
     size_t digitIndex = 0;  // counts digit slots from the right
     bool wholeZeroPrinted = false;
     for (size_t k = intSlots.size(); k-- > 0;) {
@@ -293,7 +288,7 @@ std::optional<double> parseNumber(std::string_view text, char decimalChar) {
     std::string s(text.substr(a, b - a + 1));
     for (auto& c : s)
         if (c == decimalChar) c = '.';
-        else if (c == ',' ) return std::nullopt;  // a group character is not a number
+        else if (c == ',') return std::nullopt;  // a group character is not a number
     size_t used = 0;
     const std::optional<double> number = platform::data::readNumber(s, &used);
     if (!number || used != s.size()) return std::nullopt;
@@ -357,8 +352,7 @@ std::string formatDate(double days, std::string_view format) {
         else if (take("MI")) out += num(p.minute, 2);
         else if (take("SS")) out += num(p.second, 2);
         else if (take("AM") || take("PM")) out += caseLike(rest, p.hour < 12 ? "AM" : "PM");
-        else
-            throw DatabaseError("ORA-01821: date format not recognized: '" + std::string(format) + "'");
+        else throw DatabaseError("ORA-01821: date format not recognized: '" + std::string(format) + "'");
     }
     return out;
 }

@@ -11,11 +11,11 @@ constexpr size_t kMaxListValues = 1000;
 
 // Words that end an expression or an alias.
 const std::set<std::string> kReserved = {
-    "SELECT", "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "ON", "JOIN",
-    "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "CONNECT", "START", "AND", "OR", "NOT", "WHEN", "THEN",
-    "ELSE", "END", "AS", "IS", "IN", "LIKE", "BETWEEN", "BY", "WITH", "FOR", "INTO", "VALUES", "SET",
-    "CASE", "DISTINCT", "ALL", "EXISTS", "NULL", "PRIOR", "ESCAPE", "OVER", "PARTITION", "ASC", "DESC",
-    "NULLS", "OUTER", "NATURAL", "USING", "MODEL", "PIVOT", "UNPIVOT", "FETCH", "OFFSET", "LIMIT", "RETURNING"};
+    "SELECT", "FROM",     "WHERE", "GROUP",  "ORDER",   "HAVING",  "UNION",  "MINUS",  "INTERSECT", "ON",       "JOIN",   "INNER",
+    "LEFT",   "RIGHT",    "FULL",  "CROSS",  "CONNECT", "START",   "AND",    "OR",     "NOT",       "WHEN",     "THEN",   "ELSE",
+    "END",    "AS",       "IS",    "IN",     "LIKE",    "BETWEEN", "BY",     "WITH",   "FOR",       "INTO",     "VALUES", "SET",
+    "CASE",   "DISTINCT", "ALL",   "EXISTS", "NULL",    "PRIOR",   "ESCAPE", "OVER",   "PARTITION", "ASC",      "DESC",   "NULLS",
+    "OUTER",  "NATURAL",  "USING", "MODEL",  "PIVOT",   "UNPIVOT", "FETCH",  "OFFSET", "LIMIT",     "RETURNING"};
 
 }  // namespace
 
@@ -88,7 +88,10 @@ void Parser::unsupported() const { unsupported(p_); }
 void Parser::unsupported(size_t at) const {
     const Token& k = t_[at];
     if (k.kind == TokenKind::End) fail("unexpected end of statement", at);
-    std::string shown = k.kind == TokenKind::String ? "'" + k.text + "'" : k.kind == TokenKind::Quoted ? "\"" + k.text + "\"" : k.kind == TokenKind::Bind ? ":" + k.text : k.text;
+    std::string shown = k.kind == TokenKind::String   ? "'" + k.text + "'"
+                        : k.kind == TokenKind::Quoted ? "\"" + k.text + "\""
+                        : k.kind == TokenKind::Bind   ? ":" + k.text
+                                                      : k.text;
     fail("unsupported construct '" + shown + "'", at);
 }
 
@@ -101,8 +104,8 @@ Stmt Parser::blockStatement() {
         return s;
     }
     if (isWord("DELETE") || isWord("INSERT") || isWord("UPDATE") || isWord("COMMIT")) return statement(true);
-    if (isWord("DECLARE") || isWord("BEGIN") || isWord("IF") || isWord("FOR") || isWord("LOOP") ||
-        isWord("WHILE") || isWord("EXECUTE") || isWord("RAISE") || isWord("RETURN"))
+    if (isWord("DECLARE") || isWord("BEGIN") || isWord("IF") || isWord("FOR") || isWord("LOOP") || isWord("WHILE") ||
+        isWord("EXECUTE") || isWord("RAISE") || isWord("RETURN"))
         unsupported();
     if (!at(TokenKind::Word) && !at(TokenKind::Quoted)) unsupported();
     s.k = Stmt::Call;

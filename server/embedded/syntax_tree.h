@@ -31,12 +31,29 @@ struct OrderItem {
 struct Expr {
     // Binary is one comparison; Chain is a left-associative run of operators
     // of one precedence level (OR; AND; + - ||; * /), kept flat however long.
-    enum Kind { Num, Str, Null, Bind, Ref, Unary, Binary, Chain, Func, Case, Exists, InList, InQuery,
-                Between, IsNull, Like, ScalarSub };
+    enum Kind {
+        Num,
+        Str,
+        Null,
+        Bind,
+        Ref,
+        Unary,
+        Binary,
+        Chain,
+        Func,
+        Case,
+        Exists,
+        InList,
+        InQuery,
+        Between,
+        IsNull,
+        Like,
+        ScalarSub
+    };
     Kind k = Null;
-    std::string text;         // number, string, bind name, operator
+    std::string text;              // number, string, bind name, operator
     std::vector<std::string> ops;  // Chain: ops[i] joins args[i] and args[i + 1]
-    std::vector<Name> parts;  // Ref, Func
+    std::vector<Name> parts;       // Ref, Func
     std::vector<ExprP> args;
     std::unique_ptr<Query> sub;
     bool negated = false;
@@ -44,7 +61,7 @@ struct Expr {
     bool star = false;        // COUNT(*)
     bool hasOperand = false;  // CASE x WHEN ...
     bool hasElse = false;
-    bool hasParens = false;   // Func written with ()
+    bool hasParens = false;  // Func written with ()
     bool window = false;
     std::vector<ExprP> partition;
     std::vector<OrderItem> order;

@@ -10,7 +10,6 @@ using compiler::Compiler;
 using platform::data::DatabaseError;
 using namespace sql;
 
-
 bool parseSetRole(std::string_view sql, std::string& role, std::string& password) {
     // Read by words rather than tokens: a password may hold any character.
     // Never quote the statement in an error: it holds a password.

@@ -20,9 +20,9 @@ namespace server::embedded {
 // rows and their order are those of the query's own text.
 struct ReusableParts {
     struct Part {
-        std::string table;           // "temp.<name>"
+        std::string table;  // "temp.<name>"
         std::string create, clear, fill;
-        std::vector<int> params;     // the 1-based parameters it reads
+        std::vector<int> params;  // the 1-based parameters it reads
     };
     std::string sql;
     std::vector<Part> parts;
@@ -31,13 +31,13 @@ struct ReusableParts {
 struct Translation {
     enum class Kind { Query, Statement, Block, Commit };
     Kind kind = Kind::Statement;
-    std::string sql;                  // SQLite text (Query, Statement)
-    std::vector<std::string> params;  // ?1, ?2, ... by upper-case name
-    std::vector<platform::data::ColumnDesc> columns;  // Query
-    std::vector<SqlType> types;                       // Query, one per column
-    std::shared_ptr<const ReusableParts> reuse;       // Query: null when no part can be kept
-    bool needsRole = false;           // reads or writes a plant table
-    std::string deepest;              // "line L, column C" where the statement nests deepest
+    std::string sql;                                        // SQLite text (Query, Statement)
+    std::vector<std::string> params;                        // ?1, ?2, ... by upper-case name
+    std::vector<platform::data::ColumnDesc> columns;        // Query
+    std::vector<SqlType> types;                             // Query, one per column
+    std::shared_ptr<const ReusableParts> reuse;             // Query: null when no part can be kept
+    bool needsRole = false;                                 // reads or writes a plant table
+    std::string deepest;                                    // "line L, column C" where the statement nests deepest
     std::vector<std::shared_ptr<const Translation>> steps;  // Block
 };
 

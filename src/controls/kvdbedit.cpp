@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/guard.h"
 #include "platform/config/regional_settings.h"
+#include "platform/ui/guard.h"
 #include "platform/ui/typed_keys.h"
 
 namespace controls {
@@ -30,13 +30,9 @@ std::optional<std::vector<int>> digitsOf(const QString& text, QLatin1StringView 
     return digits;
 }
 
-QLatin1StringView separatorsOf(TTipo type) {
-    return type == TTipo::Cpf ? QLatin1StringView(" -.") : QLatin1StringView(" -./");
-}
+QLatin1StringView separatorsOf(TTipo type) { return type == TTipo::Cpf ? QLatin1StringView(" -.") : QLatin1StringView(" -./"); }
 
-bool allDigits(const QString& text) {
-    return std::all_of(text.begin(), text.end(), isAsciiDigit);
-}
+bool allDigits(const QString& text) { return std::all_of(text.begin(), text.end(), isAsciiDigit); }
 
 template <size_t N>
 int weightedDigit(const std::vector<int>& digits, const std::array<int, N>& weights) {
@@ -108,8 +104,8 @@ void TkvDBEdit::setVelmoriaOptions(const platform::ui::Persistent* Value) { FVel
 
 void TkvDBEdit::NumberRule(QChar& Key, const QString& current) {
     const ushort code = Key.unicode();
-    const bool allowed = code == platform::ui::kBackspaceChar || code == platform::ui::kEnterChar ||
-                         Key == QLatin1Char(',') || Key == QLatin1Char('.') || isAsciiDigit(Key);
+    const bool allowed = code == platform::ui::kBackspaceChar || code == platform::ui::kEnterChar || Key == QLatin1Char(',') ||
+                         Key == QLatin1Char('.') || isAsciiDigit(Key);
     if (!allowed) {
         Key = QChar();
         return;

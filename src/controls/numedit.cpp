@@ -5,8 +5,8 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
-#include <QMenu>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -18,9 +18,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/config/regional_settings.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/guard.h"
-#include "platform/config/regional_settings.h"
 #include "platform/ui/typed_keys.h"
 
 namespace controls {
@@ -151,10 +151,8 @@ QString TNumEdit::FixedText(long double value) const {
         if (digits[keep] >= '5') {
             int i = static_cast<int>(scaled.size()) - 1;
             for (; i >= 0 && scaled[static_cast<size_t>(i)] == '9'; --i) scaled[static_cast<size_t>(i)] = '0';
-            if (i >= 0)
-                ++scaled[static_cast<size_t>(i)];
-            else
-                scaled.insert(scaled.begin(), '1');
+            if (i >= 0) ++scaled[static_cast<size_t>(i)];
+            else scaled.insert(scaled.begin(), '1');
         }
     }
     const size_t firstNonZero = scaled.find_first_not_of('0');
@@ -182,9 +180,7 @@ QString TNumEdit::GroupedText(long double value) const {
     return fixed;
 }
 
-QString TNumEdit::EditText(long double value) const {
-    return FZeroEmpty && value == 0 ? QString() : FixedText(value);
-}
+QString TNumEdit::EditText(long double value) const { return FZeroEmpty && value == 0 ? QString() : FixedText(value); }
 
 QString TNumEdit::DisplayText() const { return DisplayFor(Value()); }
 
@@ -205,10 +201,8 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
     if (typed.isEmpty()) typed = platform::ui::typedCharacters(event);
     if (typed.isEmpty()) {
         // Not a character: navigation and editing keys belong to the edit.
-        if (key != 0)
-            QLineEdit::keyPressEvent(event);
-        else
-            event->accept();
+        if (key != 0) QLineEdit::keyPressEvent(event);
+        else event->accept();
         return;
     }
     event->accept();
@@ -235,8 +229,8 @@ void TNumEdit::FilterKey(QChar& Key) {
     const QChar sep = DecimalSeparator();
     if (Key == QLatin1Char(',') || Key == QLatin1Char('.')) Key = sep;
     const ushort code = Key.unicode();
-    bool allowed = code == kCopy || code == kBackspace || code == kPaste || code == kCut ||
-                   Key == QLatin1Char(',') || Key == QLatin1Char('-') || Key == QLatin1Char('.') || isAsciiDigit(Key);
+    bool allowed = code == kCopy || code == kBackspace || code == kPaste || code == kCut || Key == QLatin1Char(',') ||
+                   Key == QLatin1Char('-') || Key == QLatin1Char('.') || isAsciiDigit(Key);
     // Nothing may be typed in front of the minus sign.
     if (allowed && Value() < 0 && SelStart() == 0 && SelLength() == 0 && Key != QLatin1Char('-')) allowed = false;
     if (allowed && Key == sep && FDecimals == 0) allowed = false;
@@ -253,10 +247,8 @@ void TNumEdit::ToggleSign(QChar& Key) {
     const long double value = Value();
     QString t = text();
     const int oldLength = static_cast<int>(t.length());
-    if (value > 0)
-        t.prepend(QLatin1Char('-'));
-    else if (value < 0)
-        t.remove(0, 1);
+    if (value > 0) t.prepend(QLatin1Char('-'));
+    else if (value < 0) t.remove(0, 1);
     if (t != text()) setText(t);
     setCursorPosition(std::max(0, caret + static_cast<int>(t.length()) - oldLength));
     Key = QChar();
@@ -436,10 +428,8 @@ void TNumEdit::focusOutEvent(QFocusEvent* event) {
         fire(OnExit);
         return;
     }
-    if (OnOutOfRange)
-        fire(OnOutOfRange);
-    else
-        platform::ui::beep();
+    if (OnOutOfRange) fire(OnOutOfRange);
+    else platform::ui::beep();
     selectAll();
     FRefocusing = true;
     setFocus(Qt::OtherFocusReason);
@@ -467,12 +457,9 @@ QRect TNumEdit::DisplayTextRect() const {
     const int height = fm.height();
     const int right = area.x() + area.width();  // exclusive edge
     int x;
-    if (FAlignment == Qt::AlignLeft)
-        x = area.x() + kHorizontalMargin;
-    else if (FAlignment == Qt::AlignHCenter)
-        x = (area.x() + right - width) / 2;
-    else
-        x = right - width - kHorizontalMargin - 1;
+    if (FAlignment == Qt::AlignLeft) x = area.x() + kHorizontalMargin;
+    else if (FAlignment == Qt::AlignHCenter) x = (area.x() + right - width) / 2;
+    else x = right - width - kHorizontalMargin - 1;
     // Vertically where the edit puts its own text, so nothing jumps on focus.
     const int y = area.y() + (area.height() - height + 1) / 2;
     return QRect(x, y, width, height);

@@ -120,7 +120,7 @@ private:
     QRect textArea() const;
     // Whether `text`, and the number it shows unfocused, fit the field without scrolling.
     bool Fits(const QString& text) const;
-    QString EditText(long double value) const;  // fixed notation, or empty for a zero shown empty
+    QString EditText(long double value) const;    // fixed notation, or empty for a zero shown empty
     QString DisplayFor(long double value) const;  // what the unfocused control draws for `value`
 
     Qt::Alignment FAlignment = Qt::AlignRight;
@@ -129,8 +129,8 @@ private:
     long double FMinValue = 0;
     bool FShowSeparator = true;
     bool FZeroEmpty = false;
-    bool FEntered = false;           // the field was entered and not yet left
-    bool FRefocusing = false;        // putting the focus back after a refused exit
+    bool FEntered = false;             // the field was entered and not yet left
+    bool FRefocusing = false;          // putting the focus back after a refused exit
     bool FSelectOnMousePress = false;  // the focus came with this press
 
     // Q_PROPERTY access for layouts; the number itself keeps its full precision.

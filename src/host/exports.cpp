@@ -20,10 +20,8 @@ R213_EXPORT void R213_CALL DBSyncXE(int32_t, int32_t, const char* connectionText
     params.setValue("User_Name", text.value("USER NAME"));
     params.setValue("Password", text.value("PASSWORD"));
     const std::string company = text.value("DEFAULT COMPANY");
-    if (company.empty())
-        params.remove("DEFAULT COMPANY");
-    else
-        params.setValue("DEFAULT COMPANY", company);
+    if (company.empty()) params.remove("DEFAULT COMPANY");
+    else params.setValue("DEFAULT COMPANY", company);
     connection.open();
 }
 
@@ -41,8 +39,6 @@ R213_EXPORT void R213_CALL Ex_F_RControlePreEmbarqueV2(int32_t, uint8_t modal) {
     if (modal != 0) delete screen;
 }
 
-R213_EXPORT void R213_CALL LibExit(void) {
-    host::releaseModuleObjects();
-}
+R213_EXPORT void R213_CALL LibExit(void) { host::releaseModuleObjects(); }
 
 }  // extern "C"

@@ -2,17 +2,17 @@
 
 #include <QApplication>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
-#include <stdexcept>
 
 #include <semaphore.h>
 
 #include "platform/ui/translations.h"
+#include "src/host/database_driver.h"
 #include "src/mapping/mapping_registry.h"
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/search/pesquisa_global.h"
-#include "src/host/database_driver.h"
 #include "src/session/global_library.h"
 
 extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* library);
@@ -54,8 +54,7 @@ void startModule() {
         if (!QApplication::instance()) state->ownApplication = std::make_unique<QApplication>(appArgc, appArgv);
         else if (!qobject_cast<QApplication*>(QApplication::instance()))
             throw std::runtime_error("O programa hospedeiro não tem interface gráfica; as telas do módulo precisam dela");
-        else
-            QObject::connect(qApp, &QCoreApplication::aboutToQuit, state->quitWatcher.get(), [] { closeScreens(); });
+        else QObject::connect(qApp, &QCoreApplication::aboutToQuit, state->quitWatcher.get(), [] { closeScreens(); });
         // The platform's dialogs (printing, calendar) in the user's language.
         state->translations = std::make_unique<platform::ui::Translations>();
         installDatabaseDriver(session::loadModuleSettings().driver);
@@ -154,10 +153,8 @@ void endModule() {
     releaseModuleObjects();
     mapping::freeMappingRegistry();
     // Translators are Qt objects: once Qt is going away they are left alone.
-    if (qtStillRuns())
-        state->translations.reset();
-    else
-        (void)state->translations.release();
+    if (qtStillRuns()) state->translations.reset();
+    else (void)state->translations.release();
     state->ownApplication.reset();
     delete state;
     state = nullptr;

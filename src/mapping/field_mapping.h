@@ -13,8 +13,7 @@ enum TJSONTipoCampo { tpString, tpNumeric, tpInteger, tpBoolean, tpDate, tpDateT
 
 class TDeDadosParaJSON {
 public:
-    TDeDadosParaJSON(std::string ANomeColunaDataSet, std::string ANomeColunaAPI,
-                     TJSONTipoCampo ATipoDoCampoJSon);
+    TDeDadosParaJSON(std::string ANomeColunaDataSet, std::string ANomeColunaAPI, TJSONTipoCampo ATipoDoCampoJSon);
 
     const std::string& NomeColunaDataSet() const { return FNomeColunaDataSet; }
     const std::string& NomeColunaAPI() const { return FNomeColunaAPI; }

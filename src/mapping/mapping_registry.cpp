@@ -148,13 +148,10 @@ const ListSpec lists[] = {
     {&ListaCamposLadoCarcaca, ladoCarcaca},
 };
 
-void freeList(MappingList*& list)
-{
-    if (!list)
-        return;
+void freeList(MappingList*& list) {
+    if (!list) return;
     // Entry destructors cannot throw, so every entry is freed even if one were broken.
-    for (int i = 0; i < list->count(); ++i)
-        delete list->entry(i);
+    for (int i = 0; i < list->count(); ++i) delete list->entry(i);
     list->clear();
     delete list;
     list = nullptr;
@@ -162,10 +159,8 @@ void freeList(MappingList*& list)
 
 }  // namespace
 
-void buildMappingRegistry()
-{
-    if (ListaCamposLoteAbate)
-        return;
+void buildMappingRegistry() {
+    if (ListaCamposLoteAbate) return;
     createJsonSingletons();
     for (const ListSpec& spec : lists) {
         auto list = std::make_unique<MappingList>();
@@ -178,10 +173,8 @@ void buildMappingRegistry()
     }
 }
 
-void freeMappingRegistry()
-{
-    for (const ListSpec& spec : lists)
-        freeList(*spec.list);
+void freeMappingRegistry() {
+    for (const ListSpec& spec : lists) freeList(*spec.list);
     freeJsonSingletons();
 }
 

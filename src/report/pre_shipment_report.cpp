@@ -111,8 +111,7 @@ bool PreShipmentReport::registersServeReprint() {
     // On a further page of the same product the rows already read serve: the
     // register pipeline keeps them, and reopening would only fetch them again.
     return ppRelatorio.reprintingHeaders() && Q_Registros.active() &&
-           Q_Registros.paramByName("SEQUENCIAL_PRODUTO").asFloat() ==
-               Q_Relatorio.fieldByName("sequencial_produto").asFloat();
+           Q_Registros.paramByName("SEQUENCIAL_PRODUTO").asFloat() == Q_Relatorio.fieldByName("sequencial_produto").asFloat();
 }
 
 void PreShipmentReport::ppDetailBand2BeforePrint(Band&) {
@@ -264,9 +263,8 @@ void PreShipmentReport::buildLayout() {
         double x;
     };
     for (const Rule& v : {Rule{"ppLine4", 0}, Rule{"ppLine12", 57.679}, Rule{"ppLine3", 75.936}, Rule{"ppLine11", 114.829},
-                          Rule{"ppLine13", 148.409}, Rule{"ppLine5", 180.401}, Rule{"ppLine6", 197.334},
-                          Rule{"ppLine7", 216.120}, Rule{"ppLine8", 238.919}, Rule{"ppLine9", 258.498},
-                          Rule{"ppLine10", 282.840}}) {
+                          Rule{"ppLine13", 148.409}, Rule{"ppLine5", 180.401}, Rule{"ppLine6", 197.334}, Rule{"ppLine7", 216.120},
+                          Rule{"ppLine8", 238.919}, Rule{"ppLine9", 258.498}, Rule{"ppLine10", 282.840}}) {
         row.addLine(v.name, Line::Position::Left, v.x, 0, 0.265, 4.233).setWeightPt(0.75);
     }
     ppLine2 = &row.addLine("ppLine2", Line::Position::Bottom, 58.080, 0, 224.526, 0.265);
@@ -292,13 +290,12 @@ void PreShipmentReport::buildLayout() {
     styled(footer.addLabel("ppLabel4", QStringLiteral("Usuário:"), 98.046, 0.529, 10.583, 3.175), arial(8), Align::Right);
     styled(footer.addDataText("ppDBText4", "USUARIO", 109.423, 0.287, 46.038, 3.175), arial(8), Align::Left);
     styled(footer.addLabel("ppLabel22", QStringLiteral("Emissão:"), 231.781, 0.287, 11.642, 3.175), arial(8), Align::Left);
-    auto& when = styled(footer.addSystemVariable("ppSystemVariable2", SystemVariable::Variable::DateTime, 244.740, 0.529,
-                                                 22.225, 3.704),
-                        arial(8), Align::Left);
+    auto& when =
+        styled(footer.addSystemVariable("ppSystemVariable2", SystemVariable::Variable::DateTime, 244.740, 0.529, 22.225, 3.704),
+               arial(8), Align::Left);
     when.setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:mm"));
     // From page 100 on, "Page N" is wider than its box; it must still read whole.
-    styled(footer.addSystemVariable("ppSystemVariable3", SystemVariable::Variable::PageNumber, 271.257, 0.529, 11.113,
-                                    3.175),
+    styled(footer.addSystemVariable("ppSystemVariable3", SystemVariable::Variable::PageNumber, 271.257, 0.529, 11.113, 3.175),
            arial(8), Align::Right)
         .setClipsToBox(false);
 

@@ -7,8 +7,8 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
-#include "platform/reporting/report.h"
 #include "platform/reporting/dataset_pipeline.h"
+#include "platform/reporting/report.h"
 
 namespace report {
 

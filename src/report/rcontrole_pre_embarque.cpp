@@ -22,8 +22,7 @@ platform::data::DateTime localNow() {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
-    return platform::data::encodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()) +
-           t.msec() / 86400000.0;
+    return platform::data::encodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()) + t.msec() / 86400000.0;
 }
 
 namespace {

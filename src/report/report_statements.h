@@ -64,7 +64,8 @@ DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1;
 INSERT INTO TRIVA.CLAUSULA_IN ( CHAVE , NUMERO)
 select distinct 
        1 chave,  t.id_tabela_pcp numero
-)sql", kShipmentsOfTheDay, R"sql(
+)sql",
+                                                        kShipmentsOfTheDay, R"sql(
   and p.sequencial_pedido = decode(:sequencial_pedido, 0, p.sequencial_pedido, :sequencial_pedido)
   and ov.id_destino_abate = decode(:id_destino_abate, 0, ov.id_destino_abate, :id_destino_abate);
 

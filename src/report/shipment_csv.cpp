@@ -108,10 +108,9 @@ QByteArray shipmentCsv(PreShipmentReport& report) {
     Query& products = report.Q_Relatorio;
     Query& registers = report.Q_Registros;
     QString out;
-    addLine(out, {QStringLiteral("Linha"), QStringLiteral("Produto"), QStringLiteral("Descrição"),
-                  QStringLiteral("Pedido"), QStringLiteral("Registros Analisados"), QStringLiteral("Revisão do Registro"),
-                  QStringLiteral("No. Código de Rastreabilidade"),
-                  QStringLiteral("Animais / Meias Carcaças Desclassificadas"),
+    addLine(out, {QStringLiteral("Linha"), QStringLiteral("Produto"), QStringLiteral("Descrição"), QStringLiteral("Pedido"),
+                  QStringLiteral("Registros Analisados"), QStringLiteral("Revisão do Registro"),
+                  QStringLiteral("No. Código de Rastreabilidade"), QStringLiteral("Animais / Meias Carcaças Desclassificadas"),
                   QStringLiteral("Animais / Meias Carcaças Habilitadas"), QStringLiteral("Data de Produção"),
                   QStringLiteral("No. de Volumes"), QStringLiteral("Peso Líquido")});
     // As the report prints: the product's registers under each of its rows

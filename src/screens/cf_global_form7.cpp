@@ -118,8 +118,7 @@ void TCF_Global_Form7::closeEvent(QCloseEvent* event) {
 bool TCF_Global_Form7::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this || !isActiveWindow() || widget != QApplication::focusWidget())
-        return false;
+    if (!widget || widget->window() != this || !isActiveWindow() || widget != QApplication::focusWidget()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
     char16_t ch = 13;

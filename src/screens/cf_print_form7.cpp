@@ -31,8 +31,8 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget* owner) : TCF_Global_Form7(owner) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setClientSize(481, 199);
 
-    B_Visualiza = runButton(ToolBar1, "B_Visualiza", QStringLiteral("&Visualiza"),
-                            QStringLiteral("Exibir o relatório em vídeo"), 5);
+    B_Visualiza =
+        runButton(ToolBar1, "B_Visualiza", QStringLiteral("&Visualiza"), QStringLiteral("Exibir o relatório em vídeo"), 5);
     B_Imprime = runButton(ToolBar1, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), 70);
     Template_Separator2 = new QWidget(ToolBar1);
     Template_Separator2->setObjectName(QStringLiteral("Template_Separator2"));

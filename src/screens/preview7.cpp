@@ -3,12 +3,12 @@
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QFileInfo>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -18,12 +18,12 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/config/regional_settings.h"
 #include "platform/reporting/archive_device.h"
 #include "platform/reporting/report.h"
 #include "platform/ui/focus_marks.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/guard.h"
-#include "platform/config/regional_settings.h"
 #include "platform/ui/popup_menu.h"
 
 namespace screens {
@@ -222,10 +222,9 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     }
     layout->addWidget(ToolBar1);
 
-    B_Sair = captionButton(ToolBar1, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), 0,
-                           Glyph::Exit);
-    B_Imprime = captionButton(ToolBar1, "B_Imprime", QStringLiteral("&Imprime"),
-                              QStringLiteral("Imprimir o relatório"), 65, Glyph::Print);
+    B_Sair = captionButton(ToolBar1, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"), 0, Glyph::Exit);
+    B_Imprime = captionButton(ToolBar1, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"), 65,
+                              Glyph::Print);
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setFrameShape(QFrame::VLine);
@@ -259,8 +258,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
                                QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
-                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-                               QStringLiteral("150%")});
+                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%")});
     // The layout's 124 pixels fit its font; wider fonts get what the longest
     // entry needs, closed and in the list, and the groups right of it move on.
     AdrockComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -298,8 +296,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     NumEdit1->OnKeyDown = [this](QObject* s, int& key, Qt::KeyboardModifiers shift) { NumEdit1KeyDown(s, key, shift); };
     NumEdit1->installEventFilter(this);
     ppViewer1->setOnPageChange([this] { platform::ui::guarded(this, [this] { ppViewer1PageChange(ppViewer1); }); });
-    ppViewer1->setOnStatusChange(
-        [this] { platform::ui::guarded(this, [this] { ppViewer1StatusChange(ppViewer1); }); });
+    ppViewer1->setOnStatusChange([this] { platform::ui::guarded(this, [this] { ppViewer1StatusChange(ppViewer1); }); });
     // A slice laid out later on the event loop reports its error as a handler would.
     ppViewer1->setOnLayoutError(
         [this](std::exception_ptr error) { platform::ui::guarded(this, [error] { std::rethrow_exception(error); }); });
@@ -317,8 +314,8 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     using platform::ui::addMenuItem;
     using platform::ui::addMenuSeparator;
-    Imprime1 = addMenuItem(PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
-                           QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Imprime1Click(Imprime1); });
+    Imprime1 = addMenuItem(PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                           [this] { Imprime1Click(Imprime1); });
     N1 = addMenuSeparator(PopupMenu1, QStringLiteral("N1"));
     Irparapgina1 = addMenuItem(PopupMenu1, QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
                                QKeySequence(Qt::CTRL | Qt::Key_G), [this] { Irparapgina1Click(Irparapgina1); });
@@ -334,8 +331,7 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
     setTabOrder(NumEdit1, AdrockComboBox1);
     platform::ui::keepFocusMarksVisible(this);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 }
 
 TCF_Preview7::~TCF_Preview7() {
@@ -468,16 +464,12 @@ void TCF_Preview7::NumEdit1KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifi
             }
             break;
         case Qt::Key_Home:
-            if (onlyCtrl)
-                ppViewer1->firstPage();
-            else
-                vertical->setValue(0);
+            if (onlyCtrl) ppViewer1->firstPage();
+            else vertical->setValue(0);
             break;
         case Qt::Key_End:
-            if (onlyCtrl)
-                ppViewer1->lastPage();
-            else
-                vertical->setValue(bottom);
+            if (onlyCtrl) ppViewer1->lastPage();
+            else vertical->setValue(bottom);
             break;
         case Qt::Key_Up: vertical->setValue(vertical->value() - vertical->singleStep()); break;
         case Qt::Key_Down: vertical->setValue(vertical->value() + vertical->singleStep()); break;

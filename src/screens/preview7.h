@@ -15,8 +15,8 @@
 #include "platform/reporting/page_viewer.h"
 #include "platform/reporting/printer_device.h"
 #include "platform/ui/speed_button.h"
-#include "src/screens/preview_find_bar.h"
 #include "src/controls/numedit.h"
+#include "src/screens/preview_find_bar.h"
 
 namespace platform::reporting {
 class Report;

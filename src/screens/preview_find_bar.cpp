@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "platform/ui/guard.h"
 
@@ -114,10 +114,8 @@ void PreviewFindBar::open() {
         focusBeforeOpening_ = focused && !isAncestorOf(focused) ? focused : nullptr;
         turnedTo_ = 0;
         show();
-        if (viewer_->document().get() != searched_)
-            search();
-        else
-            showMatches();
+        if (viewer_->document().get() != searched_) search();
+        else showMatches();
     }
     textBox->setFocus(Qt::ShortcutFocusReason);
     textBox->selectAll();
@@ -134,9 +132,7 @@ void PreviewFindBar::dismiss() {
 void PreviewFindBar::findNext() { step(+1); }
 void PreviewFindBar::findPrevious() { step(-1); }
 
-PreviewFindBar::Place PreviewFindBar::here() const {
-    return {viewer_->absolutePageNo(), viewer_->verticalScrollBar()->value()};
-}
+PreviewFindBar::Place PreviewFindBar::here() const { return {viewer_->absolutePageNo(), viewer_->verticalScrollBar()->value()}; }
 
 void PreviewFindBar::search() {
     viewer_->finishGenerating();  // matches over the whole report
@@ -186,12 +182,9 @@ void PreviewFindBar::select(int index) {
 }
 
 void PreviewFindBar::showMatches() {
-    if (textBox->text().isEmpty())
-        countLabel->clear();
-    else if (matches_.empty())
-        countLabel->setText(QStringLiteral("Nenhuma ocorrência"));
-    else
-        countLabel->setText(QStringLiteral("%1 de %2").arg(current_ + 1).arg(matchCount()));
+    if (textBox->text().isEmpty()) countLabel->clear();
+    else if (matches_.empty()) countLabel->setText(QStringLiteral("Nenhuma ocorrência"));
+    else countLabel->setText(QStringLiteral("%1 de %2").arg(current_ + 1).arg(matchCount()));
     std::vector<PageViewer::Highlight> marks;
     if (isVisible()) {
         marks.reserve(matches_.size());

@@ -26,9 +26,7 @@ bool isNameCharacter(QChar c) {
 
 // A negative number in parentheses, so that it never joins a minus before
 // the parameter into "--", a comment to the end of the line.
-QString wholeNumber(long long n) {
-    return n < 0 ? QLatin1Char('(') + QString::number(n) + QLatin1Char(')') : QString::number(n);
-}
+QString wholeNumber(long long n) { return n < 0 ? QLatin1Char('(') + QString::number(n) + QLatin1Char(')') : QString::number(n); }
 
 // The value as the statement gets it: whole numbers (dates as their day
 // number), or a string literal; an empty result for a type written as is.
@@ -44,8 +42,8 @@ QString parameterText(const Param& param) {
             const double number = std::nearbyint(value.type() == VarType::Date ? value.toDateTime() : value.toDouble());
             // 2^63 itself is out of range; every double below it converts exactly.
             if (!(number >= -0x1p63 && number < 0x1p63))
-                throw platform::data::DataSetError("Parameter '" + param.name() + "' is not a whole number that fits: " +
-                                                   value.toString());
+                throw platform::data::DataSetError("Parameter '" + param.name() +
+                                                   "' is not a whole number that fits: " + value.toString());
             return wholeNumber(static_cast<long long>(number));
         }
         case ParamType::String: {
@@ -138,8 +136,7 @@ void TVelmoria::ExtraiParametros(const QString& S) {
         qsizetype j = i + 1;
         while (j < length) {
             const QChar c = S[j - 1];
-            if (c == QLatin1Char('\r') || c == QLatin1Char(' ') || c == QLatin1Char(')') || c == QLatin1Char(','))
-                break;
+            if (c == QLatin1Char('\r') || c == QLatin1Char(' ') || c == QLatin1Char(')') || c == QLatin1Char(',')) break;
             ++j;
         }
         FParams.CreateParam(S.mid(i, j - i - 1).trimmed().toStdString());
@@ -187,16 +184,12 @@ void TVelmoria::setReturn(platform::ui::Edit* Value) {
     // The edit may outlive the button: its own handlers then run alone.
     const QPointer<TkvPesquisa> button(FOwner);
     Value->OnExit = [button, saved = FSavedExit](QObject* sender) {
-        if (button)
-            button->VelmoriaOptions()->RetornoExit(sender);
-        else if (saved)
-            saved(sender);
+        if (button) button->VelmoriaOptions()->RetornoExit(sender);
+        else if (saved) saved(sender);
     };
     Value->OnKeyDown = [button, saved = FSavedKeyDown](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
-        if (button)
-            button->VelmoriaOptions()->RetornoKeyDown(sender, key, shift);
-        else if (saved)
-            saved(sender, key, shift);
+        if (button) button->VelmoriaOptions()->RetornoKeyDown(sender, key, shift);
+        else if (saved) saved(sender, key, shift);
     };
     QObject::connect(Value, &QObject::destroyed, FOwner, [this](QObject* gone) { forgetReturn(gone); });
 }
@@ -225,10 +218,8 @@ void TVelmoria::showDescription(const QString& text) {
 }
 
 void TVelmoria::BuscaDescricao() {
-    if (PesquisaBanco)
-        lookUpTypedCode();
-    else
-        showChosenDescription();
+    if (PesquisaBanco) lookUpTypedCode();
+    else showChosenDescription();
 }
 
 void TVelmoria::lookUpTypedCode() {
@@ -249,10 +240,8 @@ void TVelmoria::lookUpTypedCode() {
         return;
     }
     const QString message = FMsgNotFound;
-    if (FReturn)
-        FReturn->refuseExit([&] { platform::ui::showError(FReturn, message); });
-    else
-        platform::ui::showError(FOwner, message);
+    if (FReturn) FReturn->refuseExit([&] { platform::ui::showError(FReturn, message); });
+    else platform::ui::showError(FOwner, message);
     showDescription(message);
 }
 

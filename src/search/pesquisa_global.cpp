@@ -83,8 +83,8 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QWidget* owner)
     });
 }
 
-Variant TF_PesquisaGlobal7::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                 pgStyle Style, const std::string& OrderField) {
+Variant TF_PesquisaGlobal7::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                                 const std::string& OrderField) {
     useMainConnection(query);
     cdsMain.close();
     query.setSqlLines(markerStatement("SELECT * FROM (", SQL, ")", OrderField));
@@ -160,12 +160,10 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
             return;
         }
         const int flag = grid_->model()->columns().at(grdAtivo).field;
-        const bool active = pnlAtivo->isHidden() || flag < 0 || !cdsMain.active() ||
-                            cdsMain.valueAt(row, flag).toString() == "1";
+        const bool active = pnlAtivo->isHidden() || flag < 0 || !cdsMain.active() || cdsMain.valueAt(row, flag).toString() == "1";
         style.text = active ? QColor(Qt::black) : QColor(255, 0, 0);
     });
-    connectGuarded(grid_, &platform::ui::DataGridView::rowDoubleClicked, this,
-                   [this] { cxGrid1DBTableView1DblClick(); });
+    connectGuarded(grid_, &platform::ui::DataGridView::rowDoubleClicked, this, [this] { cxGrid1DBTableView1DblClick(); });
 
     pnlAtivo = new QFrame(this);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
@@ -195,12 +193,12 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QWidget* owner)
         bulkRow->addWidget(b);
         return b;
     };
-    b_SelecionarTodos = bulkButton(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"),
-                                   QStyle::SP_DialogYesButton);
-    b_DesmarcarTodos = bulkButton(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"),
-                                  QStyle::SP_DialogNoButton);
-    b_InverterSelecao = bulkButton(QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"),
-                                   QStyle::SP_BrowserReload);
+    b_SelecionarTodos =
+        bulkButton(QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"), QStyle::SP_DialogYesButton);
+    b_DesmarcarTodos =
+        bulkButton(QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"), QStyle::SP_DialogNoButton);
+    b_InverterSelecao =
+        bulkButton(QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"), QStyle::SP_BrowserReload);
     bulkRow->addStretch(1);
     connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
     connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
@@ -227,8 +225,8 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open() {
         const bool multi = p.utilizaMultiplasSelecao;
         pnlMultiplasSelecao->setVisible(multi);
         grid_->setColumnHidden(grdColunSelecionado, !multi);
-        const bool automaticActive = p.nomeCampoAtivo.empty() &&
-                                     QString::fromStdString(p.Sql).toUpper().contains(QStringLiteral("ATIVO"));
+        const bool automaticActive =
+            p.nomeCampoAtivo.empty() && QString::fromStdString(p.Sql).toUpper().contains(QStringLiteral("ATIVO"));
         if (automaticActive) p.nomeCampoAtivo = "ATIVO";
         MontaSQL();
         // The automatic rule applies only when the rows carry the column; a
@@ -238,10 +236,8 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open() {
         applyStyle(pgStyle::pgWordSearch);
         bindColumns();
         grid_->model()->setColumnCaption(grdColunSelecionado, QString());
-        if (ComboBox1->count() > 3)
-            grid_->fitColumnsToContent();
-        else
-            grid_->setAutoWidth(true);
+        if (ComboBox1->count() > 3) grid_->fitColumnsToContent();
+        else grid_->setAutoWidth(true);
         if (multi) {
             const int sel = ComboBox1->findText(QStringLiteral("SEL"), Qt::MatchFixedString);
             if (sel >= 0) ComboBox1->removeItem(sel);

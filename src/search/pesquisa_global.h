@@ -32,8 +32,8 @@ public:
 
     // The value of column ResultField (1-based) of the chosen row, Null on
     // cancel. A statement the server rejects raises DatabaseError here.
-    platform::data::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                 pgStyle Style, const std::string& OrderField);
+    platform::data::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                                 const std::string& OrderField);
 
     void B_LocalizaClick() override;
     // Orders the rows by the clicked column, on the server.

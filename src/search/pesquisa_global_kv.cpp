@@ -18,8 +18,7 @@ using platform::data::Variant;
 namespace {
 
 bool comparesAsNumber(FieldType type) {
-    return type == FieldType::ShortInt || type == FieldType::SmallInt || type == FieldType::Integer ||
-           type == FieldType::Float;
+    return type == FieldType::ShortInt || type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::Float;
 }
 
 // A number exactly as the local filter reads one: digits, one point, a sign in front.
@@ -78,8 +77,8 @@ void TF_PesquisaGlobal_kv::ExtraiCampos(const std::string& S) {
     Select_ = select.toStdString();
 }
 
-Variant TF_PesquisaGlobal_kv::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                   pgStyle Style, int PacketRecord, const std::string& OrderField) {
+Variant TF_PesquisaGlobal_kv::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                                   int PacketRecord, const std::string& OrderField) {
     packetRecords_ = PacketRecord;
     cdsPesquisa.setPacketRecords(PacketRecord);
     cdsPesquisa.close();
@@ -153,10 +152,8 @@ void TF_PesquisaGlobal_kv::Word_SearchChange() {
 
 void TF_PesquisaGlobal_kv::B_LocalizaClick() {
     platform::ui::WaitCursor wait;
-    if (pagedMode())
-        searchOnServer();
-    else
-        filterLocally();
+    if (pagedMode()) searchOnServer();
+    else filterLocally();
 }
 
 std::string TF_PesquisaGlobal_kv::localFilterText() const {
@@ -170,8 +167,9 @@ std::string TF_PesquisaGlobal_kv::localFilterText() const {
         const QString number = word.trimmed();
         // Only a number may stand bare in the filter; anything else is refused, not run.
         if (!isPlainNumber(number))
-            throw platform::data::FilterError(
-                QStringLiteral("“%1” não é um número válido para o campo “%2”").arg(number, ComboBox1->currentText()).toStdString());
+            throw platform::data::FilterError(QStringLiteral("“%1” não é um número válido para o campo “%2”")
+                                                  .arg(number, ComboBox1->currentText())
+                                                  .toStdString());
         return name + " = " + number.toStdString();
     }
     return name + " " + Predicado(op, word).toStdString();

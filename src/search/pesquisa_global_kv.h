@@ -42,8 +42,8 @@ public:
     // Shows the dialog modally and returns the value of column ResultField
     // (1-based) of the chosen row with its own type, or Null on cancel. A
     // statement the server rejects raises DatabaseError here, before showing.
-    platform::data::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                 pgStyle Style, int PacketRecord, const std::string& OrderField);
+    platform::data::Variant Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                                 int PacketRecord, const std::string& OrderField);
 
     // The predicate for an operator text and a word (see search_statement.h).
     static QString Predicado(const QString& operador, const QString& valor) { return search::Predicado(operador, valor); }

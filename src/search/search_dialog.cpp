@@ -26,9 +26,7 @@ using platform::ui::SpeedButton;
 
 namespace {
 
-bool isEnter(const QKeyEvent* key) {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
+bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
 // The word box's own menu answers Enter before the dialog's "OK" does.
 class WordBoxEnter : public QObject {
@@ -68,15 +66,13 @@ TSearchDialog::TSearchDialog(QWidget* owner, const Look& look) : QDialog(owner) 
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("ToolBar1"));
     B_OK = toolButton(toolbar_, QStringLiteral("B_OK"), QStringLiteral("&OK"), QStyle::SP_DialogApplyButton);
-    B_Cancela = toolButton(toolbar_, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                           QStyle::SP_DialogCancelButton);
+    B_Cancela = toolButton(toolbar_, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QStyle::SP_DialogCancelButton);
     toolbar_->addSeparator();
-    B_Localiza = toolButton(toolbar_, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                            QStyle::SP_FileDialogContentsView);
+    B_Localiza =
+        toolButton(toolbar_, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"), QStyle::SP_FileDialogContentsView);
     B_Localiza->setHint(QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
-    B_Tabela = toolButton(toolbar_, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"),
-                          QStyle::SP_FileDialogListView);
+    B_Tabela = toolButton(toolbar_, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"), QStyle::SP_FileDialogListView);
     // Kept for the layouts that name it; it has no action.
     toolbar_->actions().last()->setVisible(false);
     B_Tabela->setVisible(false);
@@ -167,21 +163,21 @@ void TSearchDialog::buildMenus() {
     using platform::ui::addMenuItem;
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = addMenuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"),
-                             QKeySequence(Qt::Key_F3), [this] { Pesquisar1Click(); });
+    Pesquisar1 = addMenuItem(PopupMenu1, QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), QKeySequence(Qt::Key_F3),
+                             [this] { Pesquisar1Click(); });
     platform::ui::addMenuSeparator(PopupMenu1, QStringLiteral("N1"));
     OK1 = addMenuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return),
                       [this] { OK1Click(); });
     OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = addMenuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"),
-                           QKeySequence(Qt::Key_Escape), [this] { Cancela1Click(); });
+    Cancela1 = addMenuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape),
+                           [this] { Cancela1Click(); });
     platform::ui::attachMenu(this, PopupMenu1);
     platform::ui::attachMenu(grid_->table(), PopupMenu1);
 
     PopupMenu2 = new QMenu(Word_Search);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = addMenuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
-                             QKeySequence(Qt::Key_Return), [this] { Localizar1Click(); });
+    Localizar1 = addMenuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("Localizar"), QKeySequence(Qt::Key_Return),
+                             [this] { Localizar1Click(); });
     Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Word_Search, &QWidget::customContextMenuRequested, PopupMenu2,
             [this](const QPoint& pos) { PopupMenu2->popup(Word_Search->mapToGlobal(pos)); });
@@ -208,8 +204,7 @@ CaseChoice TSearchDialog::caseChoice() const {
 std::string TSearchDialog::whereLine() const {
     const CaseChoice choice = caseChoice();
     const QString word = wordForCase(Word_Search->text(), choice);
-    return ("WHERE " + columnForCase(ComboBox1->currentText(), choice) + " " +
-            Predicado(ComboBox2->currentText(), word))
+    return ("WHERE " + columnForCase(ComboBox1->currentText(), choice) + " " + Predicado(ComboBox2->currentText(), word))
         .toStdString();
 }
 

@@ -71,7 +71,7 @@ public:
 protected:
     struct Look {
         QString gridName;
-        bool fieldLabels = true;   // "Campo", "Operador", "Procurar por" over the fields
+        bool fieldLabels = true;    // "Campo", "Operador", "Procurar por" over the fields
         bool stackedCases = false;  // case choices one under the other at the right
     };
     TSearchDialog(QWidget* owner, const Look& look);

@@ -23,11 +23,9 @@ bool isLine(const std::string& line, std::string_view marker) {
 }  // namespace
 
 const QStringList& operatorTexts() {
-    static const QStringList texts = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-                                      QStringLiteral("Contendo"), QStringLiteral("="),
-                                      QStringLiteral("<"),        QStringLiteral("<="),
-                                      QStringLiteral(">"),        QStringLiteral(">="),
-                                      QStringLiteral("<>")};
+    static const QStringList texts = {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+                                      QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+                                      QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
     return texts;
 }
 

@@ -14,8 +14,7 @@ namespace session {
 // A file-system error while opening, writing or closing a log file.
 class InOutError : public std::runtime_error {
 public:
-    InOutError(int errorCode, const std::string& message)
-        : std::runtime_error(message), errorCode_(errorCode) {}
+    InOutError(int errorCode, const std::string& message) : std::runtime_error(message), errorCode_(errorCode) {}
     // The operating system's error number (errno).
     int errorCode() const { return errorCode_; }
 
@@ -42,7 +41,7 @@ std::filesystem::path hostExecutableFolder();
 // one is readable by its owner and group only.
 void saveLog(const std::string& msg, const std::string& nome);
 // The same with the executable's folder and the clock given.
-void saveLog(const std::string& msg, const std::string& nome,
-             const std::filesystem::path& executableFolder, const LocalClock& clock);
+void saveLog(const std::string& msg, const std::string& nome, const std::filesystem::path& executableFolder,
+             const LocalClock& clock);
 
 }  // namespace session

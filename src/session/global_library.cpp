@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/config/regional_settings.h"
 #include "platform/data/number_text.h"
 #include "platform/data/query.h"
-#include "platform/config/regional_settings.h"
 #include "src/session/event_log.h"
 
 namespace session {
@@ -32,7 +32,9 @@ void checkRoleName(const std::string& text) {
 void checkRolePassword(const std::string& text) {
     bool ok = !text.empty();
     for (unsigned char c : text) ok = ok && c > ' ' && c != '"' && c != 0x7f;
-    if (!ok) throw std::runtime_error("A configuração da senha do papel do banco (role_password) falta ou contém aspas, espaço ou caractere de controle");
+    if (!ok)
+        throw std::runtime_error(
+            "A configuração da senha do papel do banco (role_password) falta ou contém aspas, espaço ou caractere de controle");
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 namespace session {
 
 struct ModuleSettings {
-    std::string roleName;      // [database] role          / R213_ROLE
+    std::string roleName;                       // [database] role          / R213_ROLE
     platform::config::SecretText rolePassword;  // [database] role_password / R213_ROLE_PASSWORD
-    std::string pdvUser;       // [database] pdv_user      / R213_PDV_USER
+    std::string pdvUser;                        // [database] pdv_user      / R213_PDV_USER
     platform::config::SecretText pdvPassword;   // [database] pdv_password  / R213_PDV_PASSWORD
     std::string driver;                         // [database] driver        / R213_DRIVER ("embedded" or "odbc")
 };

@@ -30,9 +30,7 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 // PostgreSQL refuses to run as root; the server then runs as "nobody".
-std::string asServerUser(const std::string& command) {
-    return geteuid() == 0 ? "runuser -u nobody -- " + command : command;
-}
+std::string asServerUser(const std::string& command) { return geteuid() == 0 ? "runuser -u nobody -- " + command : command; }
 
 void run(const std::string& command, const std::string& outputFile) {
     if (std::system((command + " >" + outputFile + " 2>&1").c_str()) != 0)
@@ -51,7 +49,7 @@ std::string madeUpPassword() {
 }  // namespace
 
 const std::vector<std::string>& boxColumns() {
-    static const std::vector<std::string> columns = {"id_lote_entrada",    "codigo_empresa", "id_tabela_pcp",
+    static const std::vector<std::string> columns = {"id_lote_entrada",    "codigo_empresa",     "id_tabela_pcp",
                                                      "id_item_tabela_pcp", "sequencial_produto", "peso",
                                                      "data_impressa",      "id_item_pedido_lote"};
     return columns;
@@ -71,10 +69,13 @@ std::vector<platform::data::Variant> boxRow(int64_t i) {
 }
 
 void PostgresServer::addBoxes(int count) const {
-    runSql("INSERT INTO triva_pcp.lote_entrada SELECT i, 1 + i % 3, 1 + i % 50, i, 10 + i % 7, 1 + (i % 40000) / 1000.0,"
-           " TIMESTAMP '2024-01-01' + (i % 90) * INTERVAL '1 day' + (i % 86400) * INTERVAL '1 second',"
-           " CASE WHEN i % 7 = 0 THEN NULL ELSE i END FROM generate_series(1, " + std::to_string(count) + ") AS i;"
-           " ANALYZE triva_pcp.lote_entrada;");
+    runSql(
+        "INSERT INTO triva_pcp.lote_entrada SELECT i, 1 + i % 3, 1 + i % 50, i, 10 + i % 7, 1 + (i % 40000) / 1000.0,"
+        " TIMESTAMP '2024-01-01' + (i % 90) * INTERVAL '1 day' + (i % 86400) * INTERVAL '1 second',"
+        " CASE WHEN i % 7 = 0 THEN NULL ELSE i END FROM generate_series(1, " +
+        std::to_string(count) +
+        ") AS i;"
+        " ANALYZE triva_pcp.lote_entrada;");
 }
 
 std::string postgresBin() {
@@ -116,28 +117,26 @@ PostgresServer::PostgresServer() : password_(madeUpPassword()) {
     started_ = true;
     // The driver's settings of our own: the system's turn its communication
     // log on, which would write into the system's temporary folder.
-    writeFile(dir + "/odbcinst.ini",
-              "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\nCommLog=0\nDebug=0\n");
+    writeFile(dir + "/odbcinst.ini", "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\nCommLog=0\nDebug=0\n");
     setenv("ODBCSYSINI", dir.c_str(), 1);
     run(bin + "/psql -X -q -v ON_ERROR_STOP=1 -h " + dir + " -U " + kOwner + " -d postgres -c 'CREATE DATABASE plant'",
         dir + "/psql.out");
     runSql(plantSchemaForPostgres() + "CREATE ROLE " + user_ + " LOGIN PASSWORD '" + password_ + "';\n" +
            "GRANT USAGE ON SCHEMA triva, triva_fis, triva_pec, triva_pcp, triva_ven TO " + user_ + ";\n" +
            "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public, triva, triva_fis, triva_pec, "
-           "triva_pcp, triva_ven TO " + user_ + ";\n");
+           "triva_pcp, triva_ven TO " +
+           user_ + ";\n");
 }
 
 PostgresServer::~PostgresServer() {
     if (!started_) return;
     const std::string& dir = dir_.path();
-    std::system((asServerUser(postgresBin() + "/pg_ctl -D " + dir + "/data -m immediate -w stop") + " >" + dir +
-                 "/stop.out 2>&1")
+    std::system((asServerUser(postgresBin() + "/pg_ctl -D " + dir + "/data -m immediate -w stop") + " >" + dir + "/stop.out 2>&1")
                     .c_str());
 }
 
 std::string PostgresServer::connectionString() const {
-    return "Driver={PostgreSQL Unicode};Servername=" + dir_.path() +
-           ";Port=5432;Database=plant";
+    return "Driver={PostgreSQL Unicode};Servername=" + dir_.path() + ";Port=5432;Database=plant";
 }
 
 std::string PostgresServer::psqlCommand() const {

@@ -42,10 +42,8 @@ void TestDatabase::configure(platform::data::Connection& connection, const std::
     p.setValue("Database", path);
     p.setValue("User_Name", user);
     p.setValue("Password", password);
-    if (defaultCompany.empty())
-        p.remove("DEFAULT COMPANY");
-    else
-        p.setValue("DEFAULT COMPANY", defaultCompany);
+    if (defaultCompany.empty()) p.remove("DEFAULT COMPANY");
+    else p.setValue("DEFAULT COMPANY", defaultCompany);
 }
 
 std::string TestDatabase::connectionText(const std::string& defaultCompany) const {
@@ -64,7 +62,8 @@ const std::string& TestDatabase::passwordOf(const std::string& account) const {
 }
 
 std::unique_ptr<platform::data::DriverSession> TestDatabase::session(const std::string& account, bool role) const {
-    auto s = platform::data::findDriver("Ora")->connect({{"DATABASE", path}, {"USER_NAME", account}, {"PASSWORD", passwordOf(account)}});
+    auto s = platform::data::findDriver("Ora")->connect(
+        {{"DATABASE", path}, {"USER_NAME", account}, {"PASSWORD", passwordOf(account)}});
     if (role) s->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + rolePassword, {});
     return s;
 }
@@ -103,8 +102,8 @@ TestDatabase makeSmallPlant(const TempDir& dir) {
     auto empresa = writer.prepare("triva_fis.empresa", {"codigo_empresa", "razao_social", "cidade", "uf", "sif"});
     empresa.row({Variant(int64_t{1}), Variant("FRIGORÍFICO ALFA LTDA"), Variant("BARRA DO GARÇAS"), Variant("MT"),
                  Variant(int64_t{1234})});
-    empresa.row({Variant(int64_t{5}), Variant("BETA ALIMENTOS S/A"), Variant("ARAGUAÍNA"), Variant("TO"),
-                 Variant(int64_t{4321})});
+    empresa.row(
+        {Variant(int64_t{5}), Variant("BETA ALIMENTOS S/A"), Variant("ARAGUAÍNA"), Variant("TO"), Variant(int64_t{4321})});
     auto destino = writer.prepare("triva_pec.destino_abate", {"id_destino_abate", "descricao", "sigla"});
     destino.row({Variant(int64_t{1}), Variant("UNIÃO EUROPÉIA"), Variant("UE")});
     destino.row({Variant(int64_t{2}), Variant("CHINA"), Variant("CN")});
@@ -135,36 +134,42 @@ void addShipmentDay(const TestDatabase& db) {
         pedido.row({n(p), n(1), day});
         container.row({n(p), n(p == 102 ? 2 : 1), n(p), Variant("CONT-" + std::to_string(p))});
     }
-    auto item = w.prepare("triva_ven.item_pedido", {"sequencial_item_pedido", "sequencial_pedido", "sequencial_produto", "quantidade"});
+    auto item =
+        w.prepare("triva_ven.item_pedido", {"sequencial_item_pedido", "sequencial_pedido", "sequencial_produto", "quantidade"});
     item.row({n(1), n(100), n(10), n(2)});
     item.row({n(2), n(101), n(10), n(1)});
     item.row({n(3), n(101), n(11), n(1)});
     item.row({n(4), n(102), n(11), n(1)});
-    auto ipl = w.prepare("triva_ven.item_pedido_lote", {"id_item_pedido_lote", "sequencial_item_pedido", "sequencial_produto", "peso"});
+    auto ipl =
+        w.prepare("triva_ven.item_pedido_lote", {"id_item_pedido_lote", "sequencial_item_pedido", "sequencial_produto", "peso"});
     ipl.row({n(1), n(1), n(10), Variant(10.5)});
     ipl.row({n(2), n(1), n(10), Variant(20.25)});
     ipl.row({n(3), n(2), n(10), Variant(5.0)});
     ipl.row({n(4), n(3), n(11), Variant(7.0)});
     ipl.row({n(5), n(4), n(11), Variant(3.0)});
     w.prepare("triva_pcp.tabela_pcp", {"id_tabela_pcp", "codigo_empresa", "data_producao"}).row({n(1), n(1), printed});
-    w.prepare("triva_pcp.item_tabela_pcp", {"id_item_tabela_pcp", "id_tabela_pcp", "sequencial_produto", "data_abate", "rastreabilidade"})
+    w.prepare("triva_pcp.item_tabela_pcp",
+              {"id_item_tabela_pcp", "id_tabela_pcp", "sequencial_produto", "data_abate", "rastreabilidade"})
         .row({n(1), n(1), n(10), slaughter, Variant("TRC-1")});
     w.prepare("triva_pcp.ordem_producao", {"id_ordem_producao", "id_tabela_pcp", "codigo_empresa"}).row({n(1), n(1), n(1)});
     auto lote = w.prepare("triva_pcp.lote_entrada", {"id_lote_entrada", "codigo_empresa", "id_tabela_pcp", "id_item_tabela_pcp",
                                                      "sequencial_produto", "peso", "data_impressa", "id_item_pedido_lote"});
     // The entry lot weighed at deboning, then the boxes.
     lote.row({n(900), n(1), n(1), n(1), none, Variant(250.0), printed, none});
-    const struct { int64_t id, product; double kg; int64_t ipl; } boxes[] = {
-        {1, 10, 10.5, 1}, {2, 10, 20.25, 2}, {3, 10, 5.0, 3}, {4, 11, 7.0, 4}, {5, 11, 3.0, 5}, {6, 10, 8.0, 0}};
+    const struct {
+        int64_t id, product;
+        double kg;
+        int64_t ipl;
+    } boxes[] = {{1, 10, 10.5, 1}, {2, 10, 20.25, 2}, {3, 10, 5.0, 3}, {4, 11, 7.0, 4}, {5, 11, 3.0, 5}, {6, 10, 8.0, 0}};
     for (const auto& b : boxes)
         lote.row({n(b.id), n(1), n(1), n(1), n(b.product), Variant(b.kg), printed, b.ipl ? n(b.ipl) : none});
     w.prepare("triva_pec.pesagem_desossa", {"id_pesagem_desossa", "id_ordem_producao", "id_lote_entrada", "peso", "data_pesagem"})
         .row({n(1), n(1), n(900), Variant(250.0), printed});
     w.prepare("triva_pec.lote_abate", {"id_lote_abate", "codigo_empresa", "data_abate", "numero_lote", "id_destino_abate"})
         .row({n(1), n(1), slaughter, n(7), n(1)});
-    auto reg = w.prepare("triva_pec.registro_abate", {"id_registro_abate", "id_lote_abate", "codigo_empresa", "data_abate", "sequencia",
-                                                      "id_destino_abate", "procedencia_curral", "procedencia_calha",
-                                                      "procedencia_final", "procedencia_camara"});
+    auto reg = w.prepare("triva_pec.registro_abate",
+                         {"id_registro_abate", "id_lote_abate", "codigo_empresa", "data_abate", "sequencia", "id_destino_abate",
+                          "procedencia_curral", "procedencia_calha", "procedencia_final", "procedencia_camara"});
     reg.row({n(1), n(1), n(1), slaughter, n(1), n(1), n(1), n(1), n(1), n(1)});
     reg.row({n(2), n(1), n(1), slaughter, n(2), n(1), n(1), n(2), n(2), n(2)});
     auto quarteio = w.prepare("triva_pcp.quarteio", {"id_quarteio", "id_lote_entrada", "id_registro_abate"});
@@ -193,10 +198,12 @@ void addLargeShipment(const TestDatabase& db) {
         .row({n(12), n(1200), n(12), n(kLargeBoxes)});
     w.prepare("triva_pcp.tabela_pcp", {"id_tabela_pcp", "codigo_empresa", "data_producao"})
         .row({n(2), n(1), Variant::date(encodeDate(2024, 1, 1))});
-    w.prepare("triva_pcp.item_tabela_pcp", {"id_item_tabela_pcp", "id_tabela_pcp", "sequencial_produto", "data_abate", "rastreabilidade"})
+    w.prepare("triva_pcp.item_tabela_pcp",
+              {"id_item_tabela_pcp", "id_tabela_pcp", "sequencial_produto", "data_abate", "rastreabilidade"})
         .row({n(2), n(2), n(12), slaughter, Variant("TRC-2")});
     w.prepare("triva_pcp.ordem_producao", {"id_ordem_producao", "id_tabela_pcp", "codigo_empresa"}).row({n(2), n(2), n(1)});
-    auto ipl = w.prepare("triva_ven.item_pedido_lote", {"id_item_pedido_lote", "sequencial_item_pedido", "sequencial_produto", "peso"});
+    auto ipl =
+        w.prepare("triva_ven.item_pedido_lote", {"id_item_pedido_lote", "sequencial_item_pedido", "sequencial_produto", "peso"});
     auto lote = w.prepare("triva_pcp.lote_entrada", {"id_lote_entrada", "codigo_empresa", "id_tabela_pcp", "id_item_tabela_pcp",
                                                      "sequencial_produto", "peso", "data_impressa", "id_item_pedido_lote"});
     lote.row({n(901), n(1), n(2), n(2), none, Variant(9000.0), Variant::date(encodeDate(2024, 1, 1)), none});
@@ -205,16 +212,16 @@ void addLargeShipment(const TestDatabase& db) {
         const double kg = i == 0 ? 15.678 : 10.0;
         const int64_t id = 10000 + i;
         ipl.row({n(id), n(12), n(12), Variant(kg)});
-        lote.row({n(id), n(1), n(2), n(2), n(12), Variant(kg),
-                  Variant::date(encodeDate(2024, 1, 1) + i % kLargePrintDays), n(id)});
+        lote.row(
+            {n(id), n(1), n(2), n(2), n(12), Variant(kg), Variant::date(encodeDate(2024, 1, 1) + i % kLargePrintDays), n(id)});
     }
     w.prepare("triva_pec.pesagem_desossa", {"id_pesagem_desossa", "id_ordem_producao", "id_lote_entrada", "peso", "data_pesagem"})
         .row({n(2), n(2), n(901), Variant(9000.0), Variant::date(encodeDate(2024, 1, 1))});
     w.prepare("triva_pec.lote_abate", {"id_lote_abate", "codigo_empresa", "data_abate", "numero_lote", "id_destino_abate"})
         .row({n(2), n(1), slaughter, n(8), n(2)});
-    w.prepare("triva_pec.registro_abate", {"id_registro_abate", "id_lote_abate", "codigo_empresa", "data_abate", "sequencia",
-                                           "id_destino_abate", "procedencia_curral", "procedencia_calha",
-                                           "procedencia_final", "procedencia_camara"})
+    w.prepare("triva_pec.registro_abate",
+              {"id_registro_abate", "id_lote_abate", "codigo_empresa", "data_abate", "sequencia", "id_destino_abate",
+               "procedencia_curral", "procedencia_calha", "procedencia_final", "procedencia_camara"})
         .row({n(3), n(2), n(1), slaughter, n(1), n(2), n(2), n(2), n(2), n(2)});
     w.prepare("triva_pcp.quarteio", {"id_quarteio", "id_lote_entrada", "id_registro_abate"}).row({n(3), n(901), n(3)});
     w.commit();
@@ -259,20 +266,25 @@ TestDatabase makeServerPlant(const TempDir& dir) {
     auto inv = w.prepare("triva_ven.invoice", {"id_invoice", "id_ordem_venda", "numero_invoice", "data_emissao"});
     auto cont = w.prepare("triva_ven.container", {"id_container", "id_invoice", "sequencial_pedido", "numero_container"});
     auto ped = w.prepare("triva_ven.pedido", {"sequencial_pedido", "codigo_empresa", "data_faturamento"});
-    struct Order { int order, dest, y, m, d; };
-    for (const Order& o : {Order{10, 2, 2024, 3, 5}, Order{11, 2, 2024, 3, 5}, Order{12, 3, 2024, 3, 5}, Order{13, 2, 2024, 3, 6}}) {
+    struct Order {
+        int order, dest, y, m, d;
+    };
+    for (const Order& o :
+         {Order{10, 2, 2024, 3, 5}, Order{11, 2, 2024, 3, 5}, Order{12, 3, 2024, 3, 5}, Order{13, 2, 2024, 3, 6}}) {
         ov.row({i64(1000 + o.order), i64(5), i64(o.dest)});
         inv.row({i64(o.order), i64(1000 + o.order), Variant("INV-" + std::to_string(o.order)), day(o.y, o.m, o.d)});
         cont.row({i64(o.order), i64(o.order), i64(o.order), Variant("CONT-" + std::to_string(o.order))});
         ped.row({i64(o.order), i64(5), day(o.y, o.m, o.d)});
     }
-    auto ip = w.prepare("triva_ven.item_pedido", {"sequencial_item_pedido", "sequencial_pedido", "sequencial_produto", "quantidade"});
+    auto ip =
+        w.prepare("triva_ven.item_pedido", {"sequencial_item_pedido", "sequencial_pedido", "sequencial_produto", "quantidade"});
     ip.row({i64(1), i64(10), i64(100), i64(2)});
     ip.row({i64(2), i64(10), i64(200), i64(1)});
     ip.row({i64(3), i64(11), i64(100), i64(1)});
     ip.row({i64(4), i64(12), i64(200), i64(1)});
     ip.row({i64(5), i64(13), i64(100), i64(2)});
-    auto ipl = w.prepare("triva_ven.item_pedido_lote", {"id_item_pedido_lote", "sequencial_item_pedido", "sequencial_produto", "peso"});
+    auto ipl =
+        w.prepare("triva_ven.item_pedido_lote", {"id_item_pedido_lote", "sequencial_item_pedido", "sequencial_produto", "peso"});
     ipl.row({i64(1), i64(1), i64(100), num(10.5)});
     ipl.row({i64(2), i64(1), i64(100), num(11.0)});
     ipl.row({i64(3), i64(2), i64(200), num(20.25)});
@@ -285,7 +297,8 @@ TestDatabase makeServerPlant(const TempDir& dir) {
     tab.row({i64(7), i64(5), day(2024, 3, 1)});
     tab.row({i64(8), i64(5), day(2024, 3, 2)});
     tab.row({i64(9), i64(5), day(2024, 3, 3)});
-    auto item = w.prepare("triva_pcp.item_tabela_pcp", {"id_item_tabela_pcp", "id_tabela_pcp", "sequencial_produto", "data_abate", "rastreabilidade"});
+    auto item = w.prepare("triva_pcp.item_tabela_pcp",
+                          {"id_item_tabela_pcp", "id_tabela_pcp", "sequencial_produto", "data_abate", "rastreabilidade"});
     item.row({i64(71), i64(7), i64(100), day(2024, 2, 28), txt("R71")});
     item.row({i64(72), i64(7), i64(200), day(2024, 2, 28), txt("R72")});
     item.row({i64(81), i64(8), i64(100), day(2024, 2, 29), txt("R81")});
@@ -293,7 +306,12 @@ TestDatabase makeServerPlant(const TempDir& dir) {
     item.row({i64(91), i64(9), i64(100), day(2024, 3, 1), txt("R91")});
     auto lote = w.prepare("triva_pcp.lote_entrada", {"id_lote_entrada", "codigo_empresa", "id_tabela_pcp", "id_item_tabela_pcp",
                                                      "sequencial_produto", "peso", "data_impressa", "id_item_pedido_lote"});
-    struct Box { int id, table, item, product; double weight; int printDay; int ipl; };
+    struct Box {
+        int id, table, item, product;
+        double weight;
+        int printDay;
+        int ipl;
+    };
     for (const Box& b : {Box{501, 7, 71, 100, 10.5, 1, 1}, Box{502, 7, 71, 100, 11.0, 1, 2}, Box{503, 7, 72, 200, 20.25, 1, 3},
                          Box{504, 8, 81, 100, 21.5, 2, 4}, Box{505, 8, 82, 200, 1000.0, 2, 5}, Box{506, 9, 91, 100, 9.0, 3, 6},
                          Box{507, 7, 71, 100, 1234.5, 1, 0}, Box{508, 7, 71, 100, 5.0, 4, 0}, Box{509, 7, 71, 100, 2.0, 1, 7}})
@@ -306,7 +324,8 @@ TestDatabase makeServerPlant(const TempDir& dir) {
     op.row({i64(70), i64(7), i64(5)});
     op.row({i64(80), i64(8), i64(5)});
     op.row({i64(90), i64(9), i64(5)});
-    auto pd = w.prepare("triva_pec.pesagem_desossa", {"id_pesagem_desossa", "id_ordem_producao", "id_lote_entrada", "peso", "data_pesagem"});
+    auto pd = w.prepare("triva_pec.pesagem_desossa",
+                        {"id_pesagem_desossa", "id_ordem_producao", "id_lote_entrada", "peso", "data_pesagem"});
     pd.row({i64(1), i64(70), i64(601), num(150.0), day(2024, 3, 1)});
     pd.row({i64(2), i64(70), i64(601), num(150.0), day(2024, 3, 1)});
     pd.row({i64(3), i64(80), i64(602), num(300.0), day(2024, 3, 2)});
@@ -316,14 +335,17 @@ TestDatabase makeServerPlant(const TempDir& dir) {
     q.row({i64(2), i64(601), i64(1002)});
     q.row({i64(3), i64(602), i64(1003)});
     q.row({i64(4), i64(603), i64(1004)});
-    auto la = w.prepare("triva_pec.lote_abate", {"id_lote_abate", "codigo_empresa", "data_abate", "numero_lote", "id_destino_abate"});
+    auto la =
+        w.prepare("triva_pec.lote_abate", {"id_lote_abate", "codigo_empresa", "data_abate", "numero_lote", "id_destino_abate"});
     la.row({i64(40), i64(5), day(2024, 2, 28), i64(1), i64(2)});
     la.row({i64(41), i64(5), day(2024, 2, 29), i64(2), i64(2)});
     la.row({i64(42), i64(5), day(2024, 3, 1), i64(3), i64(2)});
-    auto reg = w.prepare("triva_pec.registro_abate", {"id_registro_abate", "id_lote_abate", "codigo_empresa", "data_abate", "sequencia",
-                                                      "id_destino_abate", "procedencia_curral", "procedencia_calha",
-                                                      "procedencia_final", "procedencia_camara"});
-    struct Reg { int id, lot, d, curral, calha, fin, camara; };
+    auto reg = w.prepare("triva_pec.registro_abate",
+                         {"id_registro_abate", "id_lote_abate", "codigo_empresa", "data_abate", "sequencia", "id_destino_abate",
+                          "procedencia_curral", "procedencia_calha", "procedencia_final", "procedencia_camara"});
+    struct Reg {
+        int id, lot, d, curral, calha, fin, camara;
+    };
     // fin 0 stands for a null final qualification.
     for (const Reg& r : {Reg{1001, 40, 28, 2, 2, 2, 2}, Reg{1002, 40, 28, 2, 1, 1, 2}, Reg{1005, 40, 28, 3, 2, 2, 2},
                          Reg{1006, 40, 28, 3, 3, 3, 1}, Reg{1003, 41, 29, 5, 5, 0, 5}, Reg{1004, 42, 1, 2, 2, 2, 2}})
@@ -333,10 +355,8 @@ TestDatabase makeServerPlant(const TempDir& dir) {
     return db;
 }
 
-
 Variant day(int y, int m, int d) { return Variant::date(platform::data::encodeDate(y, m, d)); }
 Variant i64(int64_t v) { return Variant(v); }
-
 
 Rows fetch(platform::data::DriverSession& s, const std::string& sql, const platform::data::ParamValues& params) {
     auto c = s.open(sql, params);

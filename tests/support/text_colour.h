@@ -11,9 +11,7 @@
 
 namespace testsupport {
 
-inline QColor effectiveTextColour(const QWidget& widget) {
-    return widget.palette().color(widget.foregroundRole());
-}
+inline QColor effectiveTextColour(const QWidget& widget) { return widget.palette().color(widget.foregroundRole()); }
 
 // True when some pixel of the widget's picture is clearly blue. Navy strokes
 // smoothed into a grey background stay blue; black ones turn grey.

@@ -69,8 +69,8 @@ double timeBareOdbc(const testsupport::PostgresServer& pg, int expectedRows) {
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     std::string text = platform::data::odbc::connectionString(
         {{"DATABASE", pg.connectionString()}, {"USER_NAME", pg.user()}, {"PASSWORD", pg.password()}});
-    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQLSMALLINT(text.size()),
-                                        nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQLSMALLINT(text.size()), nullptr,
+                                        0, nullptr, SQL_DRIVER_NOPROMPT))) {
         std::fprintf(stderr, "bare ODBC connect failed\n");
         std::exit(1);
     }
@@ -87,10 +87,8 @@ double timeBareOdbc(const testsupport::PostgresServer& pg, int expectedRows) {
     SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kStatement)), SQL_NTS);
     for (SQLUSMALLINT c = 0; c < kColumns; ++c) {
         if (c == 6)
-            SQLBindCol(st, c + 1, SQL_C_TYPE_TIMESTAMP, stamps.data(), sizeof(SQL_TIMESTAMP_STRUCT),
-                       &indicators[c * kBlock]);
-        else
-            SQLBindCol(st, c + 1, SQL_C_DOUBLE, &numbers[c * kBlock], sizeof(double), &indicators[c * kBlock]);
+            SQLBindCol(st, c + 1, SQL_C_TYPE_TIMESTAMP, stamps.data(), sizeof(SQL_TIMESTAMP_STRUCT), &indicators[c * kBlock]);
+        else SQLBindCol(st, c + 1, SQL_C_DOUBLE, &numbers[c * kBlock], sizeof(double), &indicators[c * kBlock]);
     }
     int rows = 0;
     double checksum = 0;
@@ -161,7 +159,7 @@ int main(int argc, char** argv) {
     const double bestPsql = bestPsqlTime(pg, runs + 1);
     double bestBare = 1e300;
     for (int i = 0; i < runs + 1; ++i) bestBare = std::min(bestBare, timeBareOdbc(pg, rows));
-    std::printf("rows\t%d\nodbc_data_layer_ms\t%.1f\nbare_odbc_ms\t%.1f\npsql_ms\t%.1f\nratio\t%.2f\t(target <= 2.00)\n",
-                rows, bestOdbc, bestBare, bestPsql, bestOdbc / bestPsql);
+    std::printf("rows\t%d\nodbc_data_layer_ms\t%.1f\nbare_odbc_ms\t%.1f\npsql_ms\t%.1f\nratio\t%.2f\t(target <= 2.00)\n", rows,
+                bestOdbc, bestBare, bestPsql, bestOdbc / bestPsql);
     return 0;
 }

@@ -3,10 +3,10 @@
 //
 //   bench_report_layout [pages...]      (default: 1000 2000)
 
+#include "bench/platform/reporting/plain_pdf_reference.h"
 #include "platform/reporting/page_painter.h"
 #include "platform/reporting/pdf_device.h"
 #include "platform/reporting/report.h"
-#include "bench/platform/reporting/plain_pdf_reference.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,8 +35,8 @@ constexpr int kRowsPerProduct = 330;  // about nine pages per product
 struct Bench {
     MemoryPipeline main{{"AGRUPAMENTO", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "QUANTIDADE_CAIXA_TOTAL", "PESO_TOTAL",
                          "SEQUENCIAL_PEDIDO", "ESTABELECIMENTO", "TITULO_RELATORIO", "USUARIO"}};
-    MemoryPipeline registers{{"TIPO_RELATORIO", "DESCRICAO_TIPO", "REVISAO_REGISTRO", "CODIGO_RASTREABILIDADE",
-                              "DATA_PRODUCAO", "VOLUMES", "PESO_LIQUIDO", "HABILITADO", "NAO_HABILITADO"}};
+    MemoryPipeline registers{{"TIPO_RELATORIO", "DESCRICAO_TIPO", "REVISAO_REGISTRO", "CODIGO_RASTREABILIDADE", "DATA_PRODUCAO",
+                              "VOLUMES", "PESO_LIQUIDO", "HABILITADO", "NAO_HABILITADO"}};
     std::vector<std::vector<Variant>> registerRows;
     Report report;
     Label* title = nullptr;
@@ -45,9 +45,8 @@ struct Bench {
     QString oldKind;
 
     explicit Bench(int products) {
-        static const char* kinds[] = {"Escala de Abate", "Sangria em Trilho", "Resumo de Abate",
-                                      "Verificação de\rPH", "Produção Desossa", "Conferência Expedição",
-                                      "PSO/\rPHS"};
+        static const char* kinds[] = {"Escala de Abate",  "Sangria em Trilho",     "Resumo de Abate", "Verificação de\rPH",
+                                      "Produção Desossa", "Conferência Expedição", "PSO/\rPHS"};
         for (int p = 0; p < products; ++p)
             main.appendRow({Variant(p + 1), Variant(int64_t(10000 + p)), Variant("CORTE BOVINO " + std::to_string(p)),
                             Variant(int64_t(1000 + 37 * p)), Variant(12345.678 + p), Variant(int64_t(900 + p)),
@@ -92,8 +91,9 @@ struct Bench {
         const double cells[] = {0, 57.515, 75.89, 114.883, 148.21, 179.855, 197.34, 216.367, 238.782, 258.603, 283.254};
         for (int i = 0; i < 10; ++i) {
             gh.addShape("h" + QString::number(i), cells[i], 15.754, cells[i + 1] - cells[i], 13.881);
-            gh.addLabel("l" + QString::number(i), "Cabeçalho " + QString::number(i), cells[i] + 1, 20, cells[i + 1] - cells[i] - 2,
-                        4).setAlignment(Align::Centre);
+            gh.addLabel("l" + QString::number(i), "Cabeçalho " + QString::number(i), cells[i] + 1, 20,
+                        cells[i + 1] - cells[i] - 2, 4)
+                .setAlignment(Align::Centre);
         }
         gh.addLabel("produto", "Produto: ", 1.588, 1.323, 15.344, 4.233).setFont(bold);
         gh.addDataText("cod", "CODIGO_PRODUTO", 17.772, 1.263, 17.788, 3.727).setFont(bold);
@@ -261,8 +261,9 @@ int main(int argc, char** argv) {
         waitpid(child, &childStatus, 0);
         if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0) status = 1;
     }
-    std::printf("p/s: pages per second of wall time; (cpu p/s) of the process's CPU time, which other load on\n"
-                "the machine disturbs less. layout+PDF: a fresh layout plus writing the file. plain PDF: the\n"
-                "reference drawing of a comparable page with QPainter alone. * peak RSS after layout, before PDF.\n");
+    std::printf(
+        "p/s: pages per second of wall time; (cpu p/s) of the process's CPU time, which other load on\n"
+        "the machine disturbs less. layout+PDF: a fresh layout plus writing the file. plain PDF: the\n"
+        "reference drawing of a comparable page with QPainter alone. * peak RSS after layout, before PDF.\n");
     return status;
 }

@@ -50,7 +50,8 @@ inline Rate plainPdfPagesPerSecond(const QString& path, int pages) {
             const double y = (60 + row * 4.233) * s;
             p.setFont(small);
             p.setPen(Qt::black);
-            for (int c = 0; c < 9; ++c) p.drawText(QPointF((8 + c * 30) * s, y + 3 * s), QString("BR%1").arg(page * 1000 + row * 9 + c));
+            for (int c = 0; c < 9; ++c)
+                p.drawText(QPointF((8 + c * 30) * s, y + 3 * s), QString("BR%1").arg(page * 1000 + row * 9 + c));
             p.setPen(thin);
             for (int c = 0; c < 12; ++c) p.drawLine(QPointF((6 + c * 24) * s, y), QPointF((6 + c * 24) * s, y + 4.233 * s));
             p.setPen(Qt::white);

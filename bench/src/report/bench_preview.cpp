@@ -19,8 +19,8 @@
 #include <map>
 #include <string>
 
-#include "platform/reporting/page_viewer.h"
 #include "bench/src/report/bench_plant.h"
+#include "platform/reporting/page_viewer.h"
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/screens/preview7.h"
 #include "src/session/global_library.h"
@@ -166,8 +166,8 @@ void print(const Scenario& s, const Figures& f, int runs) {
 Scenario busiestDay(const bench::BenchPlant& plant) {
     std::map<std::pair<int64_t, platform::data::DateTime>, int> boxes;
     for (const auto& s : plant.shipments) boxes[{s.company, s.date}] += s.boxes;
-    const auto best = std::max_element(boxes.begin(), boxes.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto best =
+        std::max_element(boxes.begin(), boxes.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     return {"every destination of the busiest day", best->first.first, best->first.second, 0};
 }
 
@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
 
     const bench::BenchPlant plant = bench::generateBenchPlant("preview-plant", days);
     const auto& busiest = plant.busiest();
-    const Scenario shipment{"busiest shipment of a " + std::to_string(days) + "-day plant", busiest.company,
-                            busiest.date, busiest.destination};
+    const Scenario shipment{"busiest shipment of a " + std::to_string(days) + "-day plant", busiest.company, busiest.date,
+                            busiest.destination};
     print(shipment, measure(app, plant, shipment, runs), runs);
 
     for (int times : {1, scale}) {

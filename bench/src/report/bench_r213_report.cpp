@@ -21,9 +21,9 @@
 #include <string>
 
 #include "bench/platform/reporting/plain_pdf_reference.h"
+#include "bench/src/report/bench_plant.h"
 #include "platform/reporting/pdf_device.h"
 #include "platform/reporting/text_search.h"
-#include "bench/src/report/bench_plant.h"
 #include "src/report/pre_shipment_report.h"
 #include "src/session/global_library.h"
 
@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
         ++reports;
         std::fprintf(stderr, "company %lld: %d boxes, %d pages\n", static_cast<long long>(key.first), n, doc->pageCount());
     }
-    std::printf("R213 reports: %d (busiest company-days of a %d-day plant, every destination), %d pages\n", reports, days,
-                pages);
+    std::printf("R213 reports: %d (busiest company-days of a %d-day plant, every destination), %d pages\n", reports, days, pages);
     const bench::Rate plain = bench::plainPdfPagesPerSecond(out.filePath(QStringLiteral("plain.pdf")), pages);
     const double both = pages / (layout + pdf), bothCpu = pages / (layoutCpu + pdfCpu);
     std::printf("%-30s %10s %10s\n", "pages/s", "wall", "cpu");

@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
         QTest::keyClicks(preview->FindBar->textBox, text);
         for (int i = steps; i > 0; --i) QTest::keyClick(preview->FindBar->textBox, Qt::Key_F3);
         QTest::qWait(300);
-        const bool saved = preview->grab().save(output) &&
-                           QGuiApplication::primaryScreen()->grabWindow(0).save(screenOutput);
+        const bool saved = preview->grab().save(output) && QGuiApplication::primaryScreen()->grabWindow(0).save(screenOutput);
         std::printf("%s: \"%s\", page %d of %d, %s\n", qPrintable(output), qPrintable(preview->windowTitle()),
                     preview->ppViewer1->absolutePageNo(), preview->ppViewer1->pageCount(),
                     qPrintable(preview->FindBar->countLabel->text()));

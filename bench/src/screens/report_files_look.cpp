@@ -80,8 +80,7 @@ int picture(const QFileInfo& archive, const QString& home) {
 
     // "..." beside the name: the save dialog offers both kinds.
     const auto saving = platform::ui::reportFileDialog(nullptr, platform::ui::ReportFileUse::Save,
-                                                       QStringLiteral("Imprimir para arquivo"),
-                                                       archive.absoluteFilePath());
+                                                       QStringLiteral("Imprimir para arquivo"), archive.absoluteFilePath());
     saving->show();
     if (!QTest::qWaitForWindowExposed(saving.get())) return 1;
     if (auto* kinds = saving->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {

@@ -115,9 +115,10 @@ int main(int argc, char** argv) {
             lookup.grid()->clickTitle(0);
             lookup.grid()->setCurrentRow(1);
         });
-        lookup.Open("select p.codigo_produto \"Código\", p.descricao \"Descrição\", p.unidade \"Unidade\", "
-                    "p.sequencial_produto \"Sequência\" from triva_ven.produto p",
-                    1, 2, 3, search::pgStyle::pgWordSearch, -1, "");
+        lookup.Open(
+            "select p.codigo_produto \"Código\", p.descricao \"Descrição\", p.unidade \"Unidade\", "
+            "p.sequencial_produto \"Sequência\" from triva_ven.produto p",
+            1, 2, 3, search::pgStyle::pgWordSearch, -1, "");
         snapshot(&lookup, out / "lookup_paged.png", [&] {
             lookup.Word_Search->setText("a");
             lookup.Localizar1->trigger();
@@ -128,8 +129,9 @@ int main(int argc, char** argv) {
                     search::pgStyle::pgWordSearch, 10, "");
 
         // A word that finds nothing says so, with all rows and paged.
-        const std::string products = "select p.codigo_produto \"Código\", p.descricao \"Descrição\", p.unidade \"Unidade\" "
-                                     "from triva_ven.produto p";
+        const std::string products =
+            "select p.codigo_produto \"Código\", p.descricao \"Descrição\", p.unidade \"Unidade\" "
+            "from triva_ven.produto p";
         snapshot(&lookup, out / "lookup_all_rows_nothing_found.png", [&] { lookup.Word_Search->setText("PALETE"); });
         lookup.Open(products, 1, 2, 3, search::pgStyle::pgWordSearch, -1, "");
         snapshot(&lookup, out / "lookup_paged_nothing_found.png", [&] {
@@ -159,16 +161,18 @@ int main(int argc, char** argv) {
             single.Word_Search->setText("CUPIM");
             single.DBGrid1TitleClick(2);
         });
-        single.Open("select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" "
-                    "from triva_ven.produto p",
-                    2, 3, 3, search::pgStyle::pgWordSearch, "");
+        single.Open(
+            "select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" "
+            "from triva_ven.produto p",
+            2, 3, 3, search::pgStyle::pgWordSearch, "");
         snapshot(&single, out / "single_choice_nothing_found.png", [&] {
             single.Word_Search->setText("PALETE");
             single.B_LocalizaClick();
         });
-        single.Open("select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" "
-                    "from triva_ven.produto p",
-                    2, 3, 3, search::pgStyle::pgWordSearch, "");
+        single.Open(
+            "select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" "
+            "from triva_ven.produto p",
+            2, 3, 3, search::pgStyle::pgWordSearch, "");
 
         search::TF_PesquisaGlobal7Report report(nullptr);
         report.parametrosPesquisa.Sql =

@@ -50,9 +50,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using platform::data::Variant;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -210,8 +208,7 @@ int main(int argc, char** argv) {
             std::printf("all rows, %d rows: Open + show %.1f ms (raw SQLite, all rows: %.1f ms)\n", allRows, openMs,
                         rawSqliteMs(plant.file, "SELECT * FROM (" + dialog.Select() + ")", -1));
             std::printf("  one keystroke's local filter: median %.2f ms, worst %.2f ms over %zu keystrokes (target <= 30 ms)\n",
-                        median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
-                        keystrokes.size());
+                        median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()), keystrokes.size());
         }
 
         // Paged: Open to the first packet shown, then a search's rewrite and reopen.
@@ -238,13 +235,15 @@ int main(int argc, char** argv) {
             serverTimes.push_back(serverMs(library.DBXConnection, searched, packet));
             rawOpen.push_back(rawSqliteMs(plant.file, "SELECT * FROM (\n" + base + "\n)", packet));
             rawSearch.push_back(rawSqliteMs(plant.file, searched, packet));
-            if (run == 0) std::printf("paged, %d rows, packet %d: the grid held %d rows after showing\n", pagedRows, packet, held);
+            if (run == 0)
+                std::printf("paged, %d rows, packet %d: the grid held %d rows after showing\n", pagedRows, packet, held);
         }
         std::printf("  Open to first packet shown: median %.1f ms (target <= 100 ms; raw SQLite first packet %.2f ms)\n",
                     median(openTimes), median(rawOpen));
-        std::printf("  search rewrite + reopen: median %.1f ms; server's own time %.1f ms (target <= server + 20 ms); "
-                    "raw SQLite %.1f ms\n",
-                    median(searchTimes), median(serverTimes), median(rawSearch));
+        std::printf(
+            "  search rewrite + reopen: median %.1f ms; server's own time %.1f ms (target <= server + 20 ms); "
+            "raw SQLite %.1f ms\n",
+            median(searchTimes), median(serverTimes), median(rawSearch));
 
         // Scrolled from the first row to the last, then back to the top: paged,
         // and with every row in memory for comparison.
@@ -273,10 +272,11 @@ int main(int argc, char** argv) {
                 most = std::max(most, atEnd);
             });
             dialog.Open(base, 1, 2, 3, search::pgStyle::pgWordSearch, size, "");
-            std::printf("%s, scrolled through %d rows and back in %.1f s: resident memory %.1f MB before Open, "
-                        "%.1f MB at the start of the scroll, at most %.1f MB, %.1f MB at its end "
-                        "(the dataset held at most %d rows)\n",
-                        size < 0 ? "all rows" : "paged", rows, ms / 1000.0, beforeOpen, before, most, atEnd, mostHeld);
+            std::printf(
+                "%s, scrolled through %d rows and back in %.1f s: resident memory %.1f MB before Open, "
+                "%.1f MB at the start of the scroll, at most %.1f MB, %.1f MB at its end "
+                "(the dataset held at most %d rows)\n",
+                size < 0 ? "all rows" : "paged", rows, ms / 1000.0, beforeOpen, before, most, atEnd, mostHeld);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_search_dialogs: %s\n", e.what());

@@ -44,8 +44,7 @@ std::string fromWide(const SQLWCHAR* text, size_t units) {
         char32_t cp = text[i];
         if (cp >= 0xd800 && cp < 0xdc00 && i + 1 < units && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000)
             cp = 0x10000 + ((cp - 0xd800) << 10) + (text[++i] - 0xdc00);
-        else if (cp >= 0xd800 && cp < 0xe000)
-            cp = kReplacementCharacter;  // a lone surrogate is no character
+        else if (cp >= 0xd800 && cp < 0xe000) cp = kReplacementCharacter;  // a lone surrogate is no character
         appendUtf8(out, cp);
     }
     return out;
@@ -73,8 +72,8 @@ std::string withoutComponentNames(std::string text) {
         SQLINTEGER code = 0;
         SQLWCHAR text[2048];
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, sqlState, &code, text,
-                                            SQLSMALLINT(std::size(text)), &length);
+        const SQLRETURN rc =
+            SQLGetDiagRecW(handleType, handle, record, sqlState, &code, text, SQLSMALLINT(std::size(text)), &length);
         if (!SQL_SUCCEEDED(rc)) break;
         const size_t units = std::min<size_t>(size_t(std::max<SQLSMALLINT>(length, 0)), std::size(text) - 1);
         const std::string line = withoutComponentNames(fromWide(text, units));
@@ -244,17 +243,13 @@ private:
     };
 
     static void bindOne(const Statement& st, SQLUSMALLINT at, Slot& s, const Variant& v) {
-        auto bind = [&](SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, void* data,
-                        SQLLEN length) {
-            st.check(SQLBindParameter(st.h, at, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, length,
-                                      &s.indicator),
+        auto bind = [&](SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits, void* data, SQLLEN length) {
+            st.check(SQLBindParameter(st.h, at, SQL_PARAM_INPUT, cType, sqlType, size, digits, data, length, &s.indicator),
                      "bind a parameter");
         };
         switch (v.type()) {
             case VarType::Empty:
-            case VarType::Null:
-                s.indicator = SQL_NULL_DATA;
-                return bind(SQL_C_WCHAR, SQL_VARCHAR, 1, 0, nullptr, 0);
+            case VarType::Null: s.indicator = SQL_NULL_DATA; return bind(SQL_C_WCHAR, SQL_VARCHAR, 1, 0, nullptr, 0);
             case VarType::Boolean:
             case VarType::Int32:
             case VarType::Int64:
@@ -293,8 +288,8 @@ private:
         SQLCHAR precision = 0;
         s.numeric = numericStruct(canonical, precision);
         s.indicator = sizeof s.numeric;
-        st.check(SQLBindParameter(st.h, at, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL, precision, s.numeric.scale,
-                                  &s.numeric, sizeof s.numeric, &s.indicator),
+        st.check(SQLBindParameter(st.h, at, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL, precision, s.numeric.scale, &s.numeric,
+                                  sizeof s.numeric, &s.indicator),
                  "bind a decimal parameter");
         // The struct's own precision and scale count only once they are in the descriptor.
         SQLHDESC apd = SQL_NULL_HDESC;
@@ -343,12 +338,10 @@ ColumnPlan planColumn(ColumnDesc desc, SQLSMALLINT sqlType, SQLULEN size, SQLSMA
         case SQL_NUMERIC:
             desc.precision = int(size);
             desc.scale = digits;
-            if (digits == 0 && size >= 1 && size <= 18)
-                as(SourceType::Decimal, Transfer::Whole, SQL_C_SBIGINT, sizeof(int64_t));
+            if (digits == 0 && size >= 1 && size <= 18) as(SourceType::Decimal, Transfer::Whole, SQL_C_SBIGINT, sizeof(int64_t));
             else if (size >= 1 && size <= 38 && digits >= 0 && digits <= SQLSMALLINT(size))
                 as(SourceType::Decimal, Transfer::Numeric, SQL_C_NUMERIC, sizeof(SQL_NUMERIC_STRUCT));
-            else
-                as(SourceType::Decimal, Transfer::Real, SQL_C_DOUBLE, sizeof(double));
+            else as(SourceType::Decimal, Transfer::Real, SQL_C_DOUBLE, sizeof(double));
             break;
         case SQL_REAL:
         case SQL_FLOAT:
@@ -358,18 +351,15 @@ ColumnPlan planColumn(ColumnDesc desc, SQLSMALLINT sqlType, SQLULEN size, SQLSMA
             break;
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIMESTAMP:
-        case SQL_DATETIME:
-            as(SourceType::DateTime, Transfer::Stamp, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT));
-            break;
+        case SQL_DATETIME: as(SourceType::DateTime, Transfer::Stamp, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)); break;
         default: {
-            const bool text = sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_WCHAR ||
-                              sqlType == SQL_WVARCHAR || sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR;
+            const bool text = sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR ||
+                              sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR;
             desc.size = text && size <= SQLULEN(kLongTextChars) ? int(size) : 0;
             const SourceType source = text ? SourceType::Text : SourceType::Unknown;
             if (desc.size > 0)  // room for a surrogate pair per character and the terminator
                 as(source, Transfer::Text, SQL_C_WCHAR, (2 * size_t(desc.size) + 1) * sizeof(SQLWCHAR));
-            else
-                as(source, Transfer::LongText, SQL_C_WCHAR, 0);
+            else as(source, Transfer::LongText, SQL_C_WCHAR, 0);
         }
     }
     plan.desc = std::move(desc);
@@ -419,9 +409,9 @@ public:
             SQLWCHAR name[256];
             SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
-            st_->check(SQLDescribeColW(st_->h, i, name, SQLSMALLINT(std::size(name)), &nameLength, &sqlType, &size,
-                                       &digits, &nullable),
-                       "describe a column");
+            st_->check(
+                SQLDescribeColW(st_->h, i, name, SQLSMALLINT(std::size(name)), &nameLength, &sqlType, &size, &digits, &nullable),
+                "describe a column");
             ColumnDesc desc;
             desc.name = fromWide(name, std::min<size_t>(size_t(std::max<SQLSMALLINT>(nameLength, 0)), 255));
             plans_.push_back(planColumn(std::move(desc), sqlType, size, digits));
@@ -448,8 +438,7 @@ public:
                 continue;
             }
             const auto& buffer = buffers_[c];
-            row.push_back(cellValue(plans_[c], buffer.data.data() + current_ * plans_[c].width,
-                                    buffer.indicators[current_]));
+            row.push_back(cellValue(plans_[c], buffer.data.data() + current_ * plans_[c].width, buffer.indicators[current_]));
         }
         ++current_;
         return true;
@@ -481,8 +470,7 @@ private:
             b.data.assign(p.width * rowsPerBlock_, 0);
             b.indicators.assign(rowsPerBlock_, 0);
             const auto column = SQLUSMALLINT(c + 1);
-            st_->check(SQLBindCol(st_->h, column, p.cType, b.data.data(), SQLLEN(p.width), b.indicators.data()),
-                       "bind a column");
+            st_->check(SQLBindCol(st_->h, column, p.cType, b.data.data(), SQLLEN(p.width), b.indicators.data()), "bind a column");
             if (p.transfer == Transfer::Numeric) {
                 describeNumeric(ard, column, p);
                 SQLSetDescField(ard, column, SQL_DESC_DATA_PTR, b.data.data(), 0);
@@ -526,8 +514,8 @@ private:
         std::vector<unsigned char> data(p.width);
         SQLLEN indicator = 0;
         if (p.transfer == Transfer::Numeric) describeNumeric(rowDescriptor(), SQLUSMALLINT(c + 1), p);
-        st_->check(SQLGetData(st_->h, SQLUSMALLINT(c + 1), p.transfer == Transfer::Numeric ? SQL_ARD_TYPE : p.cType,
-                              data.data(), SQLLEN(data.size()), &indicator),
+        st_->check(SQLGetData(st_->h, SQLUSMALLINT(c + 1), p.transfer == Transfer::Numeric ? SQL_ARD_TYPE : p.cType, data.data(),
+                              SQLLEN(data.size()), &indicator),
                    "read a value");
         return cellValue(p, data.data(), indicator);
     }
@@ -604,8 +592,8 @@ public:
         std::string narrow = connectionString(params);
         WideText text = toWide(narrow);
         std::fill(narrow.begin(), narrow.end(), '\0');
-        const SQLRETURN rc = SQLDriverConnectW(link->dbc, nullptr, text.data(), SQLSMALLINT(text.size()), nullptr, 0,
-                                               nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN rc = SQLDriverConnectW(link->dbc, nullptr, text.data(), SQLSMALLINT(text.size()), nullptr, 0, nullptr,
+                                               SQL_DRIVER_NOPROMPT);
         // The string holds the password: it goes as soon as it has been used.
         std::fill(text.begin(), text.end(), SQLWCHAR(0));
         checkHandle(rc, SQL_HANDLE_DBC, link->dbc, "connect");
@@ -645,8 +633,9 @@ std::string connectionString(const ConnectionParams& params) {
     // driver reads either only up to a NUL.
     if (const std::string user = parameter(params, "USER_NAME"); !user.empty()) {
         if (!plain(user) || user.find('\0') != std::string::npos)
-            throw DatabaseError("The user name cannot go to an ODBC driver: it may not hold ';', '{', '}', '=' or a "
-                                "NUL, nor begin or end with a blank");
+            throw DatabaseError(
+                "The user name cannot go to an ODBC driver: it may not hold ';', '{', '}', '=' or a "
+                "NUL, nor begin or end with a blank");
         out += ";UID=" + user;
     }
     if (const std::string password = parameter(params, "PASSWORD"); !password.empty()) {

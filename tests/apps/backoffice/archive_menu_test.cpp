@@ -1,4 +1,6 @@
 // The host's "Arquivo" menu opens a report archive in the preview window.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -7,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "apps/backoffice/archive_menu.h"
 #include "platform/reporting/archive_device.h"
@@ -48,8 +48,8 @@ TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
         file.write(platform::reporting::archiveBytes(*document).left(40));
     }
     QStringList messages;
-    const auto previousHook = platform::ui::setMessageHook(
-        [&](platform::ui::MessageKind, const QString&, const QString& text) { messages << text; });
+    const auto previousHook =
+        platform::ui::setMessageHook([&](platform::ui::MessageKind, const QString&, const QString& text) { messages << text; });
 
     QWidget host;
     QString chosen;

@@ -4,10 +4,10 @@
 // refused with that server's own words.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "apps/backoffice/cadastros.h"
 #include "src/host/database_driver.h"
@@ -22,8 +22,7 @@ TEST(CadastrosOverOdbc, TalksToTheServerTheSettingNames) {
     host::installDatabaseDriver("odbc");
     try {
         backoffice::CadastrosWindow window({QString::fromStdString(server.connectionString()),
-                                            QString::fromStdString(server.user()),
-                                            QString::fromStdString(server.password())},
+                                            QString::fromStdString(server.user()), QString::fromStdString(server.password())},
                                            1);
         FAIL() << "PostgreSQL has no Oracle roles; the session's set-up cannot run there";
     } catch (const std::exception& e) {

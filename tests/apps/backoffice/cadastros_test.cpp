@@ -1,4 +1,5 @@
 // The back-office's Cadastros window against the embedded server.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -6,7 +7,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -112,8 +112,7 @@ TEST_F(CadastrosTest, AServerRefusalKeepsTheRecordInEditWithTheServersMessage) {
         << messages.front().toStdString();
     EXPECT_EQ(field("UF")->text(), QStringLiteral("mato grosso"));
     bool editing = false;
-    for (const QLabel* label : window->findChildren<QLabel*>())
-        editing = editing || label->text() == QStringLiteral("Editando");
+    for (const QLabel* label : window->findChildren<QLabel*>()) editing = editing || label->text() == QStringLiteral("Editando");
     EXPECT_TRUE(editing) << "the record stays in edit mode";
     EXPECT_EQ(stored(1, "uf"), before);
 }
@@ -141,11 +140,9 @@ TEST_F(CadastrosTest, SwitchingCompanyAsksAndNeverWritesAFailingCnpj) {
         pickNextCompany();
         EXPECT_EQ(questions, QStringList{QStringLiteral("Deseja gravar as alterações?")});
         EXPECT_EQ(window->currentCompany(), c.companyAfter);
-        EXPECT_EQ(window->cnpjEdit()->field()->dataSet().state() == platform::data::DataSetState::Edit,
-                  c.stillEditing);
+        EXPECT_EQ(window->cnpjEdit()->field()->dataSet().state() == platform::data::DataSetState::Edit, c.stillEditing);
         EXPECT_TRUE(messages.contains(QStringLiteral("O CNPJ Informado é Inválido !")));
-        EXPECT_EQ(window->reportProducts()->count(), c.companyAfter == 1 ? 1 : 0)
-            << "another company's products are not kept";
+        EXPECT_EQ(window->reportProducts()->count(), c.companyAfter == 1 ? 1 : 0) << "another company's products are not kept";
         window.reset();
         EXPECT_EQ(stored(1, "cnpj"), "");
     }

@@ -72,7 +72,8 @@ protected:
         s.set("demo.password", "pw" + std::to_string(QDateTime::currentMSecsSinceEpoch() % 100000));
         s.save(settings.toStdString());
         db = dir->filePath(QStringLiteral("plant.db"));
-        const CommandResult gen = run(QStringLiteral(R213_DEMO_DB), {"--days", "6", "--seed", "7", "--out", db, "--settings", settings});
+        const CommandResult gen =
+            run(QStringLiteral(R213_DEMO_DB), {"--days", "6", "--seed", "7", "--out", db, "--settings", settings});
         ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
         // The busiest shipment of the listing: company, date, destination, orders, boxes.
         int most = -1;
@@ -178,11 +179,10 @@ TEST_F(ReportCommand, WritesADemoShipmentWhoseTextStandsWhereTheLayoutPutsIt) {
         const char* word;
         double x, y;  // the box's left and top on the page (a centred text only checks the top)
     };
-    for (const Expected& e : {Expected{"RELATÓRIO", -1, margin + 18.528}, Expected{"Produto:", -1, margin + 24.871 + 1.323},
-                              Expected{"Peso:", margin + 77.334, margin + 24.871 + 6.305},
-                              Expected{"Registros", -1, margin + 24.871 + 20.728},
-                              Expected{"Rastreabilidade", -1, margin + 24.871 + 22.717},
-                              Expected{"VELMORIA", margin, -1}}) {
+    for (const Expected& e :
+         {Expected{"RELATÓRIO", -1, margin + 18.528}, Expected{"Produto:", -1, margin + 24.871 + 1.323},
+          Expected{"Peso:", margin + 77.334, margin + 24.871 + 6.305}, Expected{"Registros", -1, margin + 24.871 + 20.728},
+          Expected{"Rastreabilidade", -1, margin + 24.871 + 22.717}, Expected{"VELMORIA", margin, -1}}) {
         SCOPED_TRACE(e.word);
         auto it = first.find(QString::fromUtf8(e.word));
         ASSERT_NE(it, first.end());
@@ -218,8 +218,8 @@ PrintedFigures figuresOfPdf(const QString& pdf) {
         if (const auto m = totals.match(line); m.hasMatch())
             f.productTotals[code] = digits(m.captured(1)) + ' ' + digits(m.captured(2));
         if (const auto m = row.match(line); m.hasMatch())
-            f.rows << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4), fullYear(m.captured(5)),
-                                  m.captured(6), m.captured(7)}
+            f.rows << QStringList{m.captured(1),           m.captured(2), m.captured(3), m.captured(4),
+                                  fullYear(m.captured(5)), m.captured(6), m.captured(7)}
                           .join(' ');
     }
     return f;
@@ -380,7 +380,8 @@ TEST_F(ReportCommand, AFailedReportOfTheDayIsNamedAndTheOthersAreWritten) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(dayReportName(piped, "pdf"))).constData(), 0600), 0);
     const CommandResult r = run(QStringLiteral(R213_REPORT), dayArgs("--pdf-dir", folder.path()));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("destination %1: ").arg(blocked)) && r.err.contains(QLatin1String("it is a folder")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("destination %1: ").arg(blocked)) &&
+                r.err.contains(QLatin1String("it is a folder")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("destination %1: ").arg(piped)) &&
                 r.err.contains(QLatin1String("it is a device or FIFO")))
@@ -417,10 +418,8 @@ TEST_F(ReportCommand, ANameTakenByALinkFailsOnlyItsOwnReportOfTheDay) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("2 of %1 reports failed").arg(dayDestinations.size()))) << r.err.toStdString();
     for (const QString& d : dayDestinations) {
         const QFileInfo written(folder.filePath(dayReportName(d, "pdf")));
-        if (d == broken || d == pointing)
-            EXPECT_TRUE(written.isSymLink()) << d.toStdString();
-        else
-            EXPECT_TRUE(contents(written.filePath()).startsWith("%PDF-")) << d.toStdString();
+        if (d == broken || d == pointing) EXPECT_TRUE(written.isSymLink()) << d.toStdString();
+        else EXPECT_TRUE(contents(written.filePath()).startsWith("%PDF-")) << d.toStdString();
     }
     EXPECT_EQ(contents(keep), QByteArray("keep"));
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -445,7 +444,8 @@ TEST_F(ReportCommand, ADayWithoutShipmentsOrWithoutAFolderWritesNothing) {
     std::vector<Case> cases = {
         {"a day without shipments", dayArgs("--pdf-dir", folder.path(), QStringLiteral("2001-01-01")), 0,
          QStringLiteral("no shipment for company %1 on 2001-01-01; nothing written").arg(day[0])},
-        {"a missing folder", dayArgs("--pdf-dir", folder.filePath(QStringLiteral("missing"))), 1, QStringLiteral("it does not exist")},
+        {"a missing folder", dayArgs("--pdf-dir", folder.filePath(QStringLiteral("missing"))), 1,
+         QStringLiteral("it does not exist")},
         {"a file for a folder", dayArgs("--archive-dir", plain.fileName()), 1, QStringLiteral("it is not a folder")},
         {"a destination as well", dayArgs("--pdf-dir", folder.path()) + QStringList{"--destination", dayDestinations[0]}, 2,
          QStringLiteral("--destination cannot be given with --all")},
@@ -545,17 +545,17 @@ TEST_F(ReportCommand, NamesTheSettingsFileItLookedForAndWhatIsWrong) {
         {"named and missing", missing, {}, missing + QStringLiteral(": it does not exist")},
         {"a folder", dir->path(), {}, QStringLiteral("it is a folder")},
         {"a FIFO", fifo, {}, QStringLiteral("it is a device or FIFO")},
-        {"none where the module looks", {}, {QStringLiteral("R213_SETTINGS=") + missing},
+        {"none where the module looks",
+         {},
+         {QStringLiteral("R213_SETTINGS=") + missing},
          QStringLiteral("looked for ") + missing + QStringLiteral(" (it does not exist)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QStringList a = args(out);
         const int at = a.indexOf(QStringLiteral("--settings"));
-        if (c.settingsOption.isEmpty())
-            a.remove(at, 2);
-        else
-            a[at + 1] = c.settingsOption;
+        if (c.settingsOption.isEmpty()) a.remove(at, 2);
+        else a[at + 1] = c.settingsOption;
         const CommandResult r = run(QStringLiteral(R213_REPORT), a, c.env);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();

@@ -40,15 +40,14 @@ TEST(ReportOverOdbc, EndsWithTheServersOwnMessageAndNoFile) {
         s.set("demo.password", c.wrongPassword ? pg.password() + "x" : pg.password());
         const QString settings = dir.filePath(QStringLiteral("r213.ini"));
         s.save(settings.toStdString());
-        const std::string server = c.unreachable ? "Driver={PostgreSQL Unicode};Servername=" + pg.socketFolder() +
-                                                       "/nowhere;Database=plant"
-                                                 : pg.connectionString();
+        const std::string server = c.unreachable
+                                       ? "Driver={PostgreSQL Unicode};Servername=" + pg.socketFolder() + "/nowhere;Database=plant"
+                                       : pg.connectionString();
         const QString out = dir.filePath(QStringLiteral("report.pdf"));
 
         QProcess p;
-        p.start(QStringLiteral(R213_REPORT),
-                {"--db", QString::fromStdString(server), "--settings", settings, "--company", "1", "--date",
-                 "2024-03-05", "--destination", "1", "--pdf", out});
+        p.start(QStringLiteral(R213_REPORT), {"--db", QString::fromStdString(server), "--settings", settings, "--company", "1",
+                                              "--date", "2024-03-05", "--destination", "1", "--pdf", out});
         ASSERT_TRUE(p.waitForFinished(120000));
         const std::string err = p.readAllStandardError().toStdString();
         EXPECT_EQ(p.exitCode(), 1) << err;

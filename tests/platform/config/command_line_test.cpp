@@ -58,7 +58,8 @@ TEST(CommandLine, WholeNumbersInTheirRangeOnly) {
     EXPECT_EQ(wholeNumber("--days", "3650", 1, 3650), 3650);
     EXPECT_EQ(wholeNumber("--days", "0007", 1, 3650), 7);
     EXPECT_EQ(wholeNumber("--order", "0", 0, 9), 0);
-    for (const char* bad : {"0", "3651", "2147483647", "99999999999999999999999", "-1", "+5", "1e3", " 5", "5 ", "", "abc", "0x10"}) {
+    for (const char* bad :
+         {"0", "3651", "2147483647", "99999999999999999999999", "-1", "+5", "1e3", " 5", "5 ", "", "abc", "0x10"}) {
         try {
             wholeNumber("--days", bad, 1, 3650);
             ADD_FAILURE() << bad << " accepted";

@@ -19,7 +19,7 @@ TEST(ParamList, NamesIgnoreCaseAndKeepOrder) {
     EXPECT_FALSE(p.contains("Missing"));
 
     p.setValue("DRIVERNAME", "Oracle (Core Lab)");  // replaced in place
-    p.setValue("EnableBCD", "False");                // appended
+    p.setValue("EnableBCD", "False");               // appended
     p.remove("blobsize");
     EXPECT_EQ(p.text(), "DriverName=Oracle (Core Lab)\nRowsetSize=20\nErrorResourceFile=\nEnableBCD=False\n");
 

@@ -71,8 +71,8 @@ std::string sqlLiteral(const Variant& v) {
         case VarType::Date: {
             const DateParts p = decodeDateTime(v.toDateTime());
             char text[40];
-            std::snprintf(text, sizeof text, "TIMESTAMP '%04d-%02d-%02d %02d:%02d:%02d'", p.year, p.month, p.day,
-                          p.hour, p.minute, p.second);
+            std::snprintf(text, sizeof text, "TIMESTAMP '%04d-%02d-%02d %02d:%02d:%02d'", p.year, p.month, p.day, p.hour,
+                          p.minute, p.second);
             return text;
         }
         default: return v.toString();
@@ -167,8 +167,9 @@ std::string kindName(const ::testing::TestParamInfo<Kind>& info) {
 Server& server(Kind kind) {
     static std::unique_ptr<Server> embedded, postgres;
     auto& slot = kind == Kind::Embedded ? embedded : postgres;
-    if (!slot) slot = kind == Kind::Embedded ? std::unique_ptr<Server>(new EmbeddedServer)
-                                             : std::unique_ptr<Server>(new PostgresOverOdbc);
+    if (!slot)
+        slot =
+            kind == Kind::Embedded ? std::unique_ptr<Server>(new EmbeddedServer) : std::unique_ptr<Server>(new PostgresOverOdbc);
     return *slot;
 }
 
@@ -183,25 +184,22 @@ protected:
 
 ::testing::AssertionResult sameValue(const Variant& expected, const Variant& actual) {
     auto fail = [&] {
-        return ::testing::AssertionFailure() << "expected " << varTypeName(expected.type()) << " '"
-                                             << expected.toString() << "', got " << varTypeName(actual.type())
-                                             << " '" << actual.toString() << "'";
+        return ::testing::AssertionFailure() << "expected " << varTypeName(expected.type()) << " '" << expected.toString()
+                                             << "', got " << varTypeName(actual.type()) << " '" << actual.toString() << "'";
     };
     if (expected.isNull() || actual.isNullOrEmpty())
         return expected.isNull() && actual.isNullOrEmpty() ? ::testing::AssertionSuccess() : fail();
     switch (expected.type()) {
         case VarType::String:
-            return actual.type() == VarType::String && actual.toString() == expected.toString()
-                       ? ::testing::AssertionSuccess()
-                       : fail();
+            return actual.type() == VarType::String && actual.toString() == expected.toString() ? ::testing::AssertionSuccess()
+                                                                                                : fail();
         case VarType::Date:
             return actual.type() == VarType::Date && std::fabs(actual.toDateTime() - expected.toDateTime()) < 0.5 / 86400
                        ? ::testing::AssertionSuccess()
                        : fail();
         case VarType::Decimal:
-            return actual.type() == VarType::Decimal && actual.toString() == expected.toString()
-                       ? ::testing::AssertionSuccess()
-                       : fail();
+            return actual.type() == VarType::Decimal && actual.toString() == expected.toString() ? ::testing::AssertionSuccess()
+                                                                                                 : fail();
         default: {
             if (!actual.isNumber()) return fail();
             const double e = expected.toDouble(), a = actual.toDouble();
@@ -215,7 +213,7 @@ protected:
 struct ExpectedColumn {
     const char* name;
     FieldType type = FieldType::Unknown;  // Unknown: the servers may type it differently
-    int size = 0;                        // checked when not 0
+    int size = 0;                         // checked when not 0
 };
 
 struct QueryCase {
@@ -228,9 +226,7 @@ struct QueryCase {
 };
 
 Variant n(double v) { return Variant(v); }
-Variant d(int y, int m, int day, int h = 0, int mi = 0, int s = 0) {
-    return Variant::date(encodeDateTime(y, m, day, h, mi, s));
-}
+Variant d(int y, int m, int day, int h = 0, int mi = 0, int s = 0) { return Variant::date(encodeDateTime(y, m, day, h, mi, s)); }
 
 const std::vector<QueryCase>& queryCases() {
     static const std::vector<QueryCase> cases = {
@@ -393,8 +389,9 @@ TEST_P(DriverContract, StatementsWithoutRowsRunAnUntouchedDeleteIsNoErrorAndAnEm
 TEST_P(DriverContract, AHundredThousandRowsComeWholeAndInOrder) {
     srv().addBoxes();
     Query q(&conn);
-    q.setSql("select id_lote_entrada, codigo_empresa, id_tabela_pcp, id_item_tabela_pcp, sequencial_produto, peso,\n"
-             "       data_impressa, id_item_pedido_lote\n  from triva_pcp.lote_entrada order by id_lote_entrada");
+    q.setSql(
+        "select id_lote_entrada, codigo_empresa, id_tabela_pcp, id_item_tabela_pcp, sequencial_produto, peso,\n"
+        "       data_impressa, id_item_pedido_lote\n  from triva_pcp.lote_entrada order by id_lote_entrada");
     q.open();
     ASSERT_EQ(q.fieldCount(), 8);
     int64_t i = 0;
@@ -414,9 +411,7 @@ TEST_P(DriverContract, AHundredThousandRowsComeWholeAndInOrder) {
 
 class OdbcDriverTest : public ::testing::Test {
 protected:
-    const testsupport::PostgresServer& pg() {
-        return static_cast<PostgresOverOdbc&>(server(Kind::PostgresOdbc)).postgres();
-    }
+    const testsupport::PostgresServer& pg() { return static_cast<PostgresOverOdbc&>(server(Kind::PostgresOdbc)).postgres(); }
     ConnectionParams params() {
         return {{"DATABASE", pg().connectionString()}, {"USER_NAME", pg().user()}, {"PASSWORD", pg().password()}};
     }
@@ -470,13 +465,16 @@ TEST_F(OdbcDriverTest, RefusedLogonsSayWhyAndNeverShowThePassword) {
         const char* says;
     };
     const Case cases[] = {
-        {"wrong password", {{"DATABASE", pg().connectionString()}, {"USER_NAME", pg().user()}, {"PASSWORD", password + "x"}},
+        {"wrong password",
+         {{"DATABASE", pg().connectionString()}, {"USER_NAME", pg().user()}, {"PASSWORD", password + "x"}},
          "password authentication failed"},
         {"unreachable server",
          {{"DATABASE", "Driver={PostgreSQL Unicode};Servername=" + pg().socketFolder() + "/nowhere;Database=plant"},
-          {"USER_NAME", pg().user()}, {"PASSWORD", password}},
+          {"USER_NAME", pg().user()},
+          {"PASSWORD", password}},
          "No such file or directory"},
-        {"unknown data source", {{"DATABASE", "NO_SUCH_DSN"}, {"USER_NAME", "u"}, {"PASSWORD", password}},
+        {"unknown data source",
+         {{"DATABASE", "NO_SUCH_DSN"}, {"USER_NAME", "u"}, {"PASSWORD", password}},
          "Data source name not found"},
     };
     for (const Case& c : cases) {
@@ -518,8 +516,8 @@ TEST_F(OdbcDriverTest, ExactDecimalsAndLongTextsTravelWhole) {
     const auto decimal = Variant::decimal("-12345678901234567890123.456");
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "ção€𝄞";  // 2-, 3- and 4-byte characters across the read pieces
-    const auto row = firstRow("select cast(:d as numeric(38,3)), cast(:t as text) from dual",
-                              {{"d", decimal}, {"t", Variant(text)}});
+    const auto row =
+        firstRow("select cast(:d as numeric(38,3)), cast(:t as text) from dual", {{"d", decimal}, {"t", Variant(text)}});
     ASSERT_EQ(row.size(), 2u);
     EXPECT_EQ(row[0].toString(), decimal.toString());
     EXPECT_EQ(row[1].toString(), text);

@@ -71,8 +71,9 @@ protected:
 
 TEST_F(EmbeddedServerTest, OpenOnDemandBindingAndMappedTypes) {
     Query q(&conn);
-    q.setSql("select codigo_empresa, razao_social, sif, sysdate agora, count(*) over() total\n"
-             "  from triva_fis.empresa\n where codigo_empresa = :codigo -- :ignored\n");
+    q.setSql(
+        "select codigo_empresa, razao_social, sif, sysdate agora, count(*) over() total\n"
+        "  from triva_fis.empresa\n where codigo_empresa = :codigo -- :ignored\n");
     ASSERT_EQ(q.params().count(), 1);
     q.paramByName("CODIGO").setAsFloat(5);
     q.open();
@@ -92,16 +93,18 @@ TEST_F(EmbeddedServerTest, OpenOnDemandBindingAndMappedTypes) {
 
 TEST_F(EmbeddedServerTest, ColumnProbeAndPacketsWithLocalFilter) {
     Query probe(&conn);
-    probe.setSql("SELECT * FROM (select id_destino_abate \"Código\", descricao \"Descrição\" "
-                 "from triva_pec.destino_abate) WHERE ROWNUM = 0");
+    probe.setSql(
+        "SELECT * FROM (select id_destino_abate \"Código\", descricao \"Descrição\" "
+        "from triva_pec.destino_abate) WHERE ROWNUM = 0");
     probe.open();
     EXPECT_TRUE(probe.eof());
     EXPECT_EQ(probe.fieldNames(), (std::vector<std::string>{"Código", "Descrição"}));
     EXPECT_EQ(probe.field(0).type(), FieldType::FMTBcd);  // NUMBER(10) keeps its decimal type
 
     Query q(&conn);
-    q.setSql("SELECT * FROM (\nselect id_destino_abate, descricao from triva_pec.destino_abate\n)\n"
-             "/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY 1");
+    q.setSql(
+        "SELECT * FROM (\nselect id_destino_abate, descricao from triva_pec.destino_abate\n)\n"
+        "/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY 1");
     MemoryDataSet cds;
     cds.setSource(&q);
     cds.setPacketRecords(3);

@@ -22,7 +22,7 @@ struct Result {
 };
 
 struct Server {
-    std::map<std::string, Result> results;     // by statement text
+    std::map<std::string, Result> results;      // by statement text
     std::map<std::string, std::string> errors;  // statement text -> server message
     std::vector<std::string> log;               // "connect", "exec <sql>", "open <sql>"
     std::vector<ParamValues> params;            // one entry per exec/open
@@ -52,9 +52,7 @@ class Session : public platform::data::DriverSession {
 public:
     explicit Session(Server& s) : server_(s) { ++server_.liveSessions; }
     ~Session() override { --server_.liveSessions; }
-    void execute(std::string_view sql, const ParamValues& p) override {
-        record("exec", sql, p);
-    }
+    void execute(std::string_view sql, const ParamValues& p) override { record("exec", sql, p); }
     std::unique_ptr<platform::data::DriverCursor> open(std::string_view sql, const ParamValues& p) override {
         record("open", sql, p);
         auto it = server_.results.find(std::string(sql));
@@ -102,9 +100,7 @@ inline std::shared_ptr<Server> install(const std::string& id = "Fake") {
 inline ColumnDesc num(const std::string& name, int precision, int scale) {
     return {name, platform::data::SourceType::Decimal, precision, scale, 0};
 }
-inline ColumnDesc text(const std::string& name, int size) {
-    return {name, platform::data::SourceType::Text, 0, 0, size};
-}
+inline ColumnDesc text(const std::string& name, int size) { return {name, platform::data::SourceType::Text, 0, 0, size}; }
 inline ColumnDesc date(const std::string& name) { return {name, platform::data::SourceType::DateTime, 0, 0, 0}; }
 
 }  // namespace fake

@@ -9,7 +9,7 @@ using namespace platform::data;
 namespace {
 
 const std::vector<FieldDef> kFields = {
-    {"ID", FieldType::Integer},  {"NOME", FieldType::String, 40}, {"PESO", FieldType::Float},
+    {"ID", FieldType::Integer},    {"NOME", FieldType::String, 40},   {"PESO", FieldType::Float},
     {"CODIGO", FieldType::FMTBcd}, {"DATA", FieldType::SQLTimeStamp},
 };
 
@@ -120,12 +120,24 @@ TEST(Filter, LikeWildcards) {
         const char* pattern;
         bool match;
     } cases[] = {
-        {"", "%", true},       {"", "_", false},        {"abc", "a%%c", true},   {"aXbXc", "a%b%c", true},
-        {"ab", "a%b%c", false}, {"abc", "abc", true},    {"abc", "ab", false},    {"ção", "_ã_", true},
-        {"50%", "50%", true},  {"abcabd", "%abd", true}, {"ABC", "abc", false},
+        {"", "%", true},
+        {"", "_", false},
+        {"abc", "a%%c", true},
+        {"aXbXc", "a%b%c", true},
+        {"ab", "a%b%c", false},
+        {"abc", "abc", true},
+        {"abc", "ab", false},
+        {"ção", "_ã_", true},
+        {"50%", "50%", true},
+        {"abcabd", "%abd", true},
+        {"ABC", "abc", false},
         // Runs between % signs never overlap, and they keep their order.
-        {"aba", "%ab%ba%", false}, {"abba", "%ab%ba%", true}, {"ab", "ab%b", false}, {"ba", "%a%b%", false},
-        {"ÇÃO", "%Ã%", true},      {"ÇÃO", "%ÃÇ%", false},
+        {"aba", "%ab%ba%", false},
+        {"abba", "%ab%ba%", true},
+        {"ab", "ab%b", false},
+        {"ba", "%a%b%", false},
+        {"ÇÃO", "%Ã%", true},
+        {"ÇÃO", "%ÃÇ%", false},
     };
     for (const auto& c : cases) EXPECT_EQ(likeMatch(c.value, c.pattern), c.match) << c.value << " LIKE " << c.pattern;
 }
@@ -137,7 +149,7 @@ TEST(Filter, LikeEscapeMakesWildcardsLiteral) {
         bool match;
     } cases[] = {
         {"MAMINHA 50%", "%50\\%%", true}, {"MAMINHA 500", "%50\\%%", false}, {"A_B", "A\\_B", true},
-        {"AXB", "A\\_B", false},          {"C \\ D", "%\\\\%", true},      {"C D", "%\\\\%", false},
+        {"AXB", "A\\_B", false},          {"C \\ D", "%\\\\%", true},        {"C D", "%\\\\%", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(likeMatch(c.value, c.pattern, U'\\'), c.match) << c.value << " LIKE " << c.pattern << " ESCAPE";

@@ -167,8 +167,8 @@ TEST_F(MemoryDataSetTest, NearestKeyOnTheOrderedField) {
         Variant key;
         const char* expected;
     } cases[] = {
-        {Variant("Fraldinha"), "Fraldinha"}, {Variant("Fr"), "Fraldinha"}, {Variant("B"), "Contra-filé"},
-        {Variant("A"), "Acém"},              {Variant("Zzz"), "Picanha"},
+        {Variant("Fraldinha"), "Fraldinha"}, {Variant("Fr"), "Fraldinha"}, {Variant("B"), "Contra-filé"}, {Variant("A"), "Acém"},
+        {Variant("Zzz"), "Picanha"},
     };
     for (const auto& c : cases) {
         cds.findNearest({c.key});

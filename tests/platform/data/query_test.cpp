@@ -38,7 +38,9 @@ TEST(PositionalMarkers, EveryUseOfANameBecomesAMarkerOutsideLiteralsAndComments)
         Names names;
     } cases[] = {
         {"where a = :a or b = :A + 4", "where a = ? or b = ? + 4", {"a", "A"}},
-        {"select ':x' \"Hora:min\" /* :y */ from dual where z = :z -- :w", "select ':x' \"Hora:min\" /* :y */ from dual where z = ? -- :w", {"z"}},
+        {"select ':x' \"Hora:min\" /* :y */ from dual where z = :z -- :w",
+         "select ':x' \"Hora:min\" /* :y */ from dual where z = ? -- :w",
+         {"z"}},
         {"BEGIN x := :val; END;", "BEGIN x := ?; END;", {"val"}},
         {"select a::text from t where b = :b", "select a::text from t where b = ?", {"b"}},
         {"no parameters", "no parameters", {}},
@@ -55,8 +57,7 @@ protected:
     void SetUp() override {
         server = fake::install("FakeQuery");
         server->results["select * from empresa"] = {
-            {fake::num("CODIGO_EMPRESA", 4, 0), fake::text("RAZAO_SOCIAL", 60), fake::num("PESO", 12, 3),
-             fake::date("DATA")},
+            {fake::num("CODIGO_EMPRESA", 4, 0), fake::text("RAZAO_SOCIAL", 60), fake::num("PESO", 12, 3), fake::date("DATA")},
             {{Variant(int32_t{1}), Variant("(01) Frigorífico"), Variant(0.0), Variant::date(45000)},
              {Variant(int32_t{2}), Variant::null(), Variant::null(), Variant::null()},
              {Variant(int32_t{3}), Variant("(03) Outra"), Variant(1.5), Variant::date(45001.25)}}};
@@ -101,8 +102,9 @@ TEST_F(QueryTest, LineEditingRewritesTheStatement) {
     q.insertLine(4, "WHERE \"Nome\" LIKE 'A%' ");
     q.deleteLine(3);
     q.addLine("ORDER BY \"Nome\"");
-    EXPECT_EQ(q.sql(), "SELECT * FROM (\nselect :x from dual\n)\nWHERE \"Nome\" LIKE 'A%' \n/* Clausula ORDER BY */\n"
-                       "ORDER BY \"Nome\"");
+    EXPECT_EQ(q.sql(),
+              "SELECT * FROM (\nselect :x from dual\n)\nWHERE \"Nome\" LIKE 'A%' \n/* Clausula ORDER BY */\n"
+              "ORDER BY \"Nome\"");
     EXPECT_EQ(q.line(1), "select :x from dual");
     EXPECT_EQ(q.params().count(), 1);
     EXPECT_THROW(q.deleteLine(6), DataSetError);

@@ -1,8 +1,8 @@
 // An output never lands on an input in use, a folder or a device, never
 // leaves half a file in place of a whole one, and says why in the system's
 // words; partial files of dead runs are cleaned, nobody else's.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,7 +58,8 @@ TEST_F(Output, RefusesInputsInUseFoldersAndDevicesWhereAFileIsNeeded) {
     fs::create_symlink(path("r213.ini"), path("sym-link.raf"));
     fs::create_directory(path("folder.pdf"));
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
-    const std::vector<platform::files::InputInUse> inputs = {{path("plant.db"), "the database"}, {path("r213.ini"), "the settings file"}};
+    const std::vector<platform::files::InputInUse> inputs = {{path("plant.db"), "the database"},
+                                                             {path("r213.ini"), "the settings file"}};
     const struct {
         std::string target;
         Streams streams;
@@ -138,8 +139,8 @@ TEST_F(Output, NeverWritesThroughASymbolicLink) {
     EXPECT_TRUE(fs::is_symlink(partial));
     EXPECT_EQ(read("private/keep.conf"), "keep");
     EXPECT_FALSE(fs::exists(path("private/gone.conf")));
-    EXPECT_EQ(names(), (std::vector<std::string>{fs::path(partial).filename().string(), "R213-1-2026-10-31-2.pdf",
-                                                 "broken.pdf", "folder.pdf", "private"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{fs::path(partial).filename().string(), "R213-1-2026-10-31-2.pdf", "broken.pdf",
+                                                 "folder.pdf", "private"}));
     std::vector<std::string> privately;
     for (const auto& e : fs::directory_iterator(path("private"))) privately.push_back(e.path().filename().string());
     std::sort(privately.begin(), privately.end());

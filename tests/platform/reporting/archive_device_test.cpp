@@ -87,8 +87,7 @@ std::vector<std::shared_ptr<Document>> generatedDocuments() {
             for (uint32_t i = 0; i < items; ++i) {
                 auto kind = Primitive::Kind(below(3));
                 if (kind == Primitive::Text && (fonts == 0 || lines == 0)) kind = Primitive::Rect;
-                Primitive p = item(kind, between(-2000, 2000), between(-2000, 2000), between(-2000, 2000),
-                                   between(-2000, 2000));
+                Primitive p = item(kind, between(-2000, 2000), between(-2000, 2000), between(-2000, 2000), between(-2000, 2000));
                 p.align = Align(below(3));
                 p.flags = uint8_t(below(2));
                 p.penPt = between(0, 100);

@@ -1,5 +1,5 @@
-#include "platform/data/memory_dataset.h"
 #include "platform/reporting/dataset_pipeline.h"
+#include "platform/data/memory_dataset.h"
 #include "platform/reporting/report.h"
 
 #include <gtest/gtest.h>

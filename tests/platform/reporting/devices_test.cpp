@@ -12,21 +12,21 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileSystemModel>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include <QFileInfo>
-#include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <limits>
 
@@ -53,8 +53,8 @@ std::vector<Word> wordsOf(const QString& pdf) {
     const QString html = run("pdftotext", {"-bbox", pdf, "-"});
     std::vector<Word> out;
     int page = 0;
-    static const QRegularExpression rx(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    static const QRegularExpression rx(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     for (auto it = rx.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         if (m.captured(0).startsWith("<page")) {
@@ -428,7 +428,8 @@ TEST(PrintDialog, ReportFileDialogsNameBothKinds) {
     QTemporaryDir dir;
     const QString archive = dir.filePath("dia.raf");
     QFile(archive).open(QIODevice::WriteOnly);
-    const auto save = platform::ui::reportFileDialog(nullptr, platform::ui::ReportFileUse::Save, "Salvar", dir.filePath("dia.pdf"));
+    const auto save =
+        platform::ui::reportFileDialog(nullptr, platform::ui::ReportFileUse::Save, "Salvar", dir.filePath("dia.pdf"));
     EXPECT_EQ(save->nameFilters(), (QStringList{"Relatório em PDF (*.pdf)", "Arquivo de relatório (*.raf)"}));
     const auto open = platform::ui::reportFileDialog(nullptr, platform::ui::ReportFileUse::OpenArchive, "Abrir", dir.path());
     EXPECT_EQ(open->nameFilters(), QStringList{"Arquivo de relatório (*.raf)"});

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <QCoreApplication>
+#include <algorithm>
 
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -60,9 +60,9 @@ TEST_F(ViewerFixture, NavigationStaysWithinTheDocumentAndReportsEveryChange) {
         int page;
     };
     const std::vector<Step> steps = {
-        {[&] { viewer.nextPage(); }, 2},   {[&] { viewer.lastPage(); }, 5},    {[&] { viewer.nextPage(); }, 5},
-        {[&] { viewer.priorPage(); }, 4},  {[&] { viewer.gotoPage(3); }, 3},   {[&] { viewer.gotoPage(0); }, 1},
-        {[&] { viewer.priorPage(); }, 1},  {[&] { viewer.gotoPage(99); }, 5},  {[&] { viewer.firstPage(); }, 1},
+        {[&] { viewer.nextPage(); }, 2},  {[&] { viewer.lastPage(); }, 5},   {[&] { viewer.nextPage(); }, 5},
+        {[&] { viewer.priorPage(); }, 4}, {[&] { viewer.gotoPage(3); }, 3},  {[&] { viewer.gotoPage(0); }, 1},
+        {[&] { viewer.priorPage(); }, 1}, {[&] { viewer.gotoPage(99); }, 5}, {[&] { viewer.firstPage(); }, 1},
     };
     int previous = 1;
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -132,7 +132,7 @@ TEST_F(ViewerFixture, PaintsThePageAtItsPositionAndRendersOnlyThePageOnShow) {
         const QPoint p(int(gap + xMm * s), int(gap + yMm * s));
         return shot.pixelColor(p * shot.devicePixelRatio());
     };
-    EXPECT_EQ(pixel(60, 50), QColor(Qt::black));      // inside the box
+    EXPECT_EQ(pixel(60, 50), QColor(Qt::black));                       // inside the box
     EXPECT_EQ(pixel(40, 50), viewer.palette().color(QPalette::Base));  // on the page beside it
     viewer.viewport()->grab();
     EXPECT_EQ(viewer.renderCount(), 1);  // nothing changed: the rendered page is reused

@@ -44,8 +44,7 @@ struct RegisterReport {
                 main.appendRow({Variant(p.key), Variant(p.name), Variant(o), Variant("MARKET"), Variant("ANA")});
             auto& regs = registersOf[p.key];
             for (int r = 1; r <= p.registers; ++r)
-                regs.push_back({Variant(r % 3 == 0 ? "PSO/PHS" : "Abate"),
-                                Variant(p.name + "-" + std::to_string(r))});
+                regs.push_back({Variant(r % 3 == 0 ? "PSO/PHS" : "Abate"), Variant(p.name + "-" + std::to_string(r))});
         }
         report.setPipeline(&main);
         FormatSettings plant;
@@ -56,8 +55,7 @@ struct RegisterReport {
         title = &ph.addLabel("title", "TITLE FOR ", 0, 5, 284.3, 4);
         title->setAlignment(Align::Centre);
         ph.beforePrint = [this](Band&) {
-            title->setText(QStringLiteral("TITLE FOR ") +
-                           QString::fromStdString(main.fieldValue("titulo").toString()));
+            title->setText(QStringLiteral("TITLE FOR ") + QString::fromStdString(main.fieldValue("titulo").toString()));
         };
 
         Group& g = report.addGroup("group", "AGRUPAMENTO");
@@ -106,8 +104,7 @@ struct RegisterReport {
 
     // Printable body of a page between the headers and the footer, in rows.
     static int rowsPerPage(const PageSetup& s) {
-        const double body = s.paperHeightMm - s.marginTopMm - s.marginBottomMm - kPageHeader - kGroupHeader -
-                            kPageFooter;
+        const double body = s.paperHeightMm - s.marginTopMm - s.marginBottomMm - kPageHeader - kGroupHeader - kPageFooter;
         return int(body / kRow);
     }
 };

@@ -85,12 +85,11 @@ TEST_P(Pagination, ListsEveryRowOnceAcrossPageBreaks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pagination,
-    ::testing::Values(
-        PaginationCase{"TwoShortProducts", {{1, "P1", 1, 3}, {2, "P2", 1, 2}}, true},
-        PaginationCase{"LongListingReopened", {{1, "P1", 1, 95}, {2, "P2", 1, 4}}, true},
-        PaginationCase{"LongListingKeptOpen", {{1, "P1", 1, 95}}, false},
-        PaginationCase{"SeveralOrdersRepeatTheListing", {{1, "P1", 3, 20}, {2, "P2", 2, 1}}, true},
-        PaginationCase{"ListingEndsExactlyAtPageEnd", {{1, "P1", 1, 37}, {2, "P2", 1, 1}}, true}),
+    ::testing::Values(PaginationCase{"TwoShortProducts", {{1, "P1", 1, 3}, {2, "P2", 1, 2}}, true},
+                      PaginationCase{"LongListingReopened", {{1, "P1", 1, 95}, {2, "P2", 1, 4}}, true},
+                      PaginationCase{"LongListingKeptOpen", {{1, "P1", 1, 95}}, false},
+                      PaginationCase{"SeveralOrdersRepeatTheListing", {{1, "P1", 3, 20}, {2, "P2", 2, 1}}, true},
+                      PaginationCase{"ListingEndsExactlyAtPageEnd", {{1, "P1", 1, 37}, {2, "P2", 1, 1}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Layout, ContinuedRowsStartBelowTheReprintedHeaderAndStayAboveTheFooter) {
@@ -261,8 +260,7 @@ TEST_P(Wrapping, BreaksAtWordsThenCharactersAndAtCarriageReturns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Wrapping,
-    ::testing::Values(WrapCase{"CarriageReturn", "Verificação de\rPH", 50},
-                      WrapCase{"CrLf", "PSO/\r\nPHS", 50},
+    ::testing::Values(WrapCase{"CarriageReturn", "Verificação de\rPH", 50}, WrapCase{"CrLf", "PSO/\r\nPHS", 50},
                       WrapCase{"WordsOverSeveralLines", "Planilha de controle do abate e da sangria em trilho", 20},
                       WrapCase{"WordLongerThanTheBox", "RASTREABILIDADE-0000000000000000000000000", 12},
                       WrapCase{"MixedCrAndWrap", "Resumo do abate diario\rPSO/PHS do lote", 15}),
@@ -439,7 +437,8 @@ TEST(Layout, FiguresWiderThanTheirBoxShrinkOrTurnIntoHashesButAreNeverCut) {
                     EXPECT_FALSE(p.flags & Primitive::Clip);
                     break;
                 case Case::Hashes:
-                    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#{2,}$")).match(line.text).hasMatch()) << line.text.toStdString();
+                    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#{2,}$")).match(line.text).hasMatch())
+                        << line.text.toStdString();
                     EXPECT_LE(line.widthMm, p.w + 1e-4);
                     EXPECT_GT(line.widthMm, p.w * 0.7) << "the row of '#' fills the box";
                     EXPECT_FALSE(p.flags & Primitive::Clip);

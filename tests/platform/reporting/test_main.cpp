@@ -1,6 +1,6 @@
 // Layout needs font metrics and the devices need a GUI application; tests run headless.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

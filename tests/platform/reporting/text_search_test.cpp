@@ -84,11 +84,8 @@ TEST(FindText, AccentsNeverCount) {
         Qt::CaseSensitivity cs;
         std::vector<int> items;
     } cases[] = {
-        {"acem", Qt::CaseInsensitive, {0, 1}},
-        {"ACEM", Qt::CaseSensitive, {0, 1}},
-        {"acem", Qt::CaseSensitive, {}},
-        {"acém resf", Qt::CaseInsensitive, {0}},
-        {"coxao", Qt::CaseInsensitive, {2}},
+        {"acem", Qt::CaseInsensitive, {0, 1}},   {"ACEM", Qt::CaseSensitive, {0, 1}}, {"acem", Qt::CaseSensitive, {}},
+        {"acém resf", Qt::CaseInsensitive, {0}}, {"coxao", Qt::CaseInsensitive, {2}},
     };
     for (const auto& c : cases) {
         std::vector<int> items;

@@ -1,23 +1,23 @@
 #include "platform/ui/db_edit.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <memory>
 
+#include "platform/config/regional_settings.h"
 #include "platform/data/memory_dataset.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/guard.h"
-#include "platform/config/regional_settings.h"
 
 using namespace platform::data;
+using platform::config::RegionalSettings;
 using platform::ui::DataSource;
 using platform::ui::DBEdit;
-using platform::config::RegionalSettings;
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST_F(DBEditTest, TheDataSetMayGoFirst) {
 }
 
 TEST_F(DBEditTest, DataSourceStateFollowsTheDataSet) {
-    const DataSetState expected[] = {DataSetState::Browse, DataSetState::Edit, DataSetState::Browse,
+    const DataSetState expected[] = {DataSetState::Browse, DataSetState::Edit,   DataSetState::Browse,
                                      DataSetState::Insert, DataSetState::Browse, DataSetState::Inactive};
     std::vector<DataSetState> seen;
     QObject::connect(&source, &DataSource::stateChanged, [&] { seen.push_back(source.state()); });

@@ -1,9 +1,9 @@
 #include "platform/ui/guard.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
@@ -40,8 +40,8 @@ TEST_F(GuardTest, FailuresShowTheirMessageSilentAbortShowsNothing) {
         const char* message;  // nullptr: no box
     } cases[] = {
         {"normal end", [] {}, true, nullptr},
-        {"error", [] { throw std::runtime_error("Could not convert variant of type (Null) into type (Double)"); },
-         false, "Could not convert variant of type (Null) into type (Double)"},
+        {"error", [] { throw std::runtime_error("Could not convert variant of type (Null) into type (Double)"); }, false,
+         "Could not convert variant of type (Null) into type (Double)"},
         {"accented message", [] { throw std::runtime_error("Data/hora do servidor é muito diferente"); }, false,
          "Data/hora do servidor é muito diferente"},
         {"silent abort", [] { ui::abortSilently(); }, false, nullptr},

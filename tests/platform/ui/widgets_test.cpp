@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
 #include <QApplication>
-#include <QSignalSpy>
 #include <QCalendarWidget>
 #include <QFontDatabase>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -171,8 +171,8 @@ TEST_F(WidgetsTest, LookupValueIsNullUntilChosenAndZeroIsAKey) {
         {Variant(int32_t(0)), "Matriz"},          // 0 is a key like any other
         {Variant(int32_t(1)), "Frigorífico Um"},  // numbers match whatever their width
         {Variant(7.0), "Filial Sete"},
-        {Variant(int32_t(99)), ""},               // not among the rows: kept, no text
-        {Variant("1"), ""},                       // text never matches a number
+        {Variant(int32_t(99)), ""},  // not among the rows: kept, no text
+        {Variant("1"), ""},          // text never matches a number
         {Variant::null(), ""},
     };
     for (const auto& c : cases) {

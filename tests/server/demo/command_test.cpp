@@ -39,8 +39,8 @@ protected:
     }
 
     Result run(const std::string& env, const std::string& args) {
-        const std::string cmd = "env -u R213_ROLE_PASSWORD -u R213_DEMO_PASSWORD -u R213_DEMO_USER " + env + " " + R213_DEMO_DB + " " + args + " >" +
-                                (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
+        const std::string cmd = "env -u R213_ROLE_PASSWORD -u R213_DEMO_PASSWORD -u R213_DEMO_USER " + env + " " + R213_DEMO_DB +
+                                " " + args + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
         const int status = std::system(cmd.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
     }
@@ -62,9 +62,10 @@ TEST_F(DemoCommand, RefusesWithAClearMessage) {
         {"R213_ROLE_PASSWORD=" + role_ + " R213_DEMO_PASSWORD=" + user_, "--days 0 --seed 1 --out " + out("a.db"), 2, "--days"},
         {"R213_ROLE_PASSWORD=" + role_ + " R213_DEMO_PASSWORD=" + user_, "--days 2 --seed x --out " + out("a.db"), 2, "--seed"},
         {"R213_ROLE_PASSWORD=" + role_ + " R213_DEMO_PASSWORD=" + user_, "--days 2 --seed 1", 2, "--out"},
-        {"R213_ROLE_PASSWORD=" + role_ + " R213_DEMO_PASSWORD=" + user_, "--days 2 --seed 1 --end 2026-02-30 --out " + out("a.db"), 2, "2026-02-30"},
-        {"R213_ROLE_PASSWORD=" + role_ + " R213_DEMO_PASSWORD=" + user_, "--days 2 --seed 1 --settings " + out("a.ini") + "/x --out " + out("a.db"), 1,
-         "a.ini"},
+        {"R213_ROLE_PASSWORD=" + role_ + " R213_DEMO_PASSWORD=" + user_,
+         "--days 2 --seed 1 --end 2026-02-30 --out " + out("a.db"), 2, "2026-02-30"},
+        {"R213_ROLE_PASSWORD=" + role_ + " R213_DEMO_PASSWORD=" + user_,
+         "--days 2 --seed 1 --settings " + out("a.ini") + "/x --out " + out("a.db"), 1, "a.ini"},
     };
     for (const auto& c : cases) {
         const Result r = run(c.env, c.args);
@@ -106,7 +107,8 @@ TEST_F(DemoCommand, RefusesOutputsItMustNotReplaceAndLeavesThemAsTheyWere) {
         int exitCode;
         std::string says;
     } cases[] = {
-        {"--days 1 --seed 1 --settings " + out("r213.ini") + " --out " + out("settings-alias.db"), 1, "it is the settings file in use"},
+        {"--days 1 --seed 1 --settings " + out("r213.ini") + " --out " + out("settings-alias.db"), 1,
+         "it is the settings file in use"},
         {"--days 1 --seed 1 --out " + out("notes.txt"), 1, "it is not a plant database (give --force to replace it)"},
         {"--days 1 --seed 1 --out " + out("folder"), 1, "it is a folder"},
         {"--days 1 --seed 1 --out " + out("fifo"), 1, "it is a device or FIFO"},

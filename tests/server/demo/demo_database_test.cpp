@@ -11,9 +11,9 @@
 
 #include "platform/data/driver.h"
 #include "server/demo/database_sink.h"
-#include "src/report/report_statements.h"
 #include "server/embedded/driver.h"
 #include "server/embedded/functions.h"
+#include "src/report/report_statements.h"
 
 namespace server::demo {
 namespace {
@@ -118,7 +118,8 @@ TEST_F(DemoDatabase, EveryListedShipmentReportsItsOrdersAndBoxes) {
         }
         EXPECT_EQ(boxes, sh.boxes) << "company " << sh.company << " " << isoDate(sh.date) << " destination " << sh.destination;
         EXPECT_EQ(static_cast<int>(orders.size()), sh.orders);
-        for (const auto& r : rows) EXPECT_EQ(r.at("QUANTIDADE_CAIXA_TOTAL").toDouble(), perProductTotal.at(r.at("AGRUPAMENTO").toInt64()));
+        for (const auto& r : rows)
+            EXPECT_EQ(r.at("QUANTIDADE_CAIXA_TOTAL").toDouble(), perProductTotal.at(r.at("AGRUPAMENTO").toInt64()));
     }
 }
 

@@ -73,8 +73,9 @@ TEST(OracleScripts, EveryPlantTableIsGrantedToTheRole) {
         ++tables;
         std::string name = m[2];
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        const std::regex grant("GRANT [A-Z, ]*SELECT[A-Z, ]* ON " + std::regex_replace(name, std::regex(R"(\.)"), R"(\.)") + R"(\s+TO triva_user;)",
-                               std::regex::icase);
+        const std::regex grant(
+            "GRANT [A-Z, ]*SELECT[A-Z, ]* ON " + std::regex_replace(name, std::regex(R"(\.)"), R"(\.)") + R"(\s+TO triva_user;)",
+            std::regex::icase);
         EXPECT_TRUE(std::regex_search(grants, grant)) << name;
     }
     EXPECT_GT(tables, 0);

@@ -43,7 +43,9 @@ std::map<int64_t, const std::vector<Variant>*> byKey(const MemorySink& s, Table 
     return out;
 }
 
-std::string fakeCode(int64_t company, int64_t sif, DateTime day) { return std::to_string(company) + "/" + std::to_string(sif) + "/" + isoDate(day); }
+std::string fakeCode(int64_t company, int64_t sif, DateTime day) {
+    return std::to_string(company) + "/" + std::to_string(sif) + "/" + isoDate(day);
+}
 
 struct Generated {
     MemorySink sink;
@@ -64,7 +66,8 @@ Generated generate(int days, uint64_t seed, DateTime end = 0) {
 TEST(DemoPlant, SameSeedSameRowsOtherSeedOtherShipments) {
     const auto a = generate(5, 42), b = generate(5, 42), c = generate(5, 43);
     EXPECT_EQ(shipmentListing(a.summary.shipments), shipmentListing(b.summary.shipments));
-    for (int t = 0; t < kTableCount; ++t) EXPECT_TRUE(a.sink.tables[t] == b.sink.tables[t]) << tableDef(static_cast<Table>(t)).name;
+    for (int t = 0; t < kTableCount; ++t)
+        EXPECT_TRUE(a.sink.tables[t] == b.sink.tables[t]) << tableDef(static_cast<Table>(t)).name;
     EXPECT_NE(shipmentListing(a.summary.shipments), shipmentListing(c.summary.shipments));
 }
 
@@ -110,7 +113,8 @@ TEST(DemoPlant, EveryKeyChainOfTheShipmentStatementsIsReachable) {
         ASSERT_NE(so, salesOrders.end());
         const int64_t dest = Col(Table::OrdemVenda, "id_destino_abate").id(*so->second);
         ASSERT_TRUE(destinations.count(dest));
-        EXPECT_EQ(Col(Table::OrdemVenda, "codigo_empresa").id(*so->second), Col(Table::Pedido, "codigo_empresa").id(*orders.at(order)));
+        EXPECT_EQ(Col(Table::OrdemVenda, "codigo_empresa").id(*so->second),
+                  Col(Table::Pedido, "codigo_empresa").id(*orders.at(order)));
         orderDestination[order] = dest;
     }
     for (const auto& [order, row] : orders) {
@@ -122,8 +126,9 @@ TEST(DemoPlant, EveryKeyChainOfTheShipmentStatementsIsReachable) {
 
     // Boxes: tied ones reach an order item lot of the same product and weight, once.
     const Col boxProduct(Table::LoteEntrada, "sequencial_produto"), boxLot(Table::LoteEntrada, "id_item_pedido_lote"),
-        boxTable(Table::LoteEntrada, "id_tabela_pcp"), boxItem(Table::LoteEntrada, "id_item_tabela_pcp"), boxWeight(Table::LoteEntrada, "peso"),
-        boxPrinted(Table::LoteEntrada, "data_impressa"), boxCompany(Table::LoteEntrada, "codigo_empresa");
+        boxTable(Table::LoteEntrada, "id_tabela_pcp"), boxItem(Table::LoteEntrada, "id_item_tabela_pcp"),
+        boxWeight(Table::LoteEntrada, "peso"), boxPrinted(Table::LoteEntrada, "data_impressa"),
+        boxCompany(Table::LoteEntrada, "codigo_empresa");
     std::set<int64_t> tiedLots, shippedTables;
     std::map<std::tuple<int64_t, DateTime, int64_t>, std::pair<int, int>> listed;  // company, date, destination -> orders, boxes
     std::map<std::tuple<int64_t, DateTime, int64_t>, std::set<int64_t>> listedOrders;
@@ -173,7 +178,8 @@ TEST(DemoPlant, EveryKeyChainOfTheShipmentStatementsIsReachable) {
     // and the lots' slaughter day is the day of the table's items.
     std::map<int64_t, std::set<int64_t>> ordersOfTable;
     for (const auto& o : s.rows(Table::OrdemProducao))
-        ordersOfTable[Col(Table::OrdemProducao, "id_tabela_pcp").id(o)].insert(Col(Table::OrdemProducao, "id_ordem_producao").id(o));
+        ordersOfTable[Col(Table::OrdemProducao, "id_tabela_pcp").id(o)].insert(
+            Col(Table::OrdemProducao, "id_ordem_producao").id(o));
     std::map<int64_t, std::set<int64_t>> entriesOfOrder;
     for (const auto& p : s.rows(Table::PesagemDesossa)) {
         const int64_t entry = Col(Table::PesagemDesossa, "id_lote_entrada").id(p);
@@ -224,14 +230,16 @@ TEST(DemoPlant, StockBoxesShareGroupsWithShippedOnes) {
 
 TEST(DemoPlant, StagesOnlyEverDowngradeToTheDomesticMarket) {
     const auto g = generate(4, 3);
-    const char* stages[] = {"id_destino_abate", "procedencia_curral", "procedencia_calha", "procedencia_final", "procedencia_camara"};
+    const char* stages[] = {"id_destino_abate", "procedencia_curral", "procedencia_calha", "procedencia_final",
+                            "procedencia_camara"};
     const auto lots = byKey(g.sink, Table::LoteAbate, "id_lote_abate");
     int downgraded = 0;
     for (const auto& r : g.sink.rows(Table::RegistroAbate)) {
         EXPECT_EQ(Col(Table::RegistroAbate, "id_destino_abate").id(r),
                   Col(Table::LoteAbate, "id_destino_abate").id(*lots.at(Col(Table::RegistroAbate, "id_lote_abate").id(r))));
         for (int i = 1; i < 5; ++i) {
-            const int64_t before = Col(Table::RegistroAbate, stages[i - 1]).id(r), now = Col(Table::RegistroAbate, stages[i]).id(r);
+            const int64_t before = Col(Table::RegistroAbate, stages[i - 1]).id(r),
+                          now = Col(Table::RegistroAbate, stages[i]).id(r);
             if (before != now) {
                 ++downgraded;
                 EXPECT_EQ(now, 12) << stages[i];
@@ -240,7 +248,8 @@ TEST(DemoPlant, StagesOnlyEverDowngradeToTheDomesticMarket) {
     }
     EXPECT_GT(downgraded, 0) << "some carcasses must be disqualified for the counts to mean anything";
     int halves = 0;
-    for (const auto& p : g.sink.rows(Table::Parametros)) halves += Col(Table::Parametros, "utiliza_desclassificacao_banda")(p) == Variant(int64_t{1});
+    for (const auto& p : g.sink.rows(Table::Parametros))
+        halves += Col(Table::Parametros, "utiliza_desclassificacao_banda")(p) == Variant(int64_t{1});
     EXPECT_EQ(halves, 1);
 }
 

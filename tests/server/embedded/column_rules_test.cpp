@@ -34,9 +34,7 @@ std::string peso(const std::string& value) {
     return "update triva_pcp.lote_entrada set peso = " + value + " where id_lote_entrada = 501";
 }
 const std::string kPeso = "select peso from triva_pcp.lote_entrada where id_lote_entrada = 501";
-std::string sif(const std::string& value) {
-    return "update triva_fis.empresa set sif = " + value + " where codigo_empresa = 12";
-}
+std::string sif(const std::string& value) { return "update triva_fis.empresa set sif = " + value + " where codigo_empresa = 12"; }
 const std::string kSif = "select sif from triva_fis.empresa where codigo_empresa = 12";
 std::string faturamento(const std::string& value) {
     return "update triva_ven.pedido set data_faturamento = " + value + " where sequencial_pedido = 10";
@@ -50,20 +48,38 @@ TEST(ColumnRules, WritesAreHeldToTheColumnsAsTheRealServerHoldsThem) {
     const std::string tooManyDigits = "ORA-01438: value larger than specified precision allowed for this column";
     const Write writes[] = {
         // VARCHAR2(n CHAR): characters, accents included.
-        {"VARCHAR2 at its size", empresa("cnpj", "'11222333000181'"), {}, "",
-         "select cnpj from triva_fis.empresa where codigo_empresa = 7", Variant("11222333000181")},
-        {"VARCHAR2 one past its size", empresa("cnpj", "'11.222.333/0001-81'"), {},
+        {"VARCHAR2 at its size",
+         empresa("cnpj", "'11222333000181'"),
+         {},
+         "",
+         "select cnpj from triva_fis.empresa where codigo_empresa = 7",
+         Variant("11222333000181")},
+        {"VARCHAR2 one past its size",
+         empresa("cnpj", "'11.222.333/0001-81'"),
+         {},
          tooLarge + "\"TRIVA_FIS\".\"EMPRESA\".\"CNPJ\" (actual: 18, maximum: 14)"},
-        {"VARCHAR2 counts characters, not bytes", empresa("razao_social", "'" + k60 + "'", 8), {}, "",
-         "select length(razao_social) from triva_fis.empresa where codigo_empresa = 8", Variant(int64_t(60))},
-        {"VARCHAR2 one character past", empresa("razao_social", "'" + k60 + "x'", 9), {},
+        {"VARCHAR2 counts characters, not bytes",
+         empresa("razao_social", "'" + k60 + "'", 8),
+         {},
+         "",
+         "select length(razao_social) from triva_fis.empresa where codigo_empresa = 8",
+         Variant(int64_t(60))},
+        {"VARCHAR2 one character past",
+         empresa("razao_social", "'" + k60 + "x'", 9),
+         {},
          tooLarge + "\"TRIVA_FIS\".\"EMPRESA\".\"RAZAO_SOCIAL\" (actual: 61, maximum: 60)"},
-        {"VARCHAR2 bound", "update triva_fis.empresa set uf = :uf where codigo_empresa = 5", {{"UF", Variant("mato grosso")}},
+        {"VARCHAR2 bound",
+         "update triva_fis.empresa set uf = :uf where codigo_empresa = 5",
+         {{"UF", Variant("mato grosso")}},
          tooLarge + "\"TRIVA_FIS\".\"EMPRESA\".\"UF\" (actual: 11, maximum: 2)"},
-        {"a number written to VARCHAR2 as its text", "update triva_fis.empresa set uf = 100 where codigo_empresa = 5", {},
+        {"a number written to VARCHAR2 as its text",
+         "update triva_fis.empresa set uf = 100 where codigo_empresa = 5",
+         {},
          tooLarge + "\"TRIVA_FIS\".\"EMPRESA\".\"UF\" (actual: 3, maximum: 2)"},
-        {"VARCHAR2 from a query", "insert into triva_fis.empresa (codigo_empresa, uf) select codigo_empresa + 100, cidade from triva_fis.empresa",
-         {}, tooLarge + "\"TRIVA_FIS\".\"EMPRESA\".\"UF\" (actual: 7, maximum: 2)"},
+        {"VARCHAR2 from a query",
+         "insert into triva_fis.empresa (codigo_empresa, uf) select codigo_empresa + 100, cidade from triva_fis.empresa",
+         {},
+         tooLarge + "\"TRIVA_FIS\".\"EMPRESA\".\"UF\" (actual: 7, maximum: 2)"},
 
         // NUMBER(12,3): three decimals, nine integer digits.
         {"NUMBER(p,s) at its largest", peso("999999999.999"), {}, "", kPeso, Variant(999999999.999)},
@@ -86,21 +102,34 @@ TEST(ColumnRules, WritesAreHeldToTheColumnsAsTheRealServerHoldsThem) {
         {"NUMBER(p) rounds half away from zero", sif("-12.5"), {}, "", kSif, Variant(int64_t(-13))},
 
         // Primary keys: NOT NULL and unique, the constraint named.
-        {"a key left out", "insert into triva_fis.empresa (razao_social) values ('Gama')", {},
+        {"a key left out",
+         "insert into triva_fis.empresa (razao_social) values ('Gama')",
+         {},
          "ORA-01400: cannot insert NULL into (\"TRIVA_FIS\".\"EMPRESA\".\"CODIGO_EMPRESA\")"},
-        {"a null key", "insert into triva_pec.destino_abate (id_destino_abate, sigla) values (:id, 'X')", {{"ID", Variant::null()}},
+        {"a null key",
+         "insert into triva_pec.destino_abate (id_destino_abate, sigla) values (:id, 'X')",
+         {{"ID", Variant::null()}},
          "ORA-01400: cannot insert NULL into (\"TRIVA_PEC\".\"DESTINO_ABATE\".\"ID_DESTINO_ABATE\")"},
-        {"a key updated to null", "update triva_pec.destino_abate set id_destino_abate = null where id_destino_abate = 3", {},
+        {"a key updated to null",
+         "update triva_pec.destino_abate set id_destino_abate = null where id_destino_abate = 3",
+         {},
          "ORA-01407: cannot update (\"TRIVA_PEC\".\"DESTINO_ABATE\".\"ID_DESTINO_ABATE\") to NULL"},
-        {"a duplicate key", "insert into triva_pec.destino_abate (id_destino_abate, sigla) values (3, 'X')", {},
+        {"a duplicate key",
+         "insert into triva_pec.destino_abate (id_destino_abate, sigla) values (3, 'X')",
+         {},
          "ORA-00001: unique constraint (TRIVA_PEC.PK_DESTINO_ABATE) violated"},
-        {"a key updated to another row's", "update triva_ven.pedido set sequencial_pedido = 11 where sequencial_pedido = 10", {},
+        {"a key updated to another row's",
+         "update triva_ven.pedido set sequencial_pedido = 11 where sequencial_pedido = 10",
+         {},
          "ORA-00001: unique constraint (TRIVA_VEN.PK_PEDIDO) violated"},
 
         // DATE: text converts in the session's format, or is refused as the conversion refuses it.
         {"DATE from text in the session's format", faturamento("'29/02/24'"), {}, "", kFaturamento, day(2024, 2, 29)},
         {"DATE one day past its month", faturamento("'30/02/24'"), {}, "ORA-01839: date not valid for month specified"},
-        {"DATE from words", faturamento("'amanhã'"), {}, "ORA-01858: a non-numeric character was found where a numeric was expected"},
+        {"DATE from words",
+         faturamento("'amanhã'"),
+         {},
+         "ORA-01858: a non-numeric character was found where a numeric was expected"},
         {"DATE with a thirteenth month", faturamento(":d"), {{"D", Variant("05/13/24")}}, "ORA-01843: not a valid month"},
         {"DATE with text left over", faturamento("'05/03/24 9'"), {}, "ORA-01830"},
         {"DATE from a number", faturamento("5"), {}, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
@@ -124,5 +153,6 @@ TEST(ColumnRules, WritesAreHeldToTheColumnsAsTheRealServerHoldsThem) {
     }
     // Nothing refused was stored, in part or whole.
     EXPECT_EQ(show(fetch(*s, "select count(*) from triva_fis.empresa")), show(Rows{{i64(4)}}));
-    EXPECT_EQ(show(fetch(*s, "select sigla from triva_pec.destino_abate where id_destino_abate = 3")), show(Rows{{Variant("CN")}}));
+    EXPECT_EQ(show(fetch(*s, "select sigla from triva_pec.destino_abate where id_destino_abate = 3")),
+              show(Rows{{Variant("CN")}}));
 }

@@ -65,18 +65,21 @@ TEST_F(ExactSums, SumsAtTheLimitsAreExact) {
         {"TO_CHAR without a format", boxes("to_char(sum(peso))", 4), Variant("9998999999990,001")},
         {"concatenated", boxes("'=' || sum(peso)", 4), Variant("=9998999999990,001")},
         {"the analytic sum over grouped sums",
-         "select distinct sum(sum(peso)) over () from triva_pcp.lote_entrada where id_tabela_pcp between 1 and 4 group by id_tabela_pcp",
+         "select distinct sum(sum(peso)) over () from triva_pcp.lote_entrada where id_tabela_pcp between 1 and 4 group by "
+         "id_tabela_pcp",
          Variant::decimal("12026999999987.973")},
         {"the analytic sum by partition",
-         "select max(t) from (select sum(peso) over (partition by id_tabela_pcp) t from triva_pcp.lote_entrada where id_tabela_pcp in (3, 4))",
+         "select max(t) from (select sum(peso) over (partition by id_tabela_pcp) t from triva_pcp.lote_entrada where "
+         "id_tabela_pcp in (3, 4))",
          Variant::decimal("9998999999990.001")},
         {"the difference of two sums, as the stock register takes it",
-         "select to_char(a.s - b.s, 'FM999G999G999G999G990D990') from (" + boxes("sum(peso) s", 4) + ") a, (" + boxes("sum(peso) s", 1) + ") b",
+         "select to_char(a.s - b.s, 'FM999G999G999G999G990D990') from (" + boxes("sum(peso) s", 4) + ") a, (" +
+             boxes("sum(peso) s", 1) + ") b",
          Variant("9.698.999.999.990,301")},
         {"a sum times a number", boxes("sum(peso) * 3", 4), Variant::decimal("29996999999970.003")},
         {"a sum negated", boxes("-sum(peso)", 4), Variant::decimal("-9998999999990.001")},
-        {"whole numbers past 64 bits",
-         "select sum(x) from (select 9223372036854775807 x from dual union all select 1 from dual)", Variant::decimal("9223372036854775808")},
+        {"whole numbers past 64 bits", "select sum(x) from (select 9223372036854775807 x from dual union all select 1 from dual)",
+         Variant::decimal("9223372036854775808")},
     };
     auto s = plant_->db.session();
     s->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});

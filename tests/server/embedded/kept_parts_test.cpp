@@ -35,8 +35,10 @@ protected:
         return s;
     }
     static void load(DriverSession& s, const Shipment& shipment) {
-        s.execute(statements::Q_InsereOP, {{"codigo_empresa", Variant(5.0)}, {"data", shipment.date},
-                                           {"sequencial_pedido", Variant(shipment.order)}, {"id_destino_abate", Variant(0.0)}});
+        s.execute(statements::Q_InsereOP, {{"codigo_empresa", Variant(5.0)},
+                                           {"data", shipment.date},
+                                           {"sequencial_pedido", Variant(shipment.order)},
+                                           {"id_destino_abate", Variant(0.0)}});
         s.execute(statements::Q_InsereRegistroAbate, {});
     }
     static ParamValues product(double p) { return {{"SEQUENCIAL_PRODUTO", Variant(p)}}; }
@@ -88,8 +90,7 @@ TEST_F(KeptParts, SameRowsInTheSameOrderAsTheWholeText) {
         {tiesAndNulls + "order by 1 desc", {{"e", Variant(5.0)}, {"lot", Variant(40.0)}}, 2},
         {tiesAndNulls + "order by 2 nulls first, 1", {{"e", Variant(5.0)}, {"lot", Variant(41.0)}}, 2},
         {tiesAndNulls, {{"e", Variant(12.0)}, {"lot", Variant(42.0)}}, 2},
-        {"select sigla, descricao from triva_pec.destino_abate union select uf, cidade from triva_fis.empresa",
-         {}, 2},
+        {"select sigla, descricao from triva_pec.destino_abate union select uf, cidade from triva_fis.empresa", {}, 2},
     };
     for (const auto& c : cases) {
         const std::string kept = show(fetch(*s, c.sql, c.params));

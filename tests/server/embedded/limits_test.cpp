@@ -63,16 +63,21 @@ TEST_F(Limits, LongFlatChainsRun) {
         {"a sum of 7,000 terms", "select " + chain("1", "+", 7000) + " n from dual", {{i64(7000)}}},
         {"a sum of 1,000 terms with minus", "select 5000 - " + chain("2", " - ", 1000) + " n from dual", {{i64(3000)}}},
         {"a sum of 7,000 terms with minus after each hundred",
-         "select 0" + repeat(repeat(" + 3", 99) + " - 297", 70) + " n from dual", {{i64(0)}}},
+         "select 0" + repeat(repeat(" + 3", 99) + " - 297", 70) + " n from dual",
+         {{i64(0)}}},
         {"a product and quotient", "select " + chain("2", " * ", 20) + repeat(" / 2", 19) + " n from dual", {{i64(2)}}},
-        {"1,000 OR-ed conditions", "select sigla from triva_pec.destino_abate where " + chain("id_destino_abate = 9", " or ", 999) +
-                                       " or id_destino_abate = 2",
+        {"1,000 OR-ed conditions",
+         "select sigla from triva_pec.destino_abate where " + chain("id_destino_abate = 9", " or ", 999) +
+             " or id_destino_abate = 2",
          {{Variant("UE")}}},
-        {"7,000 OR-ed conditions", "select count(*) from triva_pec.destino_abate where " + chain("id_destino_abate > 1", " OR ", 7000),
+        {"7,000 OR-ed conditions",
+         "select count(*) from triva_pec.destino_abate where " + chain("id_destino_abate > 1", " OR ", 7000),
          {{i64(2)}}},
-        {"7,000 AND-ed conditions", "select count(*) from triva_pec.destino_abate where " + chain("id_destino_abate > 1", " and ", 7000),
+        {"7,000 AND-ed conditions",
+         "select count(*) from triva_pec.destino_abate where " + chain("id_destino_abate > 1", " and ", 7000),
          {{i64(2)}}},
-        {"an IN list of 1,000 values", "select sigla from triva_pec.destino_abate where id_destino_abate in (" + inList + ") order by 1",
+        {"an IN list of 1,000 values",
+         "select sigla from triva_pec.destino_abate where id_destino_abate in (" + inList + ") order by 1",
          {{Variant("CN")}}},
         {"3,000 concatenations", "select length(" + chain("'ab'", " || ", 3000) + ") n from dual", {{i64(6000)}}},
     };
@@ -98,7 +103,8 @@ TEST_F(Limits, DeepNestingIsRefusedWithItsPosition) {
     const std::string deep = "select 1 x from dual where 1 = 1 and\n  ";
     const Case cases[] = {
         {"5,200 nested parentheses", deep + repeat("(", 5200) + "1" + repeat(")", 5200) + " = 1", "line 2, column 97"},
-        {"5,000 nested subqueries", deep + repeat("(select ", 5000) + "1" + repeat(" from dual)", 5000) + " = 1", "line 2, column 108"},
+        {"5,000 nested subqueries", deep + repeat("(select ", 5000) + "1" + repeat(" from dual)", 5000) + " = 1",
+         "line 2, column 108"},
         {"20,000 NOTs", deep + repeat("not ", 20000) + "1 = 1", "line 2, column 375"},
         {"10,000 nested NVL", deep + repeat("nvl(", 10000) + "1" + repeat(", 1)", 10000) + " = 1", "line 2, column 379"},
         {"10,000 nested CASE", deep + repeat("case when 1 = 1 then ", 10000) + "1" + repeat(" end", 10000) + " = 1",
@@ -114,7 +120,8 @@ TEST_F(Limits, DeepNestingIsRefusedWithItsPosition) {
                 ADD_FAILURE() << c.what << ": accepted";
             } catch (const DatabaseError& e) {
                 const std::string msg = e.what();
-                EXPECT_EQ(msg.rfind("ORA-00900: invalid SQL statement: nested more than 100 levels deep at ", 0), 0u) << c.what << ": " << msg;
+                EXPECT_EQ(msg.rfind("ORA-00900: invalid SQL statement: nested more than 100 levels deep at ", 0), 0u)
+                    << c.what << ": " << msg;
                 EXPECT_NE(msg.find(c.position), std::string::npos) << c.what << ": " << msg;
             }
         });
@@ -142,7 +149,9 @@ TEST_F(Limits, NestingJustWithinTheLimitCompilesOnASmallStack) {
                 const Rows rows = fetch(*session, sql);
                 EXPECT_EQ(show(rows), show(Rows{{i64(1)}})) << sql.substr(0, 80);
             } catch (const DatabaseError& e) {
-                EXPECT_EQ(std::string(e.what()).rfind("ORA-00900: invalid SQL statement: nested too deeply for the server at line 2, ", 0), 0u)
+                EXPECT_EQ(std::string(e.what()).rfind(
+                              "ORA-00900: invalid SQL statement: nested too deeply for the server at line 2, ", 0),
+                          0u)
                     << sql.substr(0, 80) << ": " << e.what();
             }
         });
@@ -154,7 +163,8 @@ TEST_F(Limits, NestingWithinTheLimitButBeyondSQLiteShowsTheDeepestPlace) {
         try {
             auto session = plant_->db.session();
             // Each division nests once in SQLite; the deepest place is the select list.
-            fetch(*session, "select x from (select\n  " + repeat("(", 5) + "1" + repeat(" / 1", 300) + repeat(")", 5) + " x from dual)");
+            fetch(*session,
+                  "select x from (select\n  " + repeat("(", 5) + "1" + repeat(" / 1", 300) + repeat(")", 5) + " x from dual)");
             ADD_FAILURE() << "accepted";
         } catch (const DatabaseError& e) {
             EXPECT_STREQ(e.what(), "ORA-00900: invalid SQL statement: nested too deeply for the server at line 2, column 8");

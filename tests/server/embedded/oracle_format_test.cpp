@@ -16,7 +16,12 @@
 using namespace server::embedded;
 
 TEST(OracleFormat, NumberWithFormat) {
-    struct Case { double value; const char* format; char dec, grp; const char* expected; };
+    struct Case {
+        double value;
+        const char* format;
+        char dec, grp;
+        const char* expected;
+    };
     const Case cases[] = {
         {5, "09", '.', ',', " 05"},
         {12, "09", '.', ',', " 12"},
@@ -30,11 +35,11 @@ TEST(OracleFormat, NumberWithFormat) {
         {0.5, "FM999G999G999G990D990", ',', '.', "0,500"},
         {21.5, "FM999G999G999G990D990", ',', '.', "21,500"},
         {-1234.5, "FM999G999G999G990D990", ',', '.', "-1.234,500"},
-        {1234.5, "FM999G999G999G990D990", '.', ',', "1,234.500"},   // Oracle's default characters
-        {1.0005, "FM990D000", ',', '.', "1,001"},                     // rounds half away from zero, in decimal
+        {1234.5, "FM999G999G999G990D990", '.', ',', "1,234.500"},  // Oracle's default characters
+        {1.0005, "FM990D000", ',', '.', "1,001"},                  // rounds half away from zero, in decimal
         {2.5, "FM990", ',', '.', "3"},
-        {1.5, "FM9D99", '.', ',', "1.5"},                             // FM drops the trailing zeros of 9 slots
-        {1234.5, "9,999.99", ',', '.', " 1,234.50"},                  // literal , and . ignore the session
+        {1.5, "FM9D99", '.', ',', "1.5"},             // FM drops the trailing zeros of 9 slots
+        {1234.5, "9,999.99", ',', '.', " 1,234.50"},  // literal , and . ignore the session
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatNumber(c.value, c.format, c.dec, c.grp), c.expected) << c.value << " " << c.format;
@@ -44,9 +49,20 @@ TEST(OracleFormat, NumberWithFormat) {
 }
 
 TEST(OracleFormat, ShortestNumberText) {
-    struct Case { double value; char dec; const char* expected; };
-    const Case cases[] = {{5, '.', "5"}, {5.0, ',', "5"}, {0.5, '.', ".5"}, {-0.25, ',', "-,25"}, {1020.25, ',', "1020,25"},
-                          {0.1 + 0.2, '.', ".3"}, {1e20, '.', "100000000000000000000"}, {0, '.', "0"}, {-7, '.', "-7"}};
+    struct Case {
+        double value;
+        char dec;
+        const char* expected;
+    };
+    const Case cases[] = {{5, '.', "5"},
+                          {5.0, ',', "5"},
+                          {0.5, '.', ".5"},
+                          {-0.25, ',', "-,25"},
+                          {1020.25, ',', "1020,25"},
+                          {0.1 + 0.2, '.', ".3"},
+                          {1e20, '.', "100000000000000000000"},
+                          {0, '.', "0"},
+                          {-7, '.', "-7"}};
     for (const auto& c : cases) EXPECT_EQ(numberText(c.value, c.dec), c.expected) << c.value;
 }
 
@@ -74,10 +90,14 @@ TEST(OracleFormat, Dates) {
     EXPECT_EQ(parseDate("05/03/99", "DD/MM/RR", 2026), encodeDate(1999, 3, 5));
     // A text that is no date in the format is refused with the code Oracle's conversion gives.
     const std::tuple<const char*, const char*, const char*> refused[] = {
-        {"31/02/24", "DD/MM/RR", "ORA-01839"},  {"29/02/23", "DD/MM/RR", "ORA-01839"},
-        {"05/03/24x", "DD/MM/RR", "ORA-01830"}, {"ab/03/24", "DD/MM/RR", "ORA-01858"},
-        {"05/13/24", "DD/MM/RR", "ORA-01843"},  {"32/01/24", "DD/MM/RR", "ORA-01847"},
-        {"05/03", "DD/MM/RR", "ORA-01840"},     {"05-XYZ-24", "DD-MON-RR", "ORA-01843"},
+        {"31/02/24", "DD/MM/RR", "ORA-01839"},
+        {"29/02/23", "DD/MM/RR", "ORA-01839"},
+        {"05/03/24x", "DD/MM/RR", "ORA-01830"},
+        {"ab/03/24", "DD/MM/RR", "ORA-01858"},
+        {"05/13/24", "DD/MM/RR", "ORA-01843"},
+        {"32/01/24", "DD/MM/RR", "ORA-01847"},
+        {"05/03", "DD/MM/RR", "ORA-01840"},
+        {"05-XYZ-24", "DD-MON-RR", "ORA-01843"},
         {"05/03/24 24:00", "DD/MM/RR HH24:MI", "ORA-01850"},
     };
     for (const auto& [text, format, code] : refused) {
@@ -117,8 +137,12 @@ TEST(OracleFormat, TraceabilityCode) {
     };
     // Up to the limits of the columns (sif NUMBER(6), codigo_empresa NUMBER(4)), every digit prints.
     const Case cases[] = {
-        {5, 1234, "1234-05-065-24"},       {12, 77, "0077-12-065-24"},      {0, 0, "0000-00-065-24"},
-        {99, 9999, "9999-99-065-24"},      {100, 10000, "10000-100-065-24"}, {9999, 999999, "999999-9999-065-24"},
+        {5, 1234, "1234-05-065-24"},
+        {12, 77, "0077-12-065-24"},
+        {0, 0, "0000-00-065-24"},
+        {99, 9999, "9999-99-065-24"},
+        {100, 10000, "10000-100-065-24"},
+        {9999, 999999, "999999-9999-065-24"},
         {-9999, -999999, "-999999--9999-065-24"},
     };
     for (const Case& c : cases)
@@ -131,8 +155,6 @@ TEST(OracleFormat, TraceabilityMasksAreTheOraclePackages) {
     std::ifstream in(std::string(R213_SOURCE_DIR) + "/server/oracle/formata_cod_rastreabilidade.sql");
     ASSERT_TRUE(in);
     const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(script.find(std::string("TO_CHAR(p_sif, '") + server::embedded::kInspectionNumberMask + "')"),
-              std::string::npos);
-    EXPECT_NE(script.find(std::string("TO_CHAR(p_codigo_empresa, '") + server::embedded::kCompanyMask + "')"),
-              std::string::npos);
+    EXPECT_NE(script.find(std::string("TO_CHAR(p_sif, '") + server::embedded::kInspectionNumberMask + "')"), std::string::npos);
+    EXPECT_NE(script.find(std::string("TO_CHAR(p_codigo_empresa, '") + server::embedded::kCompanyMask + "')"), std::string::npos);
 }

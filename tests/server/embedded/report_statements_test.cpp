@@ -15,7 +15,6 @@ using platform::data::Variant;
 
 namespace {
 
-
 // The texts the report screen sends, from the report itself.
 inline constexpr const char* kEmpresa = report::statements::Q_Empresa;
 inline constexpr const char* kDestino = report::statements::Q_Destino;
@@ -31,7 +30,9 @@ protected:
         session_->execute("BEGIN TRIVA.PKG_TRIVA.SET_EMPRESA(:empresa); END;", {{"empresa", Variant(5.0)}});
     }
     ParamValues shipment(double order, double destination) const {
-        return {{"codigo_empresa", Variant(5.0)}, {"data", day(2024, 3, 5)}, {"sequencial_pedido", Variant(order)},
+        return {{"codigo_empresa", Variant(5.0)},
+                {"data", day(2024, 3, 5)},
+                {"sequencial_pedido", Variant(order)},
                 {"id_destino_abate", Variant(destination)}};
     }
     void run(double order, double destination) {
@@ -62,9 +63,9 @@ TEST_F(ReportStatements, CompanyListShowsOnlyPermittedCompanies) {
 
 TEST_F(ReportStatements, DestinationList) {
     EXPECT_EQ(names(kDestino, {}), (std::vector<std::string>{"ID_DESTINO_ABATE", "DESCRICAO", "SIGLA"}));
-    EXPECT_EQ(show(fetch(*session_, kDestino)),
-              show(Rows{{i64(1), s("Mercado Interno  (1)"), s("MI")}, {i64(2), s("União Europeia  (2)"), s("UE")},
-                        {i64(3), s("China  (3)"), s("CN")}}));
+    EXPECT_EQ(show(fetch(*session_, kDestino)), show(Rows{{i64(1), s("Mercado Interno  (1)"), s("MI")},
+                                                          {i64(2), s("União Europeia  (2)"), s("UE")},
+                                                          {i64(3), s("China  (3)"), s("CN")}}));
 }
 
 TEST_F(ReportStatements, MainQueryWithEveryOrderAndDestination) {
@@ -81,21 +82,37 @@ TEST_F(ReportStatements, MainQueryWithEveryOrderAndDestination) {
     // Product 100 under orders 10 and 11: both rows carry the same totals.
     EXPECT_EQ(show(fetch(*session_, kRelatorio, shipment(0, 0))),
               show(Rows{
-                  {i64(200), firm, place, sif, i64(10), i64(200), i64(502), s("Alcatra Resfriada"), box, ue, i64(1), i64(2), d(20.25), d(1020.25), ue, user},
-                  {i64(200), firm, place, sif, i64(12), i64(200), i64(502), s("Alcatra Resfriada"), box, cn, i64(1), i64(2), i64(1000), d(1020.25), cn, user},
-                  {i64(100), firm, place, sif, i64(10), i64(100), i64(501), s("Picanha Resfriada"), box, ue, i64(2), i64(3), d(21.5), i64(43), ue, user},
-                  {i64(100), firm, place, sif, i64(11), i64(100), i64(501), s("Picanha Resfriada"), box, ue, i64(1), i64(3), d(21.5), i64(43), ue, user},
+                  {i64(200), firm, place, sif, i64(10), i64(200), i64(502), s("Alcatra Resfriada"), box, ue, i64(1), i64(2),
+                   d(20.25), d(1020.25), ue, user},
+                  {i64(200), firm, place, sif, i64(12), i64(200), i64(502), s("Alcatra Resfriada"), box, cn, i64(1), i64(2),
+                   i64(1000), d(1020.25), cn, user},
+                  {i64(100), firm, place, sif, i64(10), i64(100), i64(501), s("Picanha Resfriada"), box, ue, i64(2), i64(3),
+                   d(21.5), i64(43), ue, user},
+                  {i64(100), firm, place, sif, i64(11), i64(100), i64(501), s("Picanha Resfriada"), box, ue, i64(1), i64(3),
+                   d(21.5), i64(43), ue, user},
               }));
 }
 
 TEST_F(ReportStatements, ShipmentFilters) {
-    struct Case { const char* what; double order, destination; Rows keys; Rows rows; };
+    struct Case {
+        const char* what;
+        double order, destination;
+        Rows keys;
+        Rows rows;
+    };
     // rows: order, product, boxes, box total, weight, weight total
     const Case cases[] = {
-        {"destination 2, every order", 0, 2, {{i64(1), i64(7)}, {i64(1), i64(8)}, {i64(2), i64(40)}, {i64(2), i64(41)}},
-         {{i64(10), i64(200), i64(1), i64(1), d(20.25), d(20.25)}, {i64(10), i64(100), i64(2), i64(3), d(21.5), i64(43)},
+        {"destination 2, every order",
+         0,
+         2,
+         {{i64(1), i64(7)}, {i64(1), i64(8)}, {i64(2), i64(40)}, {i64(2), i64(41)}},
+         {{i64(10), i64(200), i64(1), i64(1), d(20.25), d(20.25)},
+          {i64(10), i64(100), i64(2), i64(3), d(21.5), i64(43)},
           {i64(11), i64(100), i64(1), i64(3), d(21.5), i64(43)}}},
-        {"order 12, every destination", 12, 0, {{i64(1), i64(8)}, {i64(2), i64(41)}},
+        {"order 12, every destination",
+         12,
+         0,
+         {{i64(1), i64(8)}, {i64(2), i64(41)}},
          {{i64(12), i64(200), i64(1), i64(1), i64(1000), i64(1000)}}},
         {"an order that does not match the destination", 11, 3, {}, {}},
         {"an order of another day", 13, 0, {}, {}},
@@ -115,7 +132,8 @@ TEST_F(ReportStatements, RegistersOfAProduct) {
     run(0, 0);
     const Variant dash = s("-");
     const Variant c28 = s("1234-05-059-24"), c29 = s("1234-05-060-24");
-    const Variant k1 = s("Escala Abate"), k2 = s("Calha de Sangria"), k3 = s("Síntese do Abate"), k4 = s("Verificação de PH\rPSO/PHS");
+    const Variant k1 = s("Escala Abate"), k2 = s("Calha de Sangria"), k3 = s("Síntese do Abate"),
+                  k4 = s("Verificação de PH\rPSO/PHS");
     const Variant k5 = s("Síntese de Desossa\r(Produção)"), k6 = s("Conferência de \rExpedição"), k7 = s("Estoque de Produção");
     // Lot 40's two pens give equal columns and merge into one row per kind;
     // kind 2 counts are doubled by the company's banding parameter.
@@ -155,11 +173,15 @@ TEST_F(ReportStatements, RegistersOfAProduct) {
     EXPECT_EQ(show(fetch(*session_, kRegistros, {{"SEQUENCIAL_PRODUTO", d(100)}})), show(product100));
     EXPECT_EQ(show(fetch(*session_, kRegistros, {{"SEQUENCIAL_PRODUTO", d(200)}})), show(product200));
 
-    struct Col { const char* name; SourceType type; int size; };
-    const Col cols[] = {{"TIPO_RELATORIO", SourceType::Decimal, 0}, {"DESCRICAO_TIPO", SourceType::Text, 29},
+    struct Col {
+        const char* name;
+        SourceType type;
+        int size;
+    };
+    const Col cols[] = {{"TIPO_RELATORIO", SourceType::Decimal, 0},    {"DESCRICAO_TIPO", SourceType::Text, 29},
                         {"REVISAO_REGISTRO", SourceType::DateTime, 0}, {"CODIGO_RASTREABILIDADE", SourceType::Text, 4000},
-                        {"DATA_PRODUCAO", SourceType::Text, 8}, {"VOLUMES", SourceType::Text, 40},
-                        {"PESO_LIQUIDO", SourceType::Text, 20}, {"HABILITADO", SourceType::Text, 40},
+                        {"DATA_PRODUCAO", SourceType::Text, 8},        {"VOLUMES", SourceType::Text, 40},
+                        {"PESO_LIQUIDO", SourceType::Text, 20},        {"HABILITADO", SourceType::Text, 40},
                         {"NAO_HABILITADO", SourceType::Text, 40}};
     // The columns and types are known without rows too.
     auto cursor = session_->open(kRegistros, {{"SEQUENCIAL_PRODUTO", d(999)}});

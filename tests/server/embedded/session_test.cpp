@@ -42,7 +42,9 @@ const char* kKeyCount = "select count(*) n from TRIVA.CLAUSULA_IN where chave = 
 TEST_F(Session, LogonIsCheckedAgainstTheStoredUsers) {
     auto driver = platform::data::findDriver("Ora");
     const std::string missing = plant_->db.path + ".nao-existe";
-    struct Case { std::string db, user, password, expected; };
+    struct Case {
+        std::string db, user, password, expected;
+    };
     const Case cases[] = {
         {plant_->db.path, "ANALISTA", plant_->db.passwordOf("ANALISTA") + "x", "ORA-01017"},
         {plant_->db.path, "NINGUEM", plant_->db.passwordOf("ANALISTA"), "ORA-01017"},
@@ -50,7 +52,9 @@ TEST_F(Session, LogonIsCheckedAgainstTheStoredUsers) {
         {missing, "ANALISTA", plant_->db.passwordOf("ANALISTA"), "ORA-12154"},
     };
     for (const auto& c : cases) {
-        const std::string msg = errorOf([&] { driver->connect({{"DATABASE", c.db}, {"USER_NAME", c.user}, {"PASSWORD", c.password}}); });
+        const std::string msg = errorOf([&] {
+            driver->connect({{"DATABASE", c.db}, {"USER_NAME", c.user}, {"PASSWORD", c.password}});
+        });
         EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
         if (!c.password.empty()) {
             EXPECT_EQ(msg.find(c.password), std::string::npos) << "a password in a message";
@@ -58,7 +62,8 @@ TEST_F(Session, LogonIsCheckedAgainstTheStoredUsers) {
     }
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a missing database must not be created";
     // The user name is not case-sensitive; USER answers upper-case.
-    auto s = driver->connect({{"DATABASE", plant_->db.path}, {"USER_NAME", "analista"}, {"PASSWORD", plant_->db.passwordOf("ANALISTA")}});
+    auto s = driver->connect(
+        {{"DATABASE", plant_->db.path}, {"USER_NAME", "analista"}, {"PASSWORD", plant_->db.passwordOf("ANALISTA")}});
     EXPECT_EQ(show(fetch(*s, "select user usuario from dual")), show(Rows{{Variant("ANALISTA")}}));
 }
 
@@ -118,19 +123,23 @@ TEST_F(Session, ServerObjects) {
     ASSERT_EQ(r[0].type(), platform::data::VarType::Date);
     EXPECT_LT(std::fabs(r[0].toDateTime() - server::embedded::localNow()), 1.0 / 24 / 60);
 
-    const char* code = "select triva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif, :d) c "
-                       "from triva_fis.empresa emp where emp.codigo_empresa = 5";
+    const char* code =
+        "select triva_pcp.pkg_parametros.FORMATA_COD_RASTREABILIDADE(emp.codigo_empresa, emp.sif, :d) c "
+        "from triva_fis.empresa emp where emp.codigo_empresa = 5";
     EXPECT_EQ(show(fetch(*gerente, code, {{"d", day(2024, 3, 5)}})), show(Rows{{Variant("1234-05-065-24")}}));
 }
 
 TEST_F(Session, FailingBlockStopsAndUndoesItself) {
     auto s = plant_->db.session();
-    s->execute("BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 3; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 40); END;", {});
+    s->execute(
+        "BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 3; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 40); END;", {});
     s->execute("UPDATE TRIVA.CLAUSULA_IN c SET NUMERO = c.NUMERO + :mais WHERE CHAVE = 3", {{"MAIS", Variant(2.0)}});
     const std::string msg = errorOf([&] {
-        s->execute("BEGIN\n DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 3;\n INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, :n);\n"
-                   " INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 1/0);\n INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 9);\nEND;",
-                   {{"N", Variant(7.0)}});
+        s->execute(
+            "BEGIN\n DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 3;\n INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, :n);\n"
+            " INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 1/0);\n INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) "
+            "VALUES (3, 9);\nEND;",
+            {{"N", Variant(7.0)}});
     });
     EXPECT_NE(msg.find("ORA-01476"), std::string::npos) << msg;
     EXPECT_EQ(show(fetch(*s, "select numero from TRIVA.CLAUSULA_IN where chave = 3")), show(Rows{{i64(42)}}));
@@ -139,8 +148,10 @@ TEST_F(Session, FailingBlockStopsAndUndoesItself) {
 TEST_F(Session, ScratchListIsPrivateToItsSessionAndSurvivesCommits) {
     auto a = plant_->db.session();
     auto b = plant_->db.session();
-    a->execute("BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) "
-               "select 1, id_tabela_pcp from triva_pcp.tabela_pcp; END;", {});
+    a->execute(
+        "BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) "
+        "select 1, id_tabela_pcp from triva_pcp.tabela_pcp; END;",
+        {});
     a->execute("COMMIT", {});
     EXPECT_EQ(show(fetch(*a, kKeyCount, {{"k", Variant(1.0)}})), show(Rows{{i64(3)}}));
     EXPECT_EQ(show(fetch(*b, kKeyCount, {{"k", Variant(1.0)}})), show(Rows{{i64(0)}}));

@@ -1,11 +1,11 @@
 #include "src/controls/kvdbedit.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/config/regional_settings.h"
 #include "platform/data/memory_dataset.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/guard.h"
-#include "platform/config/regional_settings.h"
 
 using controls::TkvDBEdit;
-using controls::Tvelmoria;
 using controls::TTipo;
+using controls::Tvelmoria;
 using platform::config::RegionalSettings;
 using namespace platform::data;
 
@@ -62,8 +62,8 @@ std::string digitsText(const std::vector<int>& d) {
 std::string formatted(const std::string& digits) {
     if (digits.size() == 11)
         return digits.substr(0, 3) + "." + digits.substr(3, 3) + "." + digits.substr(6, 3) + "-" + digits.substr(9);
-    return digits.substr(0, 2) + "." + digits.substr(2, 3) + "." + digits.substr(5, 3) + "/" + digits.substr(8, 4) +
-           "-" + digits.substr(12);
+    return digits.substr(0, 2) + "." + digits.substr(2, 3) + "." + digits.substr(5, 3) + "/" + digits.substr(8, 4) + "-" +
+           digits.substr(12);
 }
 
 struct CheckCase {
@@ -195,10 +195,8 @@ protected:
         edit->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(edit->hasFocus());
         edit->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(edit, text);
+        if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
+        else QTest::keyClicks(edit, text);
     }
     void leave() { other->setFocus(Qt::TabFocusReason); }
 
@@ -308,15 +306,14 @@ TEST_P(KvDBEditKeys, NumberKeepsToADecimalNumberSilently) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KvDBEditKeys,
-    ::testing::Values(KeyCase{"DigitsGoIn", QLatin1Char(','), "", "0123456789", "0123456789"},
-                      KeyCase{"DotBecomesTheLocaleComma", QLatin1Char(','), "12", ".5", "12,5"},
-                      KeyCase{"CommaBecomesTheLocaleDot", QLatin1Char('.'), "12", ",5", "12.5"},
-                      KeyCase{"SecondSeparatorDropped", QLatin1Char(','), "1,5", ".,2", "1,52"},
-                      KeyCase{"LettersAndMinusDropped", QLatin1Char(','), "", "-a1b É2+ 3e", "123"},
-                      KeyCase{"OtherScriptsDropped", QLatin1Char(','), "", "٣7я", "7"}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KvDBEditKeys,
+                         ::testing::Values(KeyCase{"DigitsGoIn", QLatin1Char(','), "", "0123456789", "0123456789"},
+                                           KeyCase{"DotBecomesTheLocaleComma", QLatin1Char(','), "12", ".5", "12,5"},
+                                           KeyCase{"CommaBecomesTheLocaleDot", QLatin1Char('.'), "12", ",5", "12.5"},
+                                           KeyCase{"SecondSeparatorDropped", QLatin1Char(','), "1,5", ".,2", "1,52"},
+                                           KeyCase{"LettersAndMinusDropped", QLatin1Char(','), "", "-a1b É2+ 3e", "123"},
+                                           KeyCase{"OtherScriptsDropped", QLatin1Char(','), "", "٣7я", "7"}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KvDBEditTest, NumberOffTypesAnything) {
     edit->setDataField(QStringLiteral("VALOR"));

@@ -1,5 +1,6 @@
 #include "src/controls/numedit.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -8,14 +9,13 @@
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "platform/config/regional_settings.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/guard.h"
-#include "platform/config/regional_settings.h"
 
 using controls::TNumEdit;
 using platform::config::RegionalSettings;
@@ -30,9 +30,8 @@ protected:
         savedLocale = RegionalSettings::current();
         RegionalSettings::setCurrent({QLatin1Char(','), QLatin1Char('.')});
         platform::ui::setBeepHook([this] { ++beeps; });
-        platform::ui::setMessageHook([this](platform::ui::MessageKind, const QString&, const QString& text) {
-            messages << text;
-        });
+        platform::ui::setMessageHook(
+            [this](platform::ui::MessageKind, const QString&, const QString& text) { messages << text; });
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         edit = new TNumEdit(window.get());
@@ -61,16 +60,11 @@ protected:
     // Escape, \x03 \x16 \x18 Ctrl+C, Ctrl+V, Ctrl+X.
     void type(const std::string& keys) {
         for (char c : keys) {
-            if (c == '\x03' || c == '\x16' || c == '\x18')
-                QTest::keyClick(edit, Qt::Key(Qt::Key_A + c - 1), Qt::ControlModifier);
-            else if (c == '\b')
-                QTest::keyClick(edit, Qt::Key_Backspace);
-            else if (c == '\r')
-                QTest::keyClick(edit, Qt::Key_Return);
-            else if (c == '\x1b')
-                QTest::keyClick(edit, Qt::Key_Escape);
-            else
-                QTest::keyClick(edit, c);
+            if (c == '\x03' || c == '\x16' || c == '\x18') QTest::keyClick(edit, Qt::Key(Qt::Key_A + c - 1), Qt::ControlModifier);
+            else if (c == '\b') QTest::keyClick(edit, Qt::Key_Backspace);
+            else if (c == '\r') QTest::keyClick(edit, Qt::Key_Return);
+            else if (c == '\x1b') QTest::keyClick(edit, Qt::Key_Escape);
+            else QTest::keyClick(edit, c);
         }
     }
 
@@ -86,7 +80,7 @@ struct KeyCase {
     const char* name;
     int decimals;
     const char* text;
-    int caret;         // -1: the whole text selected
+    int caret;  // -1: the whole text selected
     std::string keys;
     const char* expectedText;
     int expectedCaret;
@@ -103,12 +97,9 @@ TEST_P(NumEditKeys, TypingFollowsTheNumberRules) {
     edit->setDecimals(c.decimals);
     focusEdit();
     edit->setText(QString::fromUtf8(c.text));
-    if (c.caret < 0)
-        edit->selectAll();
-    else if (c.selected > 0)
-        edit->setSelection(c.caret, c.selected);
-    else
-        edit->setCursorPosition(c.caret);
+    if (c.caret < 0) edit->selectAll();
+    else if (c.selected > 0) edit->setSelection(c.caret, c.selected);
+    else edit->setCursorPosition(c.caret);
     type(c.keys);
     EXPECT_EQ(edit->text().toStdString(), c.expectedText);
     EXPECT_EQ(edit->cursorPosition(), c.expectedCaret);
@@ -117,27 +108,26 @@ TEST_P(NumEditKeys, TypingFollowsTheNumberRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, NumEditKeys,
-    ::testing::Values(
-        KeyCase{"DotTypesTheLocaleSeparator", 2, "12", 2, ".", "12,", 3, 0},
-        KeyCase{"SecondSeparatorJumpsBehindTheFirst", 2, "1,5", 0, ",", "1,5", 2, 0},
-        KeyCase{"SeparatorCutsToDecimalsFirst", 2, "12345", 1, ",", "1,23", 2, 0},
-        KeyCase{"SeparatorOverWholeSelectionReplacesIt", 2, "1,5", -1, ".", ",", 1, 0},
-        KeyCase{"FullFractionAtEndRefusesDigit", 2, "12,34", 5, "5", "12,34", 5, 1},
-        KeyCase{"FullFractionInsideDropsLastDigit", 2, "12,34", 4, "9", "12,39", 5, 0},
-        KeyCase{"BackspaceInsideFullFraction", 2, "12,34", 4, "\b", "12,4", 3, 0},
-        KeyCase{"DigitOverASelectionInAFullFractionReplacesIt", 2, "12,34", 3, "9", "12,94", 4, 0, 1},
-        KeyCase{"CopyInsideAFullFractionKeepsEveryDigit", 2, "12,34", 4, "\x03", "12,34", 4, 0},
-        KeyCase{"CutOfNothingInsideAFullFractionKeepsEveryDigit", 2, "12,34", 4, "\x18", "12,34", 4, 0},
-        KeyCase{"SeparatorRefusedWithoutDecimals", 0, "12", 2, ".,", "12", 2, 2},
-        KeyCase{"MinusMakesNegativeKeepingCaretByDigit", 2, "15", 1, "-", "-15", 2, 0},
-        KeyCase{"MinusMakesPositiveKeepingCaretByDigit", 2, "-15", 2, "-", "15", 1, 0},
-        KeyCase{"MinusTwiceGivesBackTheNumber", 2, "15", 2, "--", "15", 2, 0},
-        KeyCase{"MinusOnZeroChangesNothing", 2, "0", 1, "-", "0", 1, 0},
-        KeyCase{"MinusOverWholeSelectionIsTyped", 2, "15", -1, "-", "-", 1, 0},
-        KeyCase{"NothingInFrontOfTheMinus", 2, "-15", 0, "7", "-15", 0, 1},
-        KeyCase{"DigitOverASelectedMinusReplacesIt", 2, "-15", 0, "7", "75", 1, 0, 2},
-        KeyCase{"LettersEnterEscapeRefused", 2, "15", 2, "a\r\x1bZ ", "15", 2, 5},
-        KeyCase{"DigitsAndSeparatorTyped", 2, "", 0, "12.5", "12,5", 4, 0}),
+    ::testing::Values(KeyCase{"DotTypesTheLocaleSeparator", 2, "12", 2, ".", "12,", 3, 0},
+                      KeyCase{"SecondSeparatorJumpsBehindTheFirst", 2, "1,5", 0, ",", "1,5", 2, 0},
+                      KeyCase{"SeparatorCutsToDecimalsFirst", 2, "12345", 1, ",", "1,23", 2, 0},
+                      KeyCase{"SeparatorOverWholeSelectionReplacesIt", 2, "1,5", -1, ".", ",", 1, 0},
+                      KeyCase{"FullFractionAtEndRefusesDigit", 2, "12,34", 5, "5", "12,34", 5, 1},
+                      KeyCase{"FullFractionInsideDropsLastDigit", 2, "12,34", 4, "9", "12,39", 5, 0},
+                      KeyCase{"BackspaceInsideFullFraction", 2, "12,34", 4, "\b", "12,4", 3, 0},
+                      KeyCase{"DigitOverASelectionInAFullFractionReplacesIt", 2, "12,34", 3, "9", "12,94", 4, 0, 1},
+                      KeyCase{"CopyInsideAFullFractionKeepsEveryDigit", 2, "12,34", 4, "\x03", "12,34", 4, 0},
+                      KeyCase{"CutOfNothingInsideAFullFractionKeepsEveryDigit", 2, "12,34", 4, "\x18", "12,34", 4, 0},
+                      KeyCase{"SeparatorRefusedWithoutDecimals", 0, "12", 2, ".,", "12", 2, 2},
+                      KeyCase{"MinusMakesNegativeKeepingCaretByDigit", 2, "15", 1, "-", "-15", 2, 0},
+                      KeyCase{"MinusMakesPositiveKeepingCaretByDigit", 2, "-15", 2, "-", "15", 1, 0},
+                      KeyCase{"MinusTwiceGivesBackTheNumber", 2, "15", 2, "--", "15", 2, 0},
+                      KeyCase{"MinusOnZeroChangesNothing", 2, "0", 1, "-", "0", 1, 0},
+                      KeyCase{"MinusOverWholeSelectionIsTyped", 2, "15", -1, "-", "-", 1, 0},
+                      KeyCase{"NothingInFrontOfTheMinus", 2, "-15", 0, "7", "-15", 0, 1},
+                      KeyCase{"DigitOverASelectedMinusReplacesIt", 2, "-15", 0, "7", "75", 1, 0, 2},
+                      KeyCase{"LettersEnterEscapeRefused", 2, "15", 2, "a\r\x1bZ ", "15", 2, 5},
+                      KeyCase{"DigitsAndSeparatorTyped", 2, "", 0, "12.5", "12,5", 4, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NumEditTest, ReadOnlyFieldKeepsItsNumber) {
@@ -196,18 +186,17 @@ TEST_P(NumEditPaste, PastedTextFollowsTheNumberRules) {
 const QKeySequence kCtrlV(Qt::CTRL | Qt::Key_V);
 const QKeySequence kShiftInsert(Qt::SHIFT | Qt::Key_Insert);
 
-INSTANTIATE_TEST_SUITE_P(
-    Clipboard, NumEditPaste,
-    ::testing::Values(PasteCase{"LettersAndAMinusInsideRefusedWhole", 2, "5", 1, 0, "ab-9", kCtrlV, "5", 1},
-                      PasteCase{"DigitsGoInAtTheCaret", 0, "15", 1, 0, "23", kCtrlV, "1235", 0},
-                      PasteCase{"ANumberReplacesTheSelection", 2, "1,5", 0, 3, "-3.25", kCtrlV, "-3,25", 0},
-                      PasteCase{"NoMoreDecimalsThanAllowed", 2, "12,34", 4, 0, "9", kCtrlV, "12,34", 1},
-                      PasteCase{"NothingInFrontOfTheMinus", 0, "-15", 0, 0, "7", kCtrlV, "-15", 1},
-                      PasteCase{"SecondSeparatorRefused", 2, "1,5", 3, 0, ",2", kCtrlV, "1,5", 1},
-                      PasteCase{"SeparatorRefusedWithoutDecimals", 0, "12", 2, 0, "1.000", kCtrlV, "12", 1},
-                      PasteCase{"BlanksAroundACopiedNumberIgnored", 0, "", 0, 0, " 42\n", kCtrlV, "42", 0},
-                      PasteCase{"ShiftInsertGoesByTheSameRule", 0, "5", 1, 0, "x", kShiftInsert, "5", 1}),
-    [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clipboard, NumEditPaste,
+                         ::testing::Values(PasteCase{"LettersAndAMinusInsideRefusedWhole", 2, "5", 1, 0, "ab-9", kCtrlV, "5", 1},
+                                           PasteCase{"DigitsGoInAtTheCaret", 0, "15", 1, 0, "23", kCtrlV, "1235", 0},
+                                           PasteCase{"ANumberReplacesTheSelection", 2, "1,5", 0, 3, "-3.25", kCtrlV, "-3,25", 0},
+                                           PasteCase{"NoMoreDecimalsThanAllowed", 2, "12,34", 4, 0, "9", kCtrlV, "12,34", 1},
+                                           PasteCase{"NothingInFrontOfTheMinus", 0, "-15", 0, 0, "7", kCtrlV, "-15", 1},
+                                           PasteCase{"SecondSeparatorRefused", 2, "1,5", 3, 0, ",2", kCtrlV, "1,5", 1},
+                                           PasteCase{"SeparatorRefusedWithoutDecimals", 0, "12", 2, 0, "1.000", kCtrlV, "12", 1},
+                                           PasteCase{"BlanksAroundACopiedNumberIgnored", 0, "", 0, 0, " 42\n", kCtrlV, "42", 0},
+                                           PasteCase{"ShiftInsertGoesByTheSameRule", 0, "5", 1, 0, "x", kShiftInsert, "5", 1}),
+                         [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NumEditTest, ContextMenuPasteGoesByTheSameRule) {
     edit->setDecimals(0);
@@ -234,11 +223,10 @@ TEST_F(NumEditTest, TextToValue) {
         const char* text;
         long double value;
     } cases[] = {
-        {"1.234,5", 1234.5L}, {"12-3", 123}, {"-", 0}, {"", 0}, {"-1,5", -1.5L},
-        {"1,2,3", 1.23L},     {"abc", 0},    {"NumEdit1", 0},   {" 7 ", 7},
+        {"1.234,5", 1234.5L}, {"12-3", 123}, {"-", 0},        {"", 0},    {"-1,5", -1.5L},
+        {"1,2,3", 1.23L},     {"abc", 0},    {"NumEdit1", 0}, {" 7 ", 7},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(edit->TextToValue(QString::fromUtf8(c.text)), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(edit->TextToValue(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST_F(NumEditTest, DisplayAndFixedForms) {
@@ -248,11 +236,10 @@ TEST_F(NumEditTest, DisplayAndFixedForms) {
         bool grouped;
         const char* display;
     } cases[] = {
-        {1234.5L, 2, true, "1.234,50"},   {1234.5L, 2, false, "1234,50"},
-        {-1234567.891L, 2, true, "-1.234.567,89"}, {0.125L, 2, true, "0,13"},
-        {0.5L, 0, true, "1"},             {-0.001L, 2, true, "0,00"},
-        {123456, 0, true, "123.456"},     {100, 0, true, "100"},
-        {999.999L, 2, true, "1.000,00"},  {7, 3, false, "7,000"},
+        {1234.5L, 2, true, "1.234,50"}, {1234.5L, 2, false, "1234,50"}, {-1234567.891L, 2, true, "-1.234.567,89"},
+        {0.125L, 2, true, "0,13"},      {0.5L, 0, true, "1"},           {-0.001L, 2, true, "0,00"},
+        {123456, 0, true, "123.456"},   {100, 0, true, "100"},          {999.999L, 2, true, "1.000,00"},
+        {7, 3, false, "7,000"},
     };
     for (const auto& c : cases) {
         edit->setDecimals(c.decimals);
@@ -354,10 +341,11 @@ TEST_P(NumEditRange, LeavingChecksTheRange) {
     edit->setMinValue(c.minValue);
     edit->setMaxValue(c.maxValue);
     int outOfRange = 0, exits = 0, otherEntries = 0;
-    if (c.withHandler) edit->OnOutOfRange = [&](QObject* sender) {
-        EXPECT_EQ(sender, edit);
-        ++outOfRange;
-    };
+    if (c.withHandler)
+        edit->OnOutOfRange = [&](QObject* sender) {
+            EXPECT_EQ(sender, edit);
+            ++outOfRange;
+        };
     edit->OnExit = [&](QObject*) { ++exits; };
     focusEdit();
     int entries = 0;
@@ -392,16 +380,15 @@ TEST_P(NumEditRange, LeavingChecksTheRange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exit, NumEditRange,
-    ::testing::Values(RangeCase{"AboveMaxBeeps", 1, 10, "11", false, false},
-                      RangeCase{"BelowMinCallsHandler", 1, 10, "0,5", true, false},
-                      RangeCase{"InsideIsAccepted", 1, 10, "10", true, true},
-                      RangeCase{"BothBoundsZeroAcceptsAnything", 0, 0, "-99999", false, true},
-                      RangeCase{"MinZeroStillBoundsBelow", 0, 10, "-1", false, false},
-                      RangeCase{"MaxZeroStillBoundsAbove", -5, 0, "1", true, false},
-                      RangeCase{"MaxZeroAcceptsInside", -5, 0, "-3", false, true}),
-    [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Exit, NumEditRange,
+                         ::testing::Values(RangeCase{"AboveMaxBeeps", 1, 10, "11", false, false},
+                                           RangeCase{"BelowMinCallsHandler", 1, 10, "0,5", true, false},
+                                           RangeCase{"InsideIsAccepted", 1, 10, "10", true, true},
+                                           RangeCase{"BothBoundsZeroAcceptsAnything", 0, 0, "-99999", false, true},
+                                           RangeCase{"MinZeroStillBoundsBelow", 0, 10, "-1", false, false},
+                                           RangeCase{"MaxZeroStillBoundsAbove", -5, 0, "1", true, false},
+                                           RangeCase{"MaxZeroAcceptsInside", -5, 0, "-3", false, true}),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NumEditTest, ErrorInExitHandlerIsShownAndTheFieldStaysUsable) {
     edit->OnExit = [](QObject*) { throw std::runtime_error("'99999999999' is not a valid integer value"); };

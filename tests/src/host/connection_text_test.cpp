@@ -10,8 +10,7 @@ using host::ConnectionText;
 
 namespace {
 
-TEST(ConnectionText, Values)
-{
+TEST(ConnectionText, Values) {
     // A locale without a character set of its own: the text is Latin-1.
     const testsupport::ScopedCharacterSet plain("C");
     ASSERT_TRUE(plain.ok());
@@ -45,13 +44,11 @@ TEST(ConnectionText, Values)
         {"Latin-1 name, other case", "SENHA_\xC7\xC3O=x", "senha_\xC3\xA7\xC3\xA3o", "x"},
         {"signs are not letters: \xC3\xB7 is not \xC3\x97", "A\xD7=x", "a\xC3\xB7", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ConnectionText::parse(c.text).value(c.name), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(ConnectionText::parse(c.text).value(c.name), c.expected) << c.what;
 }
 
 // The text is in the process locale's character set.
-TEST(ConnectionText, ReadInTheLocalesCharacterSet)
-{
+TEST(ConnectionText, ReadInTheLocalesCharacterSet) {
     struct Case {
         const char* locale;
         const char* text;
@@ -59,7 +56,11 @@ TEST(ConnectionText, ReadInTheLocalesCharacterSet)
     };
     const Case cases[] = {
         {"C.UTF-8", "SERVER NAME=/home/jos\xC3\xA9/planta \xE2\x82\xAC.db", "/home/jos\xC3\xA9/planta \xE2\x82\xAC.db"},
-        {"C.UTF-8", "SERVER NAME=a\xE9" "b", "a\xEF\xBF\xBD" "b"},  // not UTF-8: the byte is replaced, not guessed
+        {"C.UTF-8",
+         "SERVER NAME=a\xE9"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},  // not UTF-8: the byte is replaced, not guessed
         {"C", "SERVER NAME=/home/jos\xE9", "/home/jos\xC3\xA9"},
     };
     for (const Case& c : cases) {
@@ -69,8 +70,7 @@ TEST(ConnectionText, ReadInTheLocalesCharacterSet)
     }
 }
 
-TEST(ConnectionText, LinesInOrder)
-{
+TEST(ConnectionText, LinesInOrder) {
     const ConnectionText t = ConnectionText::parse("=lead\r\nno equals\n\nA=1\rb= 2 ");
     const std::vector<std::pair<std::string, std::string>> expected = {{"", "lead"}, {"A", "1"}, {"b", " 2 "}};
     EXPECT_EQ(t.lines(), expected);

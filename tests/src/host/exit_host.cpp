@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     module->openReport(0, 0);
     QCoreApplication::processEvents();
     if (std::strcmp(argv[2], "libexit") == 0) module->exit();
-    module->abandon();  // no dlclose: the module's static objects go at process exit
+    module->abandon();                                    // no dlclose: the module's static objects go at process exit
     if (std::strcmp(argv[3], "exit") == 0) std::exit(0);  // with the host's application object still alive
     app.reset();
     return 0;

@@ -61,8 +61,8 @@ protected:
 
 TEST_F(ExportsTest, HostOrderWithLowerCaseNamesAndACompanyChange) {
     LoadedModule module;
-    std::string text = "server name=" + db.path + "\nuser name=" + db.user + "\npassword=" + db.password +
-                       "\ndefault company=1\n";
+    std::string text =
+        "server name=" + db.path + "\nuser name=" + db.user + "\npassword=" + db.password + "\ndefault company=1\n";
     module.dbSync(0, 0, text.c_str());
     module.openReport(0, 0);
     module.setEmpresa(5);
@@ -83,9 +83,9 @@ TEST_F(ExportsTest, CompanyFromTheConnectionText) {
         QString shown;
     };
     // No company, an empty one and one that is no number all open with company 0, which no row carries.
-    for (const Case& c : {Case{"", QString()}, Case{"DEFAULT COMPANY=\r\n", QString()},
-                          Case{"DEFAULT COMPANY=abc\r\n", QString()},
-                          Case{"DEFAULT COMPANY=5\r\n", QStringLiteral("( 05) BETA ALIMENTOS S/A")}}) {
+    for (const Case& c :
+         {Case{"", QString()}, Case{"DEFAULT COMPANY=\r\n", QString()}, Case{"DEFAULT COMPANY=abc\r\n", QString()},
+          Case{"DEFAULT COMPANY=5\r\n", QStringLiteral("( 05) BETA ALIMENTOS S/A")}}) {
         SCOPED_TRACE(c.line);
         LoadedModule module;
         const std::string text = db.connectionText() + c.line;
@@ -124,8 +124,8 @@ TEST_F(ExportsTest, ModalCallsCompareTheClocks) {
         double offsetDays;
         bool screen;
     };
-    for (const Case& c : {Case{0.125 - 2 * second, true}, Case{-0.125 + 2 * second, true},
-                          Case{0.125 + 60 * second, false}, Case{-0.125 - 60 * second, false}}) {
+    for (const Case& c : {Case{0.125 - 2 * second, true}, Case{-0.125 + 2 * second, true}, Case{0.125 + 60 * second, false},
+                          Case{-0.125 - 60 * second, false}}) {
         SCOPED_TRACE(c.offsetDays);
         server::embedded::setServerClockOffset(db.path, c.offsetDays);
         LoadedModule module;

@@ -16,8 +16,7 @@ protected:
     void TearDown() override { freeJsonSingletons(); }
 };
 
-TEST_F(JsonValues, BooleanSharedInstances)
-{
+TEST_F(JsonValues, BooleanSharedInstances) {
     ASSERT_NE(_Boolean::_TRUE(), nullptr);
     ASSERT_NE(_Boolean::_FALSE(), nullptr);
     EXPECT_NE(_Boolean::_TRUE(), _Boolean::_FALSE());
@@ -27,8 +26,7 @@ TEST_F(JsonValues, BooleanSharedInstances)
     EXPECT_EQ(_Boolean::_FALSE()->toString(), "false");
 }
 
-TEST_F(JsonValues, BooleanCloneIsANewValueWithTheSameContent)
-{
+TEST_F(JsonValues, BooleanCloneIsANewValueWithTheSameContent) {
     for (_Boolean* shared : {_Boolean::_TRUE(), _Boolean::_FALSE()}) {
         std::unique_ptr<TZAbstractObject> copy = shared->Clone();
         auto* b = dynamic_cast<_Boolean*>(copy.get());
@@ -42,8 +40,7 @@ TEST_F(JsonValues, BooleanCloneIsANewValueWithTheSameContent)
     }
 }
 
-TEST_F(JsonValues, NullEqualsNoValueAndAnyNull)
-{
+TEST_F(JsonValues, NullEqualsNoValueAndAnyNull) {
     NULL_* shared = NULL_::instance();
     ASSERT_NE(shared, nullptr);
     NULL_ other;
@@ -56,8 +53,7 @@ TEST_F(JsonValues, NullEqualsNoValueAndAnyNull)
     EXPECT_FALSE(_Boolean::_FALSE()->equals(shared));
 }
 
-TEST(JsonAbstractValue, IdentityHashTextAndCloneRefusal)
-{
+TEST(JsonAbstractValue, IdentityHashTextAndCloneRefusal) {
     TZAbstractObject a;
     TZAbstractObject b;
     EXPECT_TRUE(a.equals(&a));
@@ -81,8 +77,7 @@ TEST(JsonAbstractValue, IdentityHashTextAndCloneRefusal)
     }
 }
 
-TEST(JsonSharedValues, AbsentOutsideCreateAndFree)
-{
+TEST(JsonSharedValues, AbsentOutsideCreateAndFree) {
     EXPECT_EQ(_Boolean::valueOf(true), nullptr);
     createJsonSingletons();
     _Boolean* t = _Boolean::_TRUE();

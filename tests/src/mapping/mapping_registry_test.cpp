@@ -23,15 +23,12 @@ protected:
     void TearDown() override { freeMappingRegistry(); }
 };
 
-std::array<MappingList**, 8> allLists()
-{
-    return {&ListaCamposLoteAbate,   &ListaCamposNotaProdutor, &ListaCamposCarcaca,
-            &ListaCamposPesagemLote, &ListaCamposPesagem,      &ListaCamposCarcacaLote,
-            &ListaCamposFornecedorLote, &ListaCamposLadoCarcaca};
+std::array<MappingList**, 8> allLists() {
+    return {&ListaCamposLoteAbate, &ListaCamposNotaProdutor, &ListaCamposCarcaca,        &ListaCamposPesagemLote,
+            &ListaCamposPesagem,   &ListaCamposCarcacaLote,  &ListaCamposFornecedorLote, &ListaCamposLadoCarcaca};
 }
 
-TEST_F(MappingRegistry, ListSizesAndKeysEqualTheirColumns)
-{
+TEST_F(MappingRegistry, ListSizesAndKeysEqualTheirColumns) {
     const std::array<int, 8> sizes = {36, 3, 23, 5, 4, 4, 8, 4};
     const auto lists = allLists();
     for (std::size_t l = 0; l < lists.size(); ++l) {
@@ -45,8 +42,7 @@ TEST_F(MappingRegistry, ListSizesAndKeysEqualTheirColumns)
     }
 }
 
-TEST_F(MappingRegistry, EntriesAtTheirPlaces)
-{
+TEST_F(MappingRegistry, EntriesAtTheirPlaces) {
     struct Case {
         MappingList** list;
         int number;  // 1-based, as tabled
@@ -83,13 +79,11 @@ TEST_F(MappingRegistry, EntriesAtTheirPlaces)
     }
 }
 
-TEST_F(MappingRegistry, SingleSpaceColumnsOfTheLotList)
-{
+TEST_F(MappingRegistry, SingleSpaceColumnsOfTheLotList) {
     const MappingList& list = *ListaCamposLoteAbate;
     std::vector<int> spaces;
     for (int i = 0; i < list.count(); ++i)
-        if (list.key(i) == " ")
-            spaces.push_back(i + 1);
+        if (list.key(i) == " ") spaces.push_back(i + 1);
     EXPECT_EQ(spaces, (std::vector<int>{7, 8, 9, 11, 35}));
 
     // The first of the five wins.
@@ -98,8 +92,7 @@ TEST_F(MappingRegistry, SingleSpaceColumnsOfTheLotList)
     EXPECT_EQ(list.find(" ")->NomeColunaAPI(), "faz_num_lar_lau");
 }
 
-TEST_F(MappingRegistry, SearchIgnoresCaseAndMissesCleanly)
-{
+TEST_F(MappingRegistry, SearchIgnoresCaseAndMissesCleanly) {
     struct Case {
         MappingList** list;
         const char* key;
@@ -128,8 +121,7 @@ TEST_F(MappingRegistry, SearchIgnoresCaseAndMissesCleanly)
     }
 }
 
-TEST(MappingList, SearchReturnsTheFirstOfRepeatedKeys)
-{
+TEST(MappingList, SearchReturnsTheFirstOfRepeatedKeys) {
     MappingList list;
     TDeDadosParaJSON first("SEQUENCIA", "first", tpString);
     TDeDadosParaJSON second("sequencia", "second", tpInteger);
@@ -139,8 +131,7 @@ TEST(MappingList, SearchReturnsTheFirstOfRepeatedKeys)
     EXPECT_EQ(list.count(), 2);
 }
 
-TEST_F(MappingRegistry, WeighingListIsTheHeadOfTheWeighingWithLot)
-{
+TEST_F(MappingRegistry, WeighingListIsTheHeadOfTheWeighingWithLot) {
     const MappingList& head = *ListaCamposPesagem;
     const MappingList& full = *ListaCamposPesagemLote;
     ASSERT_EQ(head.count(), 4);
@@ -154,15 +145,13 @@ TEST_F(MappingRegistry, WeighingListIsTheHeadOfTheWeighingWithLot)
     }
 }
 
-TEST_F(MappingRegistry, SharedJsonValuesExistWhileBuilt)
-{
+TEST_F(MappingRegistry, SharedJsonValuesExistWhileBuilt) {
     EXPECT_NE(_Boolean::_TRUE(), nullptr);
     EXPECT_NE(_Boolean::_FALSE(), nullptr);
     EXPECT_NE(NULL_::instance(), nullptr);
 }
 
-TEST(MappingRegistryLifecycle, BuildTwiceKeepsTheListsAndFreeClearsEverything)
-{
+TEST(MappingRegistryLifecycle, BuildTwiceKeepsTheListsAndFreeClearsEverything) {
     buildMappingRegistry();
     MappingList* lot = ListaCamposLoteAbate;
     _Boolean* trueValue = _Boolean::_TRUE();
@@ -171,8 +160,7 @@ TEST(MappingRegistryLifecycle, BuildTwiceKeepsTheListsAndFreeClearsEverything)
     EXPECT_EQ(_Boolean::_TRUE(), trueValue);
 
     freeMappingRegistry();
-    for (MappingList** list : allLists())
-        EXPECT_EQ(*list, nullptr);
+    for (MappingList** list : allLists()) EXPECT_EQ(*list, nullptr);
     EXPECT_EQ(_Boolean::_TRUE(), nullptr);
     EXPECT_EQ(_Boolean::_FALSE(), nullptr);
     EXPECT_EQ(NULL_::instance(), nullptr);
@@ -180,8 +168,7 @@ TEST(MappingRegistryLifecycle, BuildTwiceKeepsTheListsAndFreeClearsEverything)
 }
 
 #ifdef HAVE_LEAK_CHECK
-TEST(MappingRegistryLifecycle, NothingStaysAllocatedAfterFree)
-{
+TEST(MappingRegistryLifecycle, NothingStaysAllocatedAfterFree) {
     ASSERT_EQ(__lsan_do_recoverable_leak_check(), 0) << "leaks before the registry was built";
     for (int round = 0; round < 2; ++round) {
         buildMappingRegistry();

@@ -46,13 +46,14 @@ std::multimap<QString, Box> pdfWords(const QString& pdf, int page = 0) {
     EXPECT_TRUE(p.waitForFinished(30000));
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     std::multimap<QString, Box> words;
-    const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     const double mm = 25.4 / 72;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        words.insert({m.captured(5), {m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm,
-                                      m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm}});
+        words.insert({m.captured(5),
+                      {m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm, m.captured(3).toDouble() * mm,
+                       m.captured(4).toDouble() * mm}});
     }
     return words;
 }
@@ -160,7 +161,8 @@ TEST_F(ReportLayout, TotalsAndOrderNumberFormats) {
 // product total has more digits than a double keeps, and still prints whole.
 TEST_F(ReportLayout, TotalsOfTheHeaviestBoxesPrintEveryDigit) {
     {
-        auto writer = platform::data::findDriver("Ora")->connect({{"DATABASE", db.path}, {"USER_NAME", db.user}, {"PASSWORD", db.password}});
+        auto writer = platform::data::findDriver("Ora")->connect(
+            {{"DATABASE", db.path}, {"USER_NAME", db.user}, {"PASSWORD", db.password}});
         writer->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + db.rolePassword, {});
         for (const char* table : {"triva_ven.item_pedido_lote", "triva_pcp.lote_entrada"})
             writer->execute(std::string("update ") + table + " set peso = 999999999.999 where sequencial_produto = 12", {});
@@ -243,7 +245,7 @@ TEST_F(ReportLayout, TwoSessionsAndTwoProcessesKeepTheirOwnKeys) {
     large.date = platform::data::encodeDate(2024, 3, testsupport::kLargeDay);
     large.destination = Variant(2.0);
     generate(testsupport::kShipmentDay, 1);  // this session: production table 1, slaughter lot 1
-    second.run(large);                        // the other: table 2, lot 2
+    second.run(large);                       // the other: table 2, lot 2
     EXPECT_EQ(keysOf(library->DBXConnection), (std::vector<std::string>{"1:1", "2:1"}));
     EXPECT_EQ(keysOf(other.DBXConnection), (std::vector<std::string>{"1:2", "2:2"}));
 
@@ -324,8 +326,8 @@ TEST_F(ReportLayout, ARegisterRowStandsWhereTheLayoutTablePutsIt) {
         EXPECT_EQ(p.align, expected[i].align);
         EXPECT_EQ(page.fonts->fonts[p.font].spec, (platform::reporting::FontSpec{QStringLiteral("Arial"), 8}));
     }
-    EXPECT_EQ(rules, (std::vector<double>{0, 57.679, 75.936, 114.829, 148.409, 180.401, 197.334, 216.12, 238.919,
-                                          258.498, 282.84}));
+    EXPECT_EQ(rules,
+              (std::vector<double>{0, 57.679, 75.936, 114.829, 148.409, 180.401, 197.334, 216.12, 238.919, 258.498, 282.84}));
     for (const QString& text : {QStringLiteral("VELMORIA Software"), QStringLiteral("Emissão:"), QStringLiteral("Page 2")}) {
         const Primitive* p = page.findText(text);
         ASSERT_NE(p, nullptr) << text.toStdString();
@@ -358,8 +360,8 @@ TEST_F(ReportLayout, ColumnHeadingsReadWholeInsideTheirCells) {
         const double inkWidth = page.lines[printed->firstLine].widthMm;
         const platform::reporting::Element* cell = nullptr;
         for (const auto& c : header.elements())
-            if (c->kind() == platform::reporting::Element::Kind::Shape && c->topMm() > 15.7 &&
-                c->leftMm() <= centre - kMargin && centre - kMargin < c->leftMm() + c->widthMm())
+            if (c->kind() == platform::reporting::Element::Kind::Shape && c->topMm() > 15.7 && c->leftMm() <= centre - kMargin &&
+                centre - kMargin < c->leftMm() + c->widthMm())
                 cell = c.get();
         ASSERT_NE(cell, nullptr);
         EXPECT_GE(centre - inkWidth / 2, kMargin + cell->leftMm());
@@ -419,11 +421,11 @@ TEST_F(ReportLayout, PdfTextStandsWhereTheLayoutPutsIt) {
 // data text reads the in-memory rows instead of the queries.
 struct InMemoryReport {
     static inline const std::vector<std::string> kMainFields = {
-        "AGRUPAMENTO", "TITULO_RELATORIO", "SEQUENCIAL_PRODUTO", "ESTABELECIMENTO", "LOCALIZACAO", "SIF",
-        "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "QUANTIDADE_CAIXA_TOTAL", "PESO_TOTAL", "SEQUENCIAL_PEDIDO", "USUARIO"};
+        "AGRUPAMENTO",    "TITULO_RELATORIO",  "SEQUENCIAL_PRODUTO",     "ESTABELECIMENTO", "LOCALIZACAO",       "SIF",
+        "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "QUANTIDADE_CAIXA_TOTAL", "PESO_TOTAL",      "SEQUENCIAL_PEDIDO", "USUARIO"};
     static inline const std::vector<std::string> kRegisterFields = {
-        "DESCRICAO_TIPO", "REVISAO_REGISTRO", "CODIGO_RASTREABILIDADE", "NAO_HABILITADO",
-        "HABILITADO",     "DATA_PRODUCAO",    "VOLUMES",                "PESO_LIQUIDO"};
+        "DESCRICAO_TIPO", "REVISAO_REGISTRO", "CODIGO_RASTREABILIDADE", "NAO_HABILITADO", "HABILITADO", "DATA_PRODUCAO",
+        "VOLUMES",        "PESO_LIQUIDO"};
 
     platform::data::Connection unused;
     PreShipmentReport r{unused};
@@ -524,10 +526,10 @@ TEST(ReportFigures, TheWidestValueOfEveryNumericFieldPrintsWholeInsideItsBox) {
     m.r.ppRelatorio.setFormatSettings(plant);
     std::vector<Variant> product(InMemoryReport::kMainFields.size(), Variant(""));
     product[0] = product[2] = Variant(int64_t(1));
-    product[6] = Variant(9999999999.0);       // CODIGO_PRODUTO, NUMBER(10)
+    product[6] = Variant(9999999999.0);         // CODIGO_PRODUTO, NUMBER(10)
     product[8] = Variant(int64_t(9999999999));  // QUANTIDADE_CAIXA_TOTAL
     product[9] = Variant(75999999999.924);      // PESO_TOTAL of 76 boxes at the largest weight
-    product[10] = Variant(9999999999.0);      // SEQUENCIAL_PEDIDO, NUMBER(10)
+    product[10] = Variant(9999999999.0);        // SEQUENCIAL_PEDIDO, NUMBER(10)
     m.main.setRows({product});
     auto registerRow = [](const char* code, const char* count, const char* volumes, const char* weight) {
         auto row = InMemoryReport::registerRow("Conferência de Expedição");
@@ -547,9 +549,10 @@ TEST(ReportFigures, TheWidestValueOfEveryNumericFieldPrintsWholeInsideItsBox) {
     ASSERT_EQ(doc->pageCount(), 1);
     const Page& page = doc->pages[0];
 
-    const QStringList figures = {"9999999999", "9.999.999.999", "75.999.999.999,924", "999999-9999-366-99", "-9999999999",
-                                 "100.000.000,000", "126.999.999.999,873", "-999.999.999.999,999"};
-    for (const QString& figure : figures) EXPECT_NE(page.findText(figure), nullptr) << figure.toStdString() << " is not printed whole";
+    const QStringList figures = {"9999999999",  "9.999.999.999",   "75.999.999.999,924",  "999999-9999-366-99",
+                                 "-9999999999", "100.000.000,000", "126.999.999.999,873", "-999.999.999.999,999"};
+    for (const QString& figure : figures)
+        EXPECT_NE(page.findText(figure), nullptr) << figure.toStdString() << " is not printed whole";
     std::multimap<QString, const Primitive*> boxes;
     for (const Primitive& p : page.items)
         if (p.kind == Primitive::Text && figures.contains(page.textOf(p))) {
@@ -562,12 +565,15 @@ TEST(ReportFigures, TheWidestValueOfEveryNumericFieldPrintsWholeInsideItsBox) {
     const QString pdf = QString::fromStdString(dir.file("figures.pdf"));
     platform::reporting::writePdf(*doc, pdf);
     const auto words = pdfWords(pdf);
-    for (const QString& figure : figures) EXPECT_GT(words.count(figure), 0u) << figure.toStdString() << " is not a word of the PDF";
+    for (const QString& figure : figures)
+        EXPECT_GT(words.count(figure), 0u) << figure.toStdString() << " is not a word of the PDF";
     for (const auto& [text, word] : words) {
         const auto [from, to] = boxes.equal_range(text);
-        EXPECT_TRUE(from == to || std::any_of(from, to, [&](const auto& box) {
-                        return word.xMin >= box.second->x - 0.3 && word.xMax <= box.second->x + box.second->w + 0.3;
-                    }))
+        EXPECT_TRUE(from == to || std::any_of(from, to,
+                                              [&](const auto& box) {
+                                                  return word.xMin >= box.second->x - 0.3 &&
+                                                         word.xMax <= box.second->x + box.second->w + 0.3;
+                                              }))
             << text.toStdString() << " reaches out of its box";
     }
 }

@@ -10,10 +10,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/config/regional_settings.h"
 #include "platform/data/query.h"
 #include "platform/reporting/printer_device.h"
 #include "platform/ui/guard.h"
-#include "platform/config/regional_settings.h"
 #include "server/embedded/driver.h"
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/screens/preview7.h"
@@ -60,8 +60,7 @@ protected:
         platform::data::Query q(&library->DBXConnection);
         q.setSql("select chave, numero from triva.clausula_in order by 1, 2");
         std::vector<std::string> out;
-        for (q.open(); !q.eof(); q.next())
-            out.push_back(q.field(0).asString() + ":" + q.field(1).asString());
+        for (q.open(); !q.eof(); q.next()) out.push_back(q.field(0).asString() + ":" + q.field(1).asString());
         return out;
     }
 
@@ -75,9 +74,8 @@ protected:
         std::vector<ReportRow> rows;
         for (q.first(); !q.eof(); q.next())
             rows.push_back({q.fieldByName("SEQUENCIAL_PRODUTO").asLargeInt(), q.fieldByName("SEQUENCIAL_PEDIDO").asLargeInt(),
-                            q.fieldByName("QUANTIDADE_CAIXA").asLargeInt(),
-                            q.fieldByName("QUANTIDADE_CAIXA_TOTAL").asLargeInt(), q.fieldByName("PESO").asFloat(),
-                            q.fieldByName("PESO_TOTAL").asFloat()});
+                            q.fieldByName("QUANTIDADE_CAIXA").asLargeInt(), q.fieldByName("QUANTIDADE_CAIXA_TOTAL").asLargeInt(),
+                            q.fieldByName("PESO").asFloat(), q.fieldByName("PESO_TOTAL").asFloat()});
         return rows;
     }
 
@@ -132,9 +130,8 @@ TEST_F(ReportScreen, ARunRefillsTheKeysAndOpensTheReportRows) {
     EXPECT_EQ(delivered, std::vector<ReportDevice>{ReportDevice::Printer});
     EXPECT_EQ(keys(), (std::vector<std::string>{"1:1", "2:1"}));
     // ALCATRA before CONTRA FILÉ; within a product by order; totals per product.
-    EXPECT_EQ(reportRows(), (std::vector<ReportRow>{{11, 101, 1, 1, 7.0, 7.0},
-                                                     {10, 100, 2, 3, 30.75, 35.75},
-                                                     {10, 101, 1, 3, 5.0, 35.75}}));
+    EXPECT_EQ(reportRows(),
+              (std::vector<ReportRow>{{11, 101, 1, 1, 7.0, 7.0}, {10, 100, 2, 3, 30.75, 35.75}, {10, 101, 1, 3, 5.0, 35.75}}));
     EXPECT_EQ(screen->lbPedido->text(), QStringLiteral("<Todos>"));
 }
 
@@ -147,8 +144,9 @@ TEST_F(ReportScreen, OrderAndDestinationFilters) {
     const std::vector<Case> cases = {
         {1, 100, {{10, 100, 2, 2, 30.75, 30.75}}},
         {1, 102, {}},  // order 102 goes to destination 2
-        {0, 0, {{11, 101, 1, 2, 7.0, 10.0}, {11, 102, 1, 2, 3.0, 10.0}, {10, 100, 2, 3, 30.75, 35.75},
-                {10, 101, 1, 3, 5.0, 35.75}}},
+        {0,
+         0,
+         {{11, 101, 1, 2, 7.0, 10.0}, {11, 102, 1, 2, 3.0, 10.0}, {10, 100, 2, 3, 30.75, 35.75}, {10, 101, 1, 3, 5.0, 35.75}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.destination * 1000 + c.order);

@@ -42,8 +42,8 @@ TEST(ShipmentCsv, NoCellStartsAFormulaAndNumbersStayNumbers) {
         report::PreShipmentReport report(library.DBXConnection);
         report::Shipment shipment;
         shipment.company = Variant(1.0);
-        shipment.date = platform::data::encodeDate(testsupport::kShipmentYear, testsupport::kShipmentMonth,
-                                                   testsupport::kShipmentDay);
+        shipment.date =
+            platform::data::encodeDate(testsupport::kShipmentYear, testsupport::kShipmentMonth, testsupport::kShipmentDay);
         shipment.destination = Variant(int64_t{1});
         report.run(shipment);
         text = QString::fromUtf8(report::shipmentCsv(report).mid(3));

@@ -1,19 +1,19 @@
 #include "src/screens/preview7.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QLayout>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -21,10 +21,10 @@
 
 #include "platform/reporting/archive_device.h"
 #include "platform/reporting/data_pipeline.h"
+#include "platform/reporting/print_progress.h"
 #include "platform/reporting/report.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/guard.h"
-#include "platform/reporting/print_progress.h"
 #include "platform/ui/translations.h"
 #include "src/screens/cf_print_form7.h"
 #include "tests/support/scoped_locale.h"
@@ -159,8 +159,8 @@ TEST_F(PreviewTest, NavigationButtonsMoveThroughThePagesAndUpdateThePageField) {
         platform::ui::SpeedButton* button;
         int page;
     };
-    for (const Step& s : {Step{preview->SpeedButton6, 5}, Step{preview->SpeedButton4, 4},
-                          Step{preview->SpeedButton3, 1}, Step{preview->SpeedButton5, 2}}) {
+    for (const Step& s : {Step{preview->SpeedButton6, 5}, Step{preview->SpeedButton4, 4}, Step{preview->SpeedButton3, 1},
+                          Step{preview->SpeedButton5, 2}}) {
         s.button->performClick();
         EXPECT_EQ(viewer().absolutePageNo(), s.page) << s.button->objectName().toStdString();
         EXPECT_EQ(preview->NumEdit1->Value(), s.page);
@@ -210,17 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
                 [](int, int bottom, int) { return bottom; }},
         KeyCase{"PageUpBelowTopScrollsTenLines", Start::Bottom, Qt::Key_PageUp, Qt::NoModifier, 3,
                 [](int s, int, int step) { return s - 10 * step; }},
-        KeyCase{"CtrlHomeGoesToFirstPage", Start::Middle, Qt::Key_Home, Qt::ControlModifier, 1, [](int, int, int) { return 0; }},  // a new page shows from its top
+        KeyCase{"CtrlHomeGoesToFirstPage", Start::Middle, Qt::Key_Home, Qt::ControlModifier, 1,
+                [](int, int, int) { return 0; }},  // a new page shows from its top
         KeyCase{"CtrlEndGoesToLastPage", Start::Middle, Qt::Key_End, Qt::ControlModifier, 5, [](int, int, int) { return 0; }},
-        KeyCase{"CtrlShiftHomeOnlyScrollsToTop", Start::Middle, Qt::Key_Home,
-                Qt::ControlModifier | Qt::ShiftModifier, 3, [](int, int, int) { return 0; }},
+        KeyCase{"CtrlShiftHomeOnlyScrollsToTop", Start::Middle, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier, 3,
+                [](int, int, int) { return 0; }},
         KeyCase{"HomeScrollsToTop", Start::Middle, Qt::Key_Home, Qt::NoModifier, 3, [](int, int, int) { return 0; }},
-        KeyCase{"EndScrollsToBottom", Start::Middle, Qt::Key_End, Qt::NoModifier, 3,
-                [](int, int bottom, int) { return bottom; }},
+        KeyCase{"EndScrollsToBottom", Start::Middle, Qt::Key_End, Qt::NoModifier, 3, [](int, int bottom, int) { return bottom; }},
         KeyCase{"DownScrollsOneLine", Start::Middle, Qt::Key_Down, Qt::NoModifier, 3,
                 [](int s, int, int step) { return s + step; }},
-        KeyCase{"UpScrollsOneLine", Start::Middle, Qt::Key_Up, Qt::NoModifier, 3,
-                [](int s, int, int step) { return s - step; }},
+        KeyCase{"UpScrollsOneLine", Start::Middle, Qt::Key_Up, Qt::NoModifier, 3, [](int s, int, int step) { return s - step; }},
         KeyCase{"OtherKeysLeaveTheViewAlone", Start::Middle, Qt::Key_F5, Qt::NoModifier, 3, same}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -266,8 +265,8 @@ TEST_F(PreviewTest, ZoomEntriesSetTheViewerAndGiveTheFocusBackToThePageField) {
     };
     QStringList entries;
     for (int i = 0; i < preview->AdrockComboBox1->count(); ++i) entries << preview->AdrockComboBox1->itemText(i);
-    EXPECT_EQ(entries, (QStringList{"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%",
-                                    "75%", "100%", "150%"}));
+    EXPECT_EQ(entries,
+              (QStringList{"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%", "100%", "150%"}));
     for (const ZoomCase& c : cases) {
         const QString entry = QString::fromUtf8(c.entry);
         preview->AdrockComboBox1->setFocus();
@@ -300,8 +299,8 @@ TEST_F(PreviewTest, NormalSizeAndHundredPercentGiveTheSameZoom) {
 struct BadPageCase {
     const char* name;
     const char* typed;
-    const char* message;  // empty: accepted
-    int page;             // page shown afterwards, starting from page 2
+    const char* message;   // empty: accepted
+    int page;              // page shown afterwards, starting from page 2
     bool leaveByShortcut;  // leave the field for the zoom list instead of pressing Enter
 };
 
@@ -314,10 +313,8 @@ TEST_P(GoToPage, NumbersOutsideAnIntegerAreRefusedWithTheConversionError) {
     viewer().gotoPage(2);
     preview->NumEdit1->setFocus();
     preview->NumEdit1->setText(QString::fromLatin1(c.typed));
-    if (c.leaveByShortcut)
-        press(preview->NumEdit1, Qt::Key_Z, Qt::ControlModifier);
-    else
-        press(preview->NumEdit1, Qt::Key_Return);
+    if (c.leaveByShortcut) press(preview->NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+    else press(preview->NumEdit1, Qt::Key_Return);
     if (*c.message) {
         ASSERT_EQ(recorder.messages.size(), 1);
         EXPECT_EQ(recorder.messages.front().toStdString(), c.message);
@@ -330,14 +327,13 @@ TEST_P(GoToPage, NumbersOutsideAnIntegerAreRefusedWithTheConversionError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Preview, GoToPage,
-    ::testing::Values(
-        BadPageCase{"ElevenDigits", "99999999999", "'99999999999' is not a valid integer value", 2, false},
-        BadPageCase{"OnePastTheLargest", "2147483648", "'2147483648' is not a valid integer value", 2, false},
-        BadPageCase{"WrittenInScientificForm", "100000000000000000000", "'1E20' is not a valid integer value", 2,
-                    false},
-        BadPageCase{"LeavingTheField", "99999999999", "'99999999999' is not a valid integer value", 2, true},
-        BadPageCase{"LargestGoesToTheViewer", "2147483647", "", 5, false},
-        BadPageCase{"SmallestGoesToTheViewer", "-2147483648", "", 1, false}),
+    ::testing::Values(BadPageCase{"ElevenDigits", "99999999999", "'99999999999' is not a valid integer value", 2, false},
+                      BadPageCase{"OnePastTheLargest", "2147483648", "'2147483648' is not a valid integer value", 2, false},
+                      BadPageCase{"WrittenInScientificForm", "100000000000000000000", "'1E20' is not a valid integer value", 2,
+                                  false},
+                      BadPageCase{"LeavingTheField", "99999999999", "'99999999999' is not a valid integer value", 2, true},
+                      BadPageCase{"LargestGoesToTheViewer", "2147483647", "", 5, false},
+                      BadPageCase{"SmallestGoesToTheViewer", "-2147483648", "", 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, EscapeClosesTheWindowWhereverTheFocusIs) {
@@ -425,10 +421,8 @@ TEST(PreviewModal, ThePrintScreenShowsTheReportModallyAndReleasesTheWindow) {
             // Never leave the modal loop running, whatever happened above.
             if (screens::F_Preview7 && screens::F_Preview7->isVisible()) screens::F_Preview7->close();
         });
-        if (owner)
-            TCF_Print_Form7::showPreview(owner, fixture.report);
-        else
-            screen.Preview(&screen, fixture.report);
+        if (owner) TCF_Print_Form7::showPreview(owner, fixture.report);
+        else screen.Preview(&screen, fixture.report);
         EXPECT_TRUE(seen.current);
         EXPECT_TRUE(seen.modal);
         EXPECT_TRUE(seen.executed);
@@ -473,8 +467,7 @@ TEST(PreviewLayout, TheZoomListShowsItsLongestEntryWhole) {
     QStyleOptionComboBox option;
     option.initFrom(&zoom);
     option.editable = false;
-    const QRect textArea =
-        zoom.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &zoom);
+    const QRect textArea = zoom.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &zoom);
     int longest = 0;
     for (int i = 0; i < zoom.count(); ++i) longest = std::max(longest, zoom.fontMetrics().horizontalAdvance(zoom.itemText(i)));
     EXPECT_GE(textArea.width(), longest);

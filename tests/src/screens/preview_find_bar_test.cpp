@@ -1,9 +1,9 @@
 #include "src/screens/preview_find_bar.h"
 
+#include <gtest/gtest.h>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -114,13 +114,12 @@ TEST_P(FindOnEveryPage, CountsEachMatchingElementAndShowsTheFirst) {
     EXPECT_EQ(fixture.rows.firstCount(), generated) << "finding must not run the report again";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Preview, FindOnEveryPage,
-    ::testing::Values(FindCase{"AnyCase", "caixa 3", false, {1, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5}},
-                      FindCase{"MatchCase", "caixa 3", true, {4, 4, 5, 5, 5}},
-                      FindCase{"OneElementOnTheLastPage", "CAIXA 39", true, {5}},
-                      FindCase{"NoMatch", "palete", false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Preview, FindOnEveryPage,
+                         ::testing::Values(FindCase{"AnyCase", "caixa 3", false, {1, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5}},
+                                           FindCase{"MatchCase", "caixa 3", true, {4, 4, 5, 5, 5}},
+                                           FindCase{"OneElementOnTheLastPage", "CAIXA 39", true, {5}},
+                                           FindCase{"NoMatch", "palete", false, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FindBarTest, NextAndPreviousWrapAroundByKeysAndButtons) {
     find(QStringLiteral("caixa 1"));  // 1 and 10..19 : pages 1, 2 (10..16), 3 (17..19)
@@ -129,10 +128,8 @@ TEST_F(FindBarTest, NextAndPreviousWrapAroundByKeysAndButtons) {
     expectCurrent(1, 1, 11);
     // Forward through all with Enter in the text box and F3 from the page field, then round to the first.
     for (int i = 2; i <= 11; ++i) {
-        if (i % 2)
-            press(bar().textBox, Qt::Key_Return);
-        else
-            press(preview->NumEdit1, Qt::Key_F3);
+        if (i % 2) press(bar().textBox, Qt::Key_Return);
+        else press(preview->NumEdit1, Qt::Key_F3);
         expectCurrent(pages[size_t(i - 1)], i, 11);
     }
     bar().nextButton->click();

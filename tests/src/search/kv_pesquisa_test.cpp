@@ -144,9 +144,8 @@ TEST(LookupOptions, StartValues) {
 
 // ---- on the plant ----
 
-const QStringList kProductSql = {
-    "select p.codigo_produto \"Código\", p.descricao \"Descrição\"",
-    "from triva_ven.produto p where p.codigo_produto > :minimo"};
+const QStringList kProductSql = {"select p.codigo_produto \"Código\", p.descricao \"Descrição\"",
+                                 "from triva_ven.produto p where p.codigo_produto > :minimo"};
 
 // A shown window with the return edit, the description label and the
 // button, set up as the suite's screens set it; OnParam sets the minimum code.

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QMenu>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHeaderView>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -15,21 +15,20 @@
 #include <algorithm>
 
 #include "platform/ui/data_grid.h"
-#include "server/embedded/database.h"
 #include "platform/ui/speed_button.h"
+#include "server/embedded/database.h"
 #include "src/search/pesquisa_global_kv.h"
 #include "tests/src/search/search_fixture.h"
 
 namespace {
 
+using platform::data::Variant;
 using search::pgStyle;
 using search::TF_PesquisaGlobal_kv;
 using search::TOperador;
 using searchtest::SearchFixture;
-using platform::data::Variant;
 
-const std::string kProductSql =
-    "select p.codigo_produto \"Código\", p.descricao \"Descrição\" from triva_ven.produto p";
+const std::string kProductSql = "select p.codigo_produto \"Código\", p.descricao \"Descrição\" from triva_ven.produto p";
 
 TEST(ExtraiCampos, AliasesOnceEachAndTheStatementWithoutThem) {
     struct Case {
@@ -39,7 +38,8 @@ TEST(ExtraiCampos, AliasesOnceEachAndTheStatementWithoutThem) {
     };
     const Case cases[] = {
         {"select a \"Nome\", b \"Nome Fantasia\" from t", {"Nome", "Nome Fantasia"}, "select a , b  from t"},
-        {"select a \"X\", b \"Y\" from t union select c \"X\", d \"Y\" from u", {"X", "Y"},
+        {"select a \"X\", b \"Y\" from t union select c \"X\", d \"Y\" from u",
+         {"X", "Y"},
          "select a , b  from t union select c , d  from u"},
         {"select rowid \"ROWID\", a \"Código\" from t", {"ROWID", "Código"}, "select rowid , a  from t"},
     };
@@ -96,8 +96,8 @@ TEST_F(LookupDialog, PagedSearchesKeepOneWhereLineBetweenTheMarkers) {
     });
     dialog->Open(kProductSql, 1, 2, 3, pgStyle::pgWordSearch, 2, "");
     const std::vector<std::string> expected = {
-        "SELECT * FROM (", kProductSql, ")", "/* Clausula WHERE */",
-        "WHERE Upper(\"Descrição\") LIKE 'PICANHA D''OURO%' ", "/* Clausula ORDER BY */"};
+        "SELECT * FROM (",        kProductSql, ")", "/* Clausula WHERE */", "WHERE Upper(\"Descrição\") LIKE 'PICANHA D''OURO%' ",
+        "/* Clausula ORDER BY */"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(afterQuote, QStringList{"PICANHA D'OURO"});
     EXPECT_EQ(afterPercent, (QStringList{"MAMINHA 50%", "MAMINHA 500"})) << "the typed % is a wildcard";
@@ -176,16 +176,18 @@ TEST_F(LookupDialog, PagedModeHoldsOneBufferWhileTheGridScrolls) {
             produto.row({Variant(int64_t{1000 + i}), Variant(int64_t{100000 + i}), Variant("CORTE " + std::to_string(i))});
         writer.commit();
     }
-    const std::string sql = "select p.codigo_produto \"Código\", p.descricao \"Descrição\" from triva_ven.produto p "
-                            "where p.sequencial_produto > 1000";
+    const std::string sql =
+        "select p.codigo_produto \"Código\", p.descricao \"Descrição\" from triva_ven.produto p "
+        "where p.sequencial_produto > 1000";
     int mostHeld = 0, rowsShown = 0, rewinds = 0;
     QString lastCode, backAgain;
     Variant chosen;
     whileShown(dialog.get(), [&] {
         QTableView* table = dialog->grid()->table();
-        const int watch = dialog->qryPesquisa.addObserver([&](platform::data::DataSet& query, platform::data::DataSetEvent event) {
-            if (event == platform::data::DataSetEvent::RowChanged && query.recNo() == 1) ++rewinds;
-        });
+        const int watch =
+            dialog->qryPesquisa.addObserver([&](platform::data::DataSet& query, platform::data::DataSetEvent event) {
+                if (event == platform::data::DataSetEvent::RowChanged && query.recNo() == 1) ++rewinds;
+            });
         for (int step = 0; step < 200 && dialog->grid()->model()->canFetchMore({}); ++step) {
             table->scrollToBottom();
             QCoreApplication::processEvents();
@@ -299,14 +301,10 @@ TEST(Predicado, EachOperatorWritesItsPredicate) {
         QString predicate;
     };
     const Case cases[] = {
-        {TOperador::Iniciado, "ALC", "LIKE 'ALC%' "},
-        {TOperador::Finalizado, "  d'ouro\t", "LIKE '%d''ouro' "},
-        {TOperador::Contendo, "50%", "LIKE '%50%%' "},
-        {TOperador::Igual, "120", "= '120' "},
-        {TOperador::Menor, "120", "< '120' "},
-        {TOperador::MenorIgual, "120", "<= '120' "},
-        {TOperador::Maior, "120", "> '120' "},
-        {TOperador::MaiorIgual, "120", ">= '120' "},
+        {TOperador::Iniciado, "ALC", "LIKE 'ALC%' "},  {TOperador::Finalizado, "  d'ouro\t", "LIKE '%d''ouro' "},
+        {TOperador::Contendo, "50%", "LIKE '%50%%' "}, {TOperador::Igual, "120", "= '120' "},
+        {TOperador::Menor, "120", "< '120' "},         {TOperador::MenorIgual, "120", "<= '120' "},
+        {TOperador::Maior, "120", "> '120' "},         {TOperador::MaiorIgual, "120", ">= '120' "},
         {TOperador::Diferente, "120", "<> '120' "},
     };
     for (const Case& c : cases)
@@ -412,8 +410,9 @@ TEST_F(LookupDialog, OkReturnsTheResultColumnWithItsTypeAndCancelReturnsNull) {
 }
 
 TEST_F(LookupDialog, RowidShowsInTheGridButNotInTheChooser) {
-    const std::string sql = "select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" "
-                            "from triva_ven.produto p";
+    const std::string sql =
+        "select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" "
+        "from triva_ven.produto p";
     QStringList chooser, captions, found;
     QString selected;
     whileShown(dialog.get(), [&] {

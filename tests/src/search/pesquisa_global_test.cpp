@@ -16,12 +16,12 @@
 
 namespace {
 
+using platform::data::Variant;
 using search::pgStyle;
 using search::TF_PesquisaGlobal7;
 using search::TF_PesquisaGlobal7Report;
 using search::TOperador;
 using searchtest::SearchFixture;
-using platform::data::Variant;
 
 QStringList columnTexts(platform::ui::DataGridView* grid, int column) {
     QStringList out;
@@ -117,9 +117,10 @@ TEST_F(SingleChoice, ShownColumnsFillTheGridAndShowEveryDescriptionWhole) {
         viewWidth = table->viewport()->width();
         dialog->reject();
     });
-    dialog->Open("select d.rowid \"ROWID\", d.id_destino_abate \"Código\", d.descricao \"Descrição\", "
-                 "d.sigla \"Sigla\" from triva_pec.destino_abate d",
-                 2, 3, 1, pgStyle::pgWordSearch, "");
+    dialog->Open(
+        "select d.rowid \"ROWID\", d.id_destino_abate \"Código\", d.descricao \"Descrição\", "
+        "d.sigla \"Sigla\" from triva_pec.destino_abate d",
+        2, 3, 1, pgStyle::pgWordSearch, "");
     EXPECT_EQ(shownWidth, viewWidth);
     ASSERT_EQ(neededAndGiven.size(), 3u);
     for (const auto& [needed, given] : neededAndGiven) EXPECT_GE(given, needed);
@@ -137,11 +138,10 @@ TEST_F(SingleChoice, SecondOpenStartsFromItsOwnStatementAndServerErrorsReachTheC
         dialog->reject();
     });
     dialog->Open(kWithRowid, 2, 3, 1, pgStyle::pgSingle, "Código");
-    const std::vector<std::string> expected = {"SELECT * FROM (", kWithRowid, ")", "/* Clausula WHERE */",
+    const std::vector<std::string> expected = {"SELECT * FROM (",         kWithRowid,           ")", "/* Clausula WHERE */",
                                                "/* Clausula ORDER BY */", "ORDER BY \"Código\""};
     EXPECT_EQ(second, expected);
-    EXPECT_THROW(dialog->Open("select x from nenhuma", 1, 1, 1, pgStyle::pgWordSearch, ""),
-                 platform::data::DatabaseError);
+    EXPECT_THROW(dialog->Open("select x from nenhuma", 1, 1, 1, pgStyle::pgWordSearch, ""), platform::data::DatabaseError);
 }
 
 class ReportSearch : public SearchFixture {
@@ -157,9 +157,8 @@ protected:
         SearchFixture::TearDown();
     }
     void multiSelection(const std::string& where) {
-        dialog->parametrosPesquisa.Sql =
-            "select 0 SEL, p.codigo_produto codigo, p.descricao from triva_ven.produto p where " + where +
-            " order by p.codigo_produto";
+        dialog->parametrosPesquisa.Sql = "select 0 SEL, p.codigo_produto codigo, p.descricao from triva_ven.produto p where " +
+                                         where + " order by p.codigo_produto";
         dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
     }
     void tick(int row) {
@@ -281,8 +280,7 @@ TEST_F(ReportSearch, SingleModeShowsTheDataColumnsAndHidesTheRest) {
     });
     const auto chosen = dialog->Open();
     EXPECT_EQ(hidden, (std::vector<bool>{true, false, false, false, false, false, true, true, true, true, true}));
-    EXPECT_EQ(chooser,
-              (QStringList{"CODIGO_PRODUTO", "DESCRICAO", "SEQUENCIAL_PRODUTO", "UNIDADE", "ESPECIE_VOLUME"}));
+    EXPECT_EQ(chooser, (QStringList{"CODIGO_PRODUTO", "DESCRICAO", "SEQUENCIAL_PRODUTO", "UNIDADE", "ESPECIE_VOLUME"}));
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, QStringList{"112"});
 }

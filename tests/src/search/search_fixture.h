@@ -2,11 +2,11 @@
 // A small plant with products and slaughter lots for the search dialogs, the
 // main connection of Global_Library on it, and the message boxes recorded.
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QStringList>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -23,9 +23,8 @@ using platform::data::Variant;
 
 // Products: (sequencial, codigo, descricao).
 inline const std::vector<std::tuple<int, int, std::string>> kProducts = {
-    {1, 101, "CONTRA FILÉ"},     {2, 102, "ALCATRA"},        {3, 12, "PICANHA D'OURO"},
-    {4, 112, "MAMINHA 50%"},     {5, 120, "FRALDINHA"},      {6, 130, "MAMINHA 500"},
-    {7, 140, "COXÃO \\ DURO"},   {8, 150, "ACÉM Ω ESPECIAL"},
+    {1, 101, "CONTRA FILÉ"}, {2, 102, "ALCATRA"},     {3, 12, "PICANHA D'OURO"}, {4, 112, "MAMINHA 50%"},
+    {5, 120, "FRALDINHA"},   {6, 130, "MAMINHA 500"}, {7, 140, "COXÃO \\ DURO"}, {8, 150, "ACÉM Ω ESPECIAL"},
 };
 
 class SearchFixture : public ::testing::Test {

@@ -25,8 +25,7 @@ using session::saveLog;
 
 namespace {
 
-std::tm at(int year, int month, int day, int hour, int minute, int second)
-{
+std::tm at(int year, int month, int day, int hour, int minute, int second) {
     std::tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
@@ -37,21 +36,16 @@ std::tm at(int year, int month, int day, int hour, int minute, int second)
     return t;
 }
 
-std::string readBytes(const fs::path& p)
-{
+std::string readBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeBytes(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+void writeBytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 class EventLog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         savedRegional = platform::config::RegionalSettings::current();
         platform::config::RegionalSettings::setCurrent({});  // "/" and ":" in dates and times
         char tmpl[] = "/tmp/r213_event_log_XXXXXX";
@@ -59,8 +53,7 @@ protected:
         exeDir = tmpl;
         logDir = exeDir / "LogPDV";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ec;
         fs::permissions(exeDir, fs::perms::owner_all, ec);
         fs::permissions(logDir, fs::perms::owner_all, ec);
@@ -69,20 +62,15 @@ protected:
     }
 
     // Each call of the clock hands out the next time; the last one repeats.
-    session::LocalClock clock(std::deque<std::tm> times)
-    {
+    session::LocalClock clock(std::deque<std::tm> times) {
         return [times]() mutable {
             std::tm t = times.front();
-            if (times.size() > 1)
-                times.pop_front();
+            if (times.size() > 1) times.pop_front();
             return t;
         };
     }
 
-    void log(const std::string& msg, const std::string& nome, const std::tm& when)
-    {
-        saveLog(msg, nome, exeDir, clock({when}));
-    }
+    void log(const std::string& msg, const std::string& nome, const std::tm& when) { saveLog(msg, nome, exeDir, clock({when})); }
 
     fs::path exeDir;
     fs::path logDir;
@@ -93,8 +81,7 @@ protected:
 
 const std::tm oct9 = at(2024, 10, 9, 14, 5, 7);
 
-TEST_F(EventLog, LinesAndFileNames)
-{
+TEST_F(EventLog, LinesAndFileNames) {
     struct Case {
         const char* nome;
         const char* msg;
@@ -106,12 +93,10 @@ TEST_F(EventLog, LinesAndFileNames)
         {"", "INICIO do turno", oct9, "Notificacoes_241009.txt", "INICIO do turno\r\n"},
         {"", "Processo FIM", oct9, "Notificacoes_241009.txt", "Processo FIM\r\n\r\n"},
         {"", "FIM antes de INICIO", oct9, "Notificacoes_241009.txt", "FIM antes de INICIO\r\n"},
-        {"", "inicio em minúsculas", oct9, "Notificacoes_241009.txt",
-         "09/10/2024 14:05:07 - inicio em min\xFAsculas\r\n"},
+        {"", "inicio em minúsculas", oct9, "Notificacoes_241009.txt", "09/10/2024 14:05:07 - inicio em min\xFAsculas\r\n"},
         {"", "fim", oct9, "Notificacoes_241009.txt", "09/10/2024 14:05:07 - fim\r\n"},
         {"P", "x", oct9, "P241009.txt", "09/10/2024 14:05:07 - x\r\n"},
-        {"PDV_", "Relatório", at(2001, 2, 3, 4, 5, 6), "PDV_010203.txt",
-         "03/02/2001 04:05:06 - Relat\xF3rio\r\n"},
+        {"PDV_", "Relatório", at(2001, 2, 3, 4, 5, 6), "PDV_010203.txt", "03/02/2001 04:05:06 - Relat\xF3rio\r\n"},
         {"Ação", "preço € 5", at(2099, 12, 31, 23, 59, 59), "A\xC3\xA7\xC3\xA3o991231.txt",
          "31/12/2099 23:59:59 - pre\xE7o ? 5\r\n"},
         {"", "", oct9, "Notificacoes_241009.txt", "09/10/2024 14:05:07 - \r\n"},
@@ -125,8 +110,7 @@ TEST_F(EventLog, LinesAndFileNames)
     }
 }
 
-TEST_F(EventLog, NamesStayInsideTheFolderAndFilesAreNotForEveryone)
-{
+TEST_F(EventLog, NamesStayInsideTheFolderAndFilesAreNotForEveryone) {
     for (const std::string& nome : std::vector<std::string>{"../escaped", "sub/x", "a\\b", std::string("nul\0x", 5)}) {
         SCOPED_TRACE(nome);
         try {
@@ -137,15 +121,15 @@ TEST_F(EventLog, NamesStayInsideTheFolderAndFilesAreNotForEveryone)
         }
     }
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(exeDir), fs::recursive_directory_iterator()),
-              fs::exists(logDir) ? 1 : 0) << "nothing written anywhere";
+              fs::exists(logDir) ? 1 : 0)
+        << "nothing written anywhere";
     log("x", "", oct9);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((logDir / "Notificacoes_241009.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0037, 0u) << std::oct << st.st_mode;
 }
 
-TEST_F(EventLog, TimestampUsesTheRegionalSeparators)
-{
+TEST_F(EventLog, TimestampUsesTheRegionalSeparators) {
     struct Case {
         char date, time;
         const char* bytes;
@@ -161,16 +145,14 @@ TEST_F(EventLog, TimestampUsesTheRegionalSeparators)
     }
 }
 
-TEST_F(EventLog, WrittenInTheLocalesCharacterSet)
-{
+TEST_F(EventLog, WrittenInTheLocalesCharacterSet) {
     const testsupport::ScopedCharacterSet utf8("C.UTF-8");
     ASSERT_TRUE(utf8.ok());
     log("Relatório € 5", "", oct9);
     EXPECT_EQ(readBytes(logDir / "Notificacoes_241009.txt"), "09/10/2024 14:05:07 - Relatório € 5\r\n");
 }
 
-TEST_F(EventLog, FirstMessageCreatesTheFileLaterOnesAppend)
-{
+TEST_F(EventLog, FirstMessageCreatesTheFileLaterOnesAppend) {
     const std::string day = "INICIO\r\n09/10/2024 15:00:00 - um\r\nFIM\r\n\r\n";
     log("INICIO", "", oct9);
     log("um", "", at(2024, 10, 9, 15, 0, 0));
@@ -182,8 +164,7 @@ TEST_F(EventLog, FirstMessageCreatesTheFileLaterOnesAppend)
     EXPECT_EQ(readBytes(logDir / "Notificacoes_241009.txt"), day);
 }
 
-TEST_F(EventLog, ExistingContentIsKeptAndFoldersAreCreated)
-{
+TEST_F(EventLog, ExistingContentIsKeptAndFoldersAreCreated) {
     const fs::path deep = exeDir / "a" / "b";
     saveLog("x", "", deep, clock({oct9}));
     EXPECT_EQ(readBytes(deep / "LogPDV" / "Notificacoes_241009.txt"), "09/10/2024 14:05:07 - x\r\n");
@@ -194,15 +175,13 @@ TEST_F(EventLog, ExistingContentIsKeptAndFoldersAreCreated)
     EXPECT_EQ(readBytes(logDir / "P241009.txt"), "old line\r\n09/10/2024 14:05:07 - new\r\n");
 }
 
-TEST_F(EventLog, FileDateAndTimestampAreReadSeparately)
-{
+TEST_F(EventLog, FileDateAndTimestampAreReadSeparately) {
     // The call starts a second before midnight and writes just after it.
     saveLog("virada", "", exeDir, clock({at(2024, 10, 9, 23, 59, 59), at(2024, 10, 10, 0, 0, 0)}));
     EXPECT_EQ(readBytes(logDir / "Notificacoes_241009.txt"), "10/10/2024 00:00:00 - virada\r\n");
 }
 
-TEST_F(EventLog, FolderThatCannotBeCreatedIsASilentNoOp)
-{
+TEST_F(EventLog, FolderThatCannotBeCreatedIsASilentNoOp) {
     const std::string blocker = "a plain file where a folder should be";
     struct Case {
         const char* what;
@@ -222,18 +201,15 @@ TEST_F(EventLog, FolderThatCannotBeCreatedIsASilentNoOp)
     }
 }
 
-TEST_F(EventLog, FileSystemErrorsRaise)
-{
+TEST_F(EventLog, FileSystemErrorsRaise) {
     struct Case {
         const char* what;
         std::function<void(const fs::path& file)> prepare;
         int error;
     };
     const Case cases[] = {
-        {"a folder in the file's place",
-         [](const fs::path& file) { fs::create_directories(file); }, EISDIR},
-        {"a full disk",
-         [](const fs::path& file) { fs::create_symlink("/dev/full", file); }, ENOSPC},
+        {"a folder in the file's place", [](const fs::path& file) { fs::create_directories(file); }, EISDIR},
+        {"a full disk", [](const fs::path& file) { fs::create_symlink("/dev/full", file); }, ENOSPC},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,19 +227,16 @@ TEST_F(EventLog, FileSystemErrorsRaise)
     }
 }
 
-TEST_F(EventLog, FullPathLongerThan259CharactersRaises)
-{
+TEST_F(EventLog, FullPathLongerThan259CharactersRaises) {
     // Deep folders keep each name within the file system's own limit.
     fs::path exe = exeDir;
-    while ((exe / "LogPDV" / "241009.txt").string().size() < 230)
-        exe /= std::string(40, 'd');
+    while ((exe / "LogPDV" / "241009.txt").string().size() < 230) exe /= std::string(40, 'd');
     const fs::path folder = exe / "LogPDV";
     const std::size_t fixed = (folder / "241009.txt").string().size();
     ASSERT_LT(fixed, 259u);
     // "é" is two bytes but one character.
     std::string nome;
-    for (std::size_t i = 0; i < 259 - fixed; ++i)
-        nome += "é";
+    for (std::size_t i = 0; i < 259 - fixed; ++i) nome += "é";
 
     saveLog("cabe", nome, exe, clock({oct9}));
     EXPECT_TRUE(fs::exists(folder / (nome + "241009.txt")));
@@ -280,12 +253,10 @@ TEST_F(EventLog, FullPathLongerThan259CharactersRaises)
 // Runs `call` in a child process without root's right to ignore file
 // permissions; returns 0 when it raised InOutError, 1 when it returned,
 // 2 for any other exception, 3 when the rights could not be dropped.
-int runUnprivileged(const std::function<void()>& call)
-{
+int runUnprivileged(const std::function<void()>& call) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(3);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
         try {
             call();
         } catch (const InOutError&) {
@@ -300,8 +271,7 @@ int runUnprivileged(const std::function<void()>& call)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(EventLog, PermissionErrorsRaiseAndKeepTheLog)
-{
+TEST_F(EventLog, PermissionErrorsRaiseAndKeepTheLog) {
     struct Case {
         const char* what;
         fs::perms folder;
@@ -332,8 +302,7 @@ TEST_F(EventLog, PermissionErrorsRaiseAndKeepTheLog)
             }
         }
         const int outcome = runUnprivileged([&] { log("mais uma", "", oct9); });
-        if (outcome == 3)
-            GTEST_SKIP() << "running as root and unable to drop to an unprivileged user";
+        if (outcome == 3) GTEST_SKIP() << "running as root and unable to drop to an unprivileged user";
         EXPECT_EQ(outcome, 0) << "0 = raised, 1 = returned, 2 = other error";
 
         fs::permissions(logDir, fs::perms::owner_all);
@@ -346,8 +315,7 @@ TEST_F(EventLog, PermissionErrorsRaiseAndKeepTheLog)
     }
 }
 
-TEST(EventLogHost, WritesBesideTheRunningExecutable)
-{
+TEST(EventLogHost, WritesBesideTheRunningExecutable) {
     const fs::path folder = session::hostExecutableFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(fs::equivalent(folder / fs::path(program_invocation_name).filename(), "/proc/self/exe"));
@@ -369,8 +337,7 @@ TEST(EventLogHost, WritesBesideTheRunningExecutable)
 }
 
 // Without a character set of its own (the C locale) the system's is Latin-1.
-TEST(CodePage, ToLatin1InTheCLocale)
-{
+TEST(CodePage, ToLatin1InTheCLocale) {
     const testsupport::ScopedCharacterSet plain("C");
     ASSERT_TRUE(plain.ok());
     EXPECT_EQ(platform::config::systemCodePage(), "ISO-8859-1");
@@ -381,18 +348,16 @@ TEST(CodePage, ToLatin1InTheCLocale)
     const Case cases[] = {
         {"abc", "abc"},
         {"Relatório Controle Pré Embarque", "Relat\xF3rio Controle Pr\xE9 Embarque"},
-        {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},   // first and last non-ASCII Latin-1 characters
-        {"€ \xF0\x9F\x90\x84", "? ?"},      // outside Latin-1
-        {"a\xC3", "a?"},                    // cut short
-        {"\xC0\x8A", "??"},                 // overlong line feed: neither byte starts a character
+        {"\xC2\xA0\xC3\xBF", "\xA0\xFF"},  // first and last non-ASCII Latin-1 characters
+        {"€ \xF0\x9F\x90\x84", "? ?"},     // outside Latin-1
+        {"a\xC3", "a?"},                   // cut short
+        {"\xC0\x8A", "??"},                // overlong line feed: neither byte starts a character
         {"\xFF\xFE", "??"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::config::utf8ToSystem(c.utf8), c.latin1) << c.utf8;
+    for (const Case& c : cases) EXPECT_EQ(platform::config::utf8ToSystem(c.utf8), c.latin1) << c.utf8;
 }
 
-TEST(CodePage, BothWaysInAUtf8Locale)
-{
+TEST(CodePage, BothWaysInAUtf8Locale) {
     const testsupport::ScopedCharacterSet utf8("C.UTF-8");
     ASSERT_TRUE(utf8.ok());
     EXPECT_EQ(platform::config::systemCodePage(), "UTF-8");
@@ -401,9 +366,9 @@ TEST(CodePage, BothWaysInAUtf8Locale)
     };
     const Case cases[] = {
         {"Pré € \xF0\x9F\x90\x84", "Pré € \xF0\x9F\x90\x84", "Pré € \xF0\x9F\x90\x84"},
-        {"a\xE9z", "a?z", "a\xEF\xBF\xBDz"},    // a Latin-1 byte is no UTF-8
+        {"a\xE9z", "a?z", "a\xEF\xBF\xBDz"},             // a Latin-1 byte is no UTF-8
         {"\xC0\x8A", "??", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong line feed, two ill-formed bytes either way
-        {"a\xC3", "a?", "a\xEF\xBF\xBD"},        // cut short
+        {"a\xC3", "a?", "a\xEF\xBF\xBD"},                // cut short
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::config::utf8ToSystem(c.in), c.toSystem) << c.in;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/config/regional_settings.h"
 #include "platform/data/driver.h"
 #include "platform/data/query.h"
-#include "platform/config/regional_settings.h"
 #include "server/embedded/driver.h"
 #include "tests/support/test_database.h"
 
@@ -19,9 +19,7 @@ protected:
         db = testsupport::makeSmallPlant(dir);
         library = std::make_unique<session::ScopedGlobalLibrary>();
     }
-    void TearDown() override {
-        library.reset();
-    }
+    void TearDown() override { library.reset(); }
     Connection& main() { return library->DBXConnection; }
 
     testsupport::TempDir dir;
@@ -43,8 +41,8 @@ TEST_F(GlobalLibraryTest, OpeningSetsTheCompanyOfTheConnectionText) {
     };
     // Absent, a number, a decimal with the regional separator, and text that is no number.
     const platform::config::RegionalSettings saved = platform::config::RegionalSettings::current();
-    for (const Case& c : {Case{',', "", 0}, Case{',', "5", 5}, Case{',', "12,0", 12}, Case{',', "abc", 0},
-                          Case{',', "5.0", 0}, Case{'.', "5.0", 5}, Case{'.', "12,0", 0}}) {
+    for (const Case& c : {Case{',', "", 0}, Case{',', "5", 5}, Case{',', "12,0", 12}, Case{',', "abc", 0}, Case{',', "5.0", 0},
+                          Case{'.', "5.0", 5}, Case{'.', "12,0", 0}}) {
         SCOPED_TRACE(std::string(c.defaultCompany) + " with " + c.decimalSeparator);
         platform::config::RegionalSettings regional;
         regional.decimalSeparator = QLatin1Char(c.decimalSeparator);
@@ -162,8 +160,8 @@ TEST_F(GlobalLibraryTest, ServerClockIsADateTimeNearTheLocalClock) {
     const auto now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const double expected = platform::data::encodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                                           local.tm_hour, local.tm_min, local.tm_sec);
+    const double expected = platform::data::encodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                                           local.tm_min, local.tm_sec);
     EXPECT_NEAR(server, expected, 5.0 / 86400);
 }
 

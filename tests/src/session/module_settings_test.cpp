@@ -27,7 +27,8 @@ TEST(ModuleSettingsPath, EnvironmentThenBesideTheBinaryThenTheSystem) {
     std::ofstream(beside) << "[database]\n";
     EXPECT_EQ(session::settingsPathBeside(library), beside);
     fs::create_directory(dir / "sub");
-    EXPECT_EQ(session::settingsPathBeside((dir / "sub" / "libr213.so").string()), system) << "only the binary's own folder counts";
+    EXPECT_EQ(session::settingsPathBeside((dir / "sub" / "libr213.so").string()), system)
+        << "only the binary's own folder counts";
     ::setenv("R213_SETTINGS", named.c_str(), 1);
     EXPECT_EQ(session::settingsPathBeside(library), named) << "the environment wins, even over a file that exists";
     ::setenv("R213_SETTINGS", "", 1);
