@@ -63,6 +63,9 @@ const EngineRefusal kEngineRefusals[] = {
     throw DatabaseError("ORA-00603: server error: " + msg);
 }
 
+// A double that an int64 holds exactly, as the server stores whole numbers.
+bool wholeNumber(double d) { return std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15; }
+
 // A parameter's value as the server binds it: whole numbers as integers (5.0
 // matches NUMBER 5 and a date its stored day), Oracle's empty string as null.
 // Compared, it tells whether a kept part read the same values.
@@ -89,7 +92,7 @@ BoundValue boundValue(const Variant& v) {
         case VarType::Decimal:
         case VarType::Date: {
             const double d = v.type() == VarType::Date ? v.toDateTime() : v.toDouble();
-            const bool whole = std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15;
+            const bool whole = wholeNumber(d);
             b.kind = whole ? BoundValue::Integer : BoundValue::Real;
             if (whole) b.integer = static_cast<int64_t>(d);
             else b.real = d;
@@ -127,8 +130,8 @@ struct Connection {
 
     // The tables of kept query parts (ReusableParts), by name: what they
     // hold and as of when.
+    // An entry is made once its table exists.
     struct PartState {
-        bool created = false;
         std::string fill;  // the text that filled it; empty while it holds nothing valid
         std::vector<BoundValue> params;
         int64_t writes = 0, dataVersion = 0;
@@ -263,12 +266,13 @@ struct Connection {
 
     void fill(const std::shared_ptr<const Translation>& tr, const ReusableParts::Part& part, std::vector<BoundValue> key,
               int64_t version, const ParamValues& params) {
-        if (!parts.count(part.table) && parts.size() >= kMaxPartTables) dropUnreadParts();
-        PartState& held = parts[part.table];
-        if (!held.created) {
+        auto at = parts.find(part.table);
+        if (at == parts.end()) {
+            if (parts.size() >= kMaxPartTables) dropUnreadParts();
             exec(part.create);
-            held.created = true;
+            at = parts.emplace(part.table, PartState{}).first;
         }
+        PartState& held = at->second;
         held.fill.clear();
         ++gPartRuns;
         runToEnd(tr, part.clear, nullptr);
@@ -303,7 +307,7 @@ Variant readValue(sqlite3_stmt* s, int i, const SqlType& type, char decimalChar)
     auto number = [&]() -> Variant {
         if (t == SQLITE_INTEGER) return Variant(static_cast<int64_t>(sqlite3_column_int64(s, i)));
         const double d = sqlite3_column_double(s, i);
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return Variant(static_cast<int64_t>(d));
+        if (wholeNumber(d)) return Variant(static_cast<int64_t>(d));
         return Variant(d);
     };
     auto text = [&]() {
