@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 
 #include "platform/data/driver.h"
 #include "server/embedded/driver.h"
@@ -168,4 +169,26 @@ TEST_F(KeptParts, NeverRowsOfAnEarlierShipmentOrFromBeforeAWrite) {
     EXPECT_EQ(show(fetch(*s, statements::Q_Registros, product(100))), afresh(second, 100));
     while (reading->next(row)) before.push_back(row);
     EXPECT_EQ(show(before), last);
+}
+
+TEST_F(KeptParts, ManyTextsEachWithPartsStayRight) {
+    // Texts built from typed words bring parts of their own; the session
+    // drops unread ones beyond its bound and makes them again when needed.
+    auto s = reportSession();
+    auto text = [](int i) {
+        return "select " + std::to_string(i) + " n from dual union select :x from dual union select " + std::to_string(i) +
+               " + 1 from dual order by 1";
+    };
+    auto expected = [](int i, int x) {
+        std::set<int64_t> values{i, i + 1, x};
+        Rows rows;
+        for (int64_t v : values) rows.push_back({i64(v)});
+        return show(rows);
+    };
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(show(fetch(*s, text(i), {{"x", Variant(-1.0)}})), expected(i, -1)) << i;
+    auto reading = s->open(text(299), {{"x", Variant(-1.0)}});
+    for (int i = 0; i < 300; i += 37) EXPECT_EQ(show(fetch(*s, text(i), {{"x", Variant(7.0)}})), expected(i, 7)) << i;
+    Row row;
+    ASSERT_TRUE(reading->next(row));
+    EXPECT_EQ(show(row[0]), show(i64(-1)));
 }
