@@ -5,10 +5,11 @@
 //
 // For the busiest shipment of a generated demo plant, and for every
 // destination of the busiest day of a larger one, and of one as large that
-// slaughters --scale times the animals a day (past 1,000 pages), prints
-// the median time to page 1 drawn, the time until the preview has laid the
-// whole report out, beside the same layout done whole without windows (as
-// printing does), and the longest the event loop waited while laying out.
+// slaughters --scale times the animals a day, prints the median time to
+// page 1 drawn (the end of its first paint), the time until the preview has
+// laid the whole report out, beside the same layout done whole without
+// windows (as printing does), the longest the event loop waited while laying
+// out, and what the statements before page 1 took, step by step.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,8 +21,10 @@
 #include <string>
 
 #include "bench/src/report/bench_plant.h"
+#include "platform/data/driver.h"
 #include "platform/reporting/page_viewer.h"
 #include "src/report/rcontrole_pre_embarque.h"
+#include "src/report/report_statements.h"
 #include "src/screens/preview7.h"
 #include "src/session/global_library.h"
 
@@ -34,11 +37,11 @@ double median(std::vector<double> v) {
 
 double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
-// Follows one showing of the preview: notes the moment its viewer has painted
-// a page, then watches the event loop until the layout is complete (the
-// longest wait between two turns of the loop is how long a key could wait),
-// then closes the preview, which ends its modal showing.
-class PreviewWatch : public QObject {
+// Follows one showing of the preview: notes the moment its viewer has
+// finished painting a page, then watches the event loop until the layout is
+// complete (the longest wait between two turns of the loop is how long a key
+// could wait), then closes the preview, which ends its modal showing.
+class PreviewWatch {
 public:
     QElapsedTimer clock;
     double pageDrawnMs = -1, wholeMs = -1, worstGapMs = 0;
@@ -50,18 +53,15 @@ public:
         pages = 0;
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || pageDrawnMs >= 0) return false;
+    // Called once a paint event has been delivered whole, so the time is the
+    // end of drawing, before anything else the event loop has queued.
+    void painted(QObject* watched) {
+        if (pageDrawnMs >= 0) return;
         auto* viewer = qobject_cast<platform::reporting::PageViewer*>(watched->parent());
-        if (!viewer || viewer->pageCount() == 0) return false;
-        // Queued, so the time is taken once this paint has finished.
-        QTimer::singleShot(0, this, [this, viewer] {
-            pageDrawnMs = msSince(clock);
-            lastTurn_ = pageDrawnMs;
-            watchLayout(viewer);
-        });
-        return false;
+        if (!viewer || viewer->pageCount() == 0) return;
+        pageDrawnMs = msSince(clock);
+        lastTurn_ = pageDrawnMs;
+        QTimer::singleShot(0, viewer, [this, viewer] { watchLayout(viewer); });
     }
 
 private:
@@ -70,7 +70,7 @@ private:
         worstGapMs = std::max(worstGapMs, now - lastTurn_);
         lastTurn_ = now;
         if (viewer->isGenerating()) {
-            QTimer::singleShot(0, this, [this, viewer] { watchLayout(viewer); });
+            QTimer::singleShot(0, viewer, [this, viewer] { watchLayout(viewer); });
             return;
         }
         wholeMs = now;
@@ -78,6 +78,20 @@ private:
         if (screens::F_Preview7) screens::F_Preview7->close();
     }
     double lastTurn_ = 0;
+};
+
+// Sees every event after its delivery, filters and handlers included.
+class WatchedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    PreviewWatch* watch = nullptr;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool paint = event->type() == QEvent::Paint;
+        const bool result = QApplication::notify(receiver, event);
+        if (paint && watch) watch->painted(receiver);
+        return result;
+    }
 };
 
 struct Scenario {
@@ -92,7 +106,7 @@ struct Figures {
     int pages;
 };
 
-Figures measure(QApplication& app, const bench::BenchPlant& plant, const Scenario& s, int runs) {
+Figures measure(WatchedApplication& app, const bench::BenchPlant& plant, const Scenario& s, int runs) {
     session::ScopedGlobalLibrary library;
     plant.logIn(library.DBXConnection);
     library.DBXConnection.params().setValue("DEFAULT COMPANY", std::to_string(s.company));
@@ -107,7 +121,7 @@ Figures measure(QApplication& app, const bench::BenchPlant& plant, const Scenari
     QApplication::processEvents();
 
     PreviewWatch watch;
-    app.installEventFilter(&watch);
+    app.watch = &watch;
     std::vector<double> page1, whole, gaps, alone;
     int pages = 0;
     for (int i = 0; i <= runs; ++i) {  // the first run warms the caches
@@ -147,13 +161,88 @@ Figures measure(QApplication& app, const bench::BenchPlant& plant, const Scenari
             std::exit(1);
         }
     }
-    app.removeEventFilter(&watch);
+    app.watch = nullptr;
     return {median(page1), median(whole), *std::max_element(gaps.begin(), gaps.end()), median(alone), pages};
 }
 
+// What has to run before page 1 can exist, step by step, on a session of its
+// own: the two keys, the main query read whole, and the first product's
+// registers (with the slaughter kinds kept for the next products); medians
+// of `runs`.
+struct Steps {
+    double key1, key2, main, firstRegisters;
+    size_t mainRows, firstRegisterRows;
+};
+
+Steps stepsBeforePage1(const bench::BenchPlant& plant, const Scenario& s, int runs) {
+    using platform::data::Variant;
+    server::embedded::registerEmbeddedDriver();
+    platform::data::ConnectionParams params;
+    params["DATABASE"] = plant.db.string();
+    params["USER_NAME"] = plant.setup.users.at(0).name;
+    params["PASSWORD"] = plant.setup.users.at(0).password;
+    const auto connected = platform::data::findDriver("Ora")->connect(params);
+    auto& session = *connected;
+    session.execute("SET ROLE TRIVA_USER IDENTIFIED BY \"" + plant.setup.rolePassword + "\"", {});
+    session.execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
+    platform::data::ParamValues shipment;
+    shipment["codigo_empresa"] = Variant(static_cast<double>(s.company));
+    shipment["data"] = Variant::date(s.date);
+    shipment["sequencial_pedido"] = Variant(0.0);
+    shipment["id_destino_abate"] = Variant(static_cast<double>(s.destination));
+    std::vector<double> k1, k2, mainQuery, registers;
+    Steps steps{};
+    for (int i = 0; i <= runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        session.execute(report::statements::Q_InsereOP, shipment);
+        const double a = msSince(t);
+        session.execute(report::statements::Q_InsereRegistroAbate, {});
+        const double b = msSince(t);
+        std::vector<Variant> row, first;
+        size_t rows = 0, column = 0;
+        {
+            auto cursor = session.open(report::statements::Q_Relatorio, shipment);
+            while (column < cursor->columns().size() && cursor->columns()[column].name != "SEQUENCIAL_PRODUTO") ++column;
+            while (cursor->next(row)) {
+                if (!rows++) first = row;
+            }
+        }
+        const double c = msSince(t);
+        size_t registerRows = 0;
+        if (!first.empty()) {
+            platform::data::ParamValues p;
+            p["SEQUENCIAL_PRODUTO"] = first.at(column);
+            auto cursor = session.open(report::statements::Q_Registros, p);
+            while (cursor->next(row)) ++registerRows;
+        }
+        const double d = msSince(t);
+        if (!i) continue;  // the first run warms the caches
+        k1.push_back(a);
+        k2.push_back(b - a);
+        mainQuery.push_back(c - b);
+        registers.push_back(d - c);
+        steps.mainRows = rows;
+        steps.firstRegisterRows = registerRows;
+    }
+    steps.key1 = median(k1);
+    steps.key2 = median(k2);
+    steps.main = median(mainQuery);
+    steps.firstRegisters = median(registers);
+    return steps;
+}
+
+void print(const Steps& s) {
+    std::printf(
+        "  before page 1: key 1 %.1f ms, key 2 %.1f ms, main query %.1f ms (%zu rows), "
+        "first product's registers %.1f ms (%zu rows)\n",
+        s.key1, s.key2, s.main, s.mainRows, s.firstRegisters, s.firstRegisterRows);
+}
+
 void print(const Scenario& s, const Figures& f, int runs) {
-    std::printf("%s: company %lld, destination %lld, %d pages (medians of %d runs)\n", s.title.c_str(),
-                static_cast<long long>(s.company), static_cast<long long>(s.destination), f.pages, runs);
+    std::printf("%s: company %lld, %s, destination %lld, %d pages (medians of %d runs)\n", s.title.c_str(),
+                static_cast<long long>(s.company), server::demo::isoDate(s.date).c_str(), static_cast<long long>(s.destination),
+                f.pages, runs);
     std::printf("  Visualiza to page 1 drawn:            %7.0f ms (goal <= 50 ms: %s)\n", f.page1,
                 f.page1 <= 50 ? "met" : "MISSED");
     std::printf("  Visualiza to the last page laid out:   %7.0f ms\n", f.whole);
@@ -175,7 +264,7 @@ Scenario busiestDay(const bench::BenchPlant& plant) {
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    WatchedApplication app(argc, argv);
     const auto options =
         bench::reportBenchOptions(argc, argv, {{"--days", 90}, {"--big-days", 365}, {"--scale", 5}, {"--runs", 5}});
     const int days = options.at("--days"), bigDays = options.at("--big-days"), runs = options.at("--runs");
@@ -186,6 +275,7 @@ int main(int argc, char** argv) {
     const Scenario shipment{"busiest shipment of a " + std::to_string(days) + "-day plant", busiest.company, busiest.date,
                             busiest.destination};
     print(shipment, measure(app, plant, shipment, runs), runs);
+    print(stepsBeforePage1(plant, shipment, runs));
 
     for (int times : {1, scale}) {
         const bench::BenchPlant big = bench::generateBenchPlant("preview-plant", bigDays, times);
@@ -193,6 +283,7 @@ int main(int argc, char** argv) {
         day.title += " of a " + std::to_string(bigDays) + "-day plant" +
                      (times > 1 ? " slaughtering " + std::to_string(times) + " times the animals" : "");
         print(day, measure(app, big, day, runs), runs);
+        print(stepsBeforePage1(big, day, runs));
     }
     return 0;
 }
