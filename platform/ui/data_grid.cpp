@@ -59,7 +59,12 @@ void DataGridModel::bindAllFields() {
     std::vector<GridColumn> columns;
     if (dataSet_ && dataSet_->active())
         for (int i = 0; i < dataSet_->fieldCount(); ++i)
-            columns.push_back({.field = i, .caption = toQString(dataSet_->field(i).displayLabel())});
+        {
+            GridColumn column;
+            column.field = i;
+            column.caption = toQString(dataSet_->field(i).displayLabel());
+            columns.push_back(std::move(column));
+        }
     setColumns(std::move(columns));
 }
 

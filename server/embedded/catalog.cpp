@@ -178,9 +178,8 @@ private:
             for (const KeyDef& k : t.keys)
                 if (k.primary) fail("table " + t.name + " has two primary keys");
         if (name.empty()) {
-            char generated[16];
-            std::snprintf(generated, sizeof generated, "SYS_C%07d", ++unnamedKeys_);
-            name = generated;
+            const std::string number = std::to_string(++unnamedKeys_);
+            name = "SYS_C" + std::string(number.size() < 7 ? 7 - number.size() : 0, '0') + number;
         }
         t.keys.push_back({std::move(name), std::move(columns), primary});
     }

@@ -12,15 +12,15 @@ constexpr int kMaxDigits = 38;  // Oracle's NUMBER precision
 constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-__int128 tenTo(int n) {
-    __int128 p = 1;
+Int128 tenTo(int n) {
+    Int128 p = 1;
     for (int i = 0; i < n; ++i) p *= 10;
     return p;
 }
 
-const __int128 kLimit = tenTo(kMaxDigits);
+const Int128 kLimit = tenTo(kMaxDigits);
 
-bool within(__int128 v) { return v < kLimit && v > -kLimit; }
+bool within(Int128 v) { return v < kLimit && v > -kLimit; }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ std::optional<ExactDecimal> ExactDecimal::fromText(std::string_view text) {
         negative = true;
         text.remove_prefix(1);
     }
-    __int128 units = 0;
+    Int128 units = 0;
     int scale = 0, digits = 0;
     bool point = false, any = false;
     for (char c : text) {
@@ -83,7 +83,7 @@ std::optional<ExactDecimal> ExactDecimal::fromText(std::string_view text) {
 bool ExactDecimal::rescale(int scale) {
     if (scale <= scale_) return true;
     if (scale - scale_ > kMaxDigits) return units_ == 0 ? (scale_ = scale, true) : false;
-    __int128 v;
+    Int128 v;
     if (__builtin_mul_overflow(units_, tenTo(scale - scale_), &v) || !within(v)) return false;
     units_ = v;
     scale_ = scale;
@@ -100,7 +100,7 @@ void ExactDecimal::normalize() {
 bool ExactDecimal::add(const ExactDecimal& b) {
     ExactDecimal x = *this, y = b;
     if (!x.rescale(y.scale_) || !y.rescale(x.scale_)) return false;
-    __int128 sum;
+    Int128 sum;
     if (__builtin_add_overflow(x.units_, y.units_, &sum) || !within(sum)) return false;
     units_ = sum;
     scale_ = x.scale_;
@@ -110,7 +110,7 @@ bool ExactDecimal::add(const ExactDecimal& b) {
 bool ExactDecimal::subtract(const ExactDecimal& b) { return add(ExactDecimal(-b.units_, b.scale_)); }
 
 bool ExactDecimal::multiply(const ExactDecimal& b) {
-    __int128 product;
+    Int128 product;
     if (__builtin_mul_overflow(units_, b.units_, &product) || !within(product)) return false;
     ExactDecimal r(product, scale_ + b.scale_);
     r.normalize();
@@ -121,7 +121,7 @@ bool ExactDecimal::multiply(const ExactDecimal& b) {
 
 int ExactDecimal::significantDigits() const {
     int n = 0;
-    for (__int128 v = units_; v != 0; v /= 10) ++n;
+    for (Int128 v = units_; v != 0; v /= 10) ++n;
     return n;
 }
 
@@ -134,13 +134,13 @@ bool ExactDecimal::isWhole() const {
 std::optional<long long> ExactDecimal::whole() const {
     ExactDecimal d = *this;
     d.normalize();
-    if (d.scale_ != 0 || d.units_ > __int128(INT64_MAX) || d.units_ < __int128(INT64_MIN)) return std::nullopt;
+    if (d.scale_ != 0 || d.units_ > Int128(INT64_MAX) || d.units_ < Int128(INT64_MIN)) return std::nullopt;
     return static_cast<long long>(d.units_);
 }
 
 double ExactDecimal::toDouble() const {
     // Both exact in a double, the quotient is the nearest double to the decimal.
-    if (units_ < (__int128(1) << 53) && units_ > -(__int128(1) << 53) && scale_ <= 22)
+    if (units_ < (Int128(1) << 53) && units_ > -(Int128(1) << 53) && scale_ <= 22)
         return static_cast<double>(static_cast<long long>(units_)) / kPowers[scale_];
     const std::string t = text();
     double v = 0;
@@ -151,7 +151,7 @@ double ExactDecimal::toDouble() const {
 std::string ExactDecimal::text() const {
     ExactDecimal d = *this;
     d.normalize();
-    __int128 v = d.units_ < 0 ? -d.units_ : d.units_;
+    Int128 v = d.units_ < 0 ? -d.units_ : d.units_;
     std::string digits;
     do {
         digits.insert(digits.begin(), char('0' + int(v % 10)));

@@ -9,6 +9,10 @@
 
 namespace server::embedded {
 
+// GCC's and Clang's 128-bit integer: 38 decimal digits fit with room for a
+// product's carry. An extension, named once here.
+__extension__ typedef __int128 Int128;
+
 class ExactDecimal {
 public:
     ExactDecimal() = default;
@@ -36,11 +40,11 @@ public:
     std::string text() const;
 
 private:
-    ExactDecimal(__int128 units, int scale) : units_(units), scale_(scale) {}
+    ExactDecimal(Int128 units, int scale) : units_(units), scale_(scale) {}
     bool rescale(int scale);  // to more places
     void normalize();         // no trailing fraction zeros
 
-    __int128 units_ = 0;
+    Int128 units_ = 0;
     int scale_ = 0;
 };
 
