@@ -12,9 +12,6 @@ namespace platform::data {
 
 namespace {
 
-// Days from 0001-01-01 (proleptic Gregorian) to 1899-12-30.
-constexpr int64_t kEpochOffset = 693594;
-
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;

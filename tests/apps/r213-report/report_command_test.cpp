@@ -58,8 +58,6 @@ QByteArray contents(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString option(const QStringList& args, const QString& name) { return args[args.indexOf(name) + 1]; }
-
 class ReportCommand : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -186,8 +184,12 @@ TEST_F(ReportCommand, WritesADemoShipmentWhoseTextStandsWhereTheLayoutPutsIt) {
         SCOPED_TRACE(e.word);
         auto it = first.find(QString::fromUtf8(e.word));
         ASSERT_NE(it, first.end());
-        if (e.x >= 0) EXPECT_NEAR(it->second.first, e.x, 0.5);
-        if (e.y >= 0) EXPECT_NEAR(it->second.second, e.y, 0.5);
+        if (e.x >= 0) {
+            EXPECT_NEAR(it->second.first, e.x, 0.5);
+        }
+        if (e.y >= 0) {
+            EXPECT_NEAR(it->second.second, e.y, 0.5);
+        }
     }
 }
 

@@ -138,7 +138,9 @@ TEST(Translations, LoadedForTheUsersLanguageAndRemovedAgain) {
         SCOPED_TRACE(c.locale.name().toStdString());
         {
             const ui::Translations translations(c.locale);
-            if (c.portuguese) EXPECT_TRUE(translations.hasQtCatalogue());
+            if (c.portuguese) {
+                EXPECT_TRUE(translations.hasQtCatalogue());
+            }
             EXPECT_EQ(cancel(), c.portuguese ? QStringLiteral("Cancelar") : QStringLiteral("Cancel"));
             EXPECT_EQ(status(), c.portuguese ? QStringLiteral("Página %1 de %2") : QStringLiteral("Page %1 of %2"));
         }

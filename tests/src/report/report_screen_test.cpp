@@ -256,9 +256,9 @@ TEST_F(ReportScreen, ViewingShowsThisRunInThePreviewAndReleasesIt) {
         if (preview && QTest::qWaitForWindowActive(preview)) {
             // A window with an owner is activated after its showing: the page
             // field is entered (and the report generated) once that arrives.
-            QTest::qWaitFor([&] { return preview->executed(); }, 2000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return preview->executed(); }, 2000));
             // Pages after the first are laid out on the event loop.
-            QTest::qWaitFor([&] { return !preview->ppViewer1->isGenerating(); }, 5000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->ppViewer1->isGenerating(); }, 5000));
             seen.modal = preview->isVisible() && preview->isModal();
             seen.thisReport = preview->ppViewer1->report() == &screen->Relatorio.ppRelatorio;
             seen.pages = preview->ppViewer1->pageCount();

@@ -83,7 +83,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
         QCoreApplication::processEvents();
         // Pages after the first are laid out on the event loop.
-        QTest::qWaitFor([this] { return !preview->ppViewer1->isGenerating(); }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !preview->ppViewer1->isGenerating(); }, 5000));
     }
 
     PageViewer& viewer() { return *preview->ppViewer1; }
@@ -413,7 +413,7 @@ TEST(PreviewModal, ThePrintScreenShowsTheReportModallyAndReleasesTheWindow) {
                 seen.current = true;
                 seen.modal = preview->isModal() && preview->isVisible();
                 seen.executed = preview->executed();
-                QTest::qWaitFor([&] { return !preview->ppViewer1->isGenerating(); }, 5000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->ppViewer1->isGenerating(); }, 5000));
                 seen.pages = preview->ppViewer1->pageCount();
                 seen.owner = preview->parentWidget();
                 QTest::keyClick(preview->NumEdit1, Qt::Key_Escape);

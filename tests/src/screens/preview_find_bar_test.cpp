@@ -46,7 +46,7 @@ protected:
         preview->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(preview.get()));
         QCoreApplication::processEvents();
-        QTest::qWaitFor([this] { return !viewer().isGenerating(); }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !viewer().isGenerating(); }, 5000));
         ASSERT_EQ(viewer().pageCount(), 5);
     }
 
