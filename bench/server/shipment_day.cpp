@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/src/report/bench_plant.h"
 #include "platform/config/settings.h"
 #include "platform/data/driver.h"
 #include "server/demo/database_sink.h"
@@ -113,11 +114,7 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 RunCounts runShipmentDay(platform::data::DriverSession& session, const Shipment& s) {
-    ParamValues shipment;
-    shipment["codigo_empresa"] = Variant(static_cast<double>(s.company));
-    shipment["data"] = Variant::date(s.date);
-    shipment["sequencial_pedido"] = Variant(0.0);
-    shipment["id_destino_abate"] = Variant(static_cast<double>(s.destination));
+    const ParamValues shipment = bench::shipmentParams(s.company, s.date, s.destination);
 
     RunCounts counts;
     auto t = Clock::now();
@@ -194,13 +191,7 @@ void timeReportLayout(const Plant& plant, const Shipment& s, const std::string& 
 double medianMs(const Plant& plant, const server::embedded::ServerSetup& setup, const std::string& user,
                 const std::string& password, int runs) {
     const Shipment s = pickShipment(plant.shipments);
-    platform::data::ConnectionParams params;
-    params["DATABASE"] = plant.file.string();
-    params["USER_NAME"] = user;
-    params["PASSWORD"] = password;
-    auto session = platform::data::findDriver("Ora")->connect(params);
-    session->execute("SET ROLE TRIVA_USER IDENTIFIED BY \"" + setup.rolePassword + "\"", {});
-    session->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
+    const auto session = bench::openRoleSession(plant.file, setup);
 
     RunCounts counts = runShipmentDay(*session, s);  // warm the page cache and the statement caches
     std::vector<double> times, steps[4];

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/config/settings.h"
 #include "platform/data/connection.h"
+#include "platform/data/driver.h"
 #include "server/demo/database_sink.h"
 #include "server/demo/setup.h"
 #include "server/embedded/driver.h"
@@ -50,6 +52,31 @@ struct BenchPlant {
                                  [](const auto& a, const auto& b) { return a.boxes < b.boxes; });
     }
 };
+
+// A driver session of the plant's first user, with the application role and
+// the regional settings, as the module's session begins.
+inline std::unique_ptr<platform::data::DriverSession> openRoleSession(const std::filesystem::path& db,
+                                                                      const server::embedded::ServerSetup& setup) {
+    server::embedded::registerEmbeddedDriver();
+    platform::data::ConnectionParams params;
+    params["DATABASE"] = db.string();
+    params["USER_NAME"] = setup.users.at(0).name;
+    params["PASSWORD"] = setup.users.at(0).password;
+    auto session = platform::data::findDriver("Ora")->connect(params);
+    session->execute("SET ROLE TRIVA_USER IDENTIFIED BY \"" + setup.rolePassword + "\"", {});
+    session->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
+    return session;
+}
+
+// The parameters of the keys and the main query for one shipment, every order.
+inline platform::data::ParamValues shipmentParams(int64_t company, platform::data::DateTime date, int64_t destination) {
+    platform::data::ParamValues p;
+    p["codigo_empresa"] = platform::data::Variant(static_cast<double>(company));
+    p["data"] = platform::data::Variant::date(date);
+    p["sequencial_pedido"] = platform::data::Variant(0.0);
+    p["id_destino_abate"] = platform::data::Variant(static_cast<double>(destination));
+    return p;
+}
 
 // A plant of `days` working days (seed 2024, as the demo's), slaughtering
 // `scale` times the demo's animals a day, written as

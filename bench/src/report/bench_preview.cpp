@@ -21,7 +21,6 @@
 #include <string>
 
 #include "bench/src/report/bench_plant.h"
-#include "platform/data/driver.h"
 #include "platform/reporting/page_viewer.h"
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/report/report_statements.h"
@@ -176,20 +175,9 @@ struct Steps {
 
 Steps stepsBeforePage1(const bench::BenchPlant& plant, const Scenario& s, int runs) {
     using platform::data::Variant;
-    server::embedded::registerEmbeddedDriver();
-    platform::data::ConnectionParams params;
-    params["DATABASE"] = plant.db.string();
-    params["USER_NAME"] = plant.setup.users.at(0).name;
-    params["PASSWORD"] = plant.setup.users.at(0).password;
-    const auto connected = platform::data::findDriver("Ora")->connect(params);
+    const auto connected = bench::openRoleSession(plant.db, plant.setup);
     auto& session = *connected;
-    session.execute("SET ROLE TRIVA_USER IDENTIFIED BY \"" + plant.setup.rolePassword + "\"", {});
-    session.execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
-    platform::data::ParamValues shipment;
-    shipment["codigo_empresa"] = Variant(static_cast<double>(s.company));
-    shipment["data"] = Variant::date(s.date);
-    shipment["sequencial_pedido"] = Variant(0.0);
-    shipment["id_destino_abate"] = Variant(static_cast<double>(s.destination));
+    const auto shipment = bench::shipmentParams(s.company, s.date, s.destination);
     std::vector<double> k1, k2, mainQuery, registers;
     Steps steps{};
     for (int i = 0; i <= runs; ++i) {
@@ -204,6 +192,7 @@ Steps stepsBeforePage1(const bench::BenchPlant& plant, const Scenario& s, int ru
         {
             auto cursor = session.open(report::statements::Q_Relatorio, shipment);
             while (column < cursor->columns().size() && cursor->columns()[column].name != "SEQUENCIAL_PRODUTO") ++column;
+            if (column == cursor->columns().size()) throw std::runtime_error("the main query has no SEQUENCIAL_PRODUTO column");
             while (cursor->next(row)) {
                 if (!rows++) first = row;
             }
