@@ -58,12 +58,10 @@ void DataGridModel::setColumns(std::vector<GridColumn> columns) {
 void DataGridModel::bindAllFields() {
     std::vector<GridColumn> columns;
     if (dataSet_ && dataSet_->active())
-        for (int i = 0; i < dataSet_->fieldCount(); ++i)
-        {
-            GridColumn column;
+        for (int i = 0; i < dataSet_->fieldCount(); ++i) {
+            GridColumn& column = columns.emplace_back();
             column.field = i;
             column.caption = toQString(dataSet_->field(i).displayLabel());
-            columns.push_back(std::move(column));
         }
     setColumns(std::move(columns));
 }
