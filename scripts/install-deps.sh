@@ -33,8 +33,13 @@ else
 fi
 
 # The demo shows numbers with Brazil's regional settings: a fresh machine has
-# no Brazilian locale until it is generated.
+# no Brazilian locale until it is generated. Enabled in locale.gen, so that
+# the next update of the locales package (a C library update does it) makes
+# it again rather than wiping it.
 if ! locale -a 2>/dev/null | grep -qix 'pt_BR\.utf-\?8'; then
   echo "install-deps: generating the pt_BR.UTF-8 locale"
-  $SUDO localedef -i pt_BR -c -f UTF-8 -A /usr/share/locale/locale.alias pt_BR.UTF-8
+  if ! grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'pt_BR.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen >/dev/null
 fi

@@ -3,8 +3,6 @@
 // destination of a day, without a window: the same statements, layout and
 // band logic as the report screen.
 
-#include <unistd.h>
-
 #include <QGuiApplication>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +20,8 @@
 #include "platform/config/installation.h"
 #include "platform/config/settings.h"
 #include "platform/data/query.h"
+#include "platform/files/host.h"
+#include "platform/files/native.h"
 #include "platform/files/output_file.h"
 #include "src/host/database_driver.h"
 #include "src/report/pre_shipment_report.h"
@@ -106,8 +106,10 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     if (argc == 3 && std::strcmp(argv[1], "--view") == 0) return viewArchive(argc, argv, argv[2]);
     const r213report::Arguments args = parse(argc, argv);
-    if (!args.settings.empty()) setenv("R213_SETTINGS", args.settings.c_str(), 1);
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!args.settings.empty()) platform::files::setEnvironment("R213_SETTINGS", args.settings);
+    // Without a display, pages are laid out and written all the same.
+    if (!platform::files::hasDisplay() && !std::getenv("QT_QPA_PLATFORM"))
+        platform::files::setEnvironment("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
     int exitCode = 0;
@@ -117,8 +119,9 @@ int main(int argc, char** argv) {
         const std::string driver = session::loadModuleSettings().driver;
         host::installDatabaseDriver(driver);
         // With ODBC the database is a data source or a connection string, not a file.
-        if (platform::data::sameName(driver, "embedded") && access(args.db.c_str(), R_OK) != 0)
-            fail("cannot open the database " + args.db + ": " + std::strerror(errno));
+        if (platform::data::sameName(driver, "embedded"))
+            if (const int error = platform::files::canRead(args.db))
+                fail("cannot open the database " + args.db + ": " + platform::files::errorText(error));
         const std::vector<platform::files::InputInUse> inputs = {{args.db, "the database"}, {settingsPath, "the settings file"}};
         // The output is checked before connecting: a wrong path costs no session.
         std::optional<platform::files::OutputFile> out;

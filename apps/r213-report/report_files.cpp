@@ -1,8 +1,9 @@
 #include "apps/r213-report/report_files.h"
 
-#include <unistd.h>
 
 #include <cstdio>
+
+#include "platform/files/host.h"
 
 #include "platform/reporting/archive_device.h"
 #include "platform/reporting/pdf_device.h"
@@ -27,7 +28,7 @@ report::Shipment shipmentOf(const Arguments& args, double destination, double or
 }
 
 int writeDocument(report::PreShipmentReport& report, DocumentKind kind, platform::files::OutputFile& out) {
-    const bool terminal = isatty(STDERR_FILENO);
+    const bool terminal = platform::files::standardErrorIsTerminal();
     report.ppRelatorio.setProgressCallback([terminal](int pages) {
         if (terminal) std::fprintf(stderr, "\rpages laid out: %d", pages);
     });

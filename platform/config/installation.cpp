@@ -1,6 +1,6 @@
 #include "platform/config/installation.h"
 
-#include <sys/stat.h>
+#include "platform/files/native.h"
 
 namespace platform::config {
 
@@ -12,8 +12,7 @@ std::string systemSettingsPath() { return R213_SYSTEM_SETTINGS; }
 
 std::string firstExisting(const std::vector<std::string>& candidates) {
     for (const auto& path : candidates) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0) return path;
+        if (platform::files::examine(path).exists()) return path;
     }
     return candidates.empty() ? std::string() : candidates.back();
 }

@@ -1,6 +1,6 @@
 #include "platform/config/secret.h"
 
-#include <string.h>
+#include "platform/files/host.h"
 
 namespace platform::config {
 
@@ -8,7 +8,7 @@ void wipe(std::string& text) noexcept {
     // The whole buffer, not only the characters in use: a shorter value may
     // have been written over a longer one.
     text.resize(text.capacity());
-    explicit_bzero(text.data(), text.size());
+    platform::files::wipeBytes(text.data(), text.size());
     text.clear();
 }
 

@@ -1,17 +1,12 @@
 #include "settings.h"
 
 #include "platform/config/secret.h"
+#include "platform/files/host.h"
+#include "platform/files/native.h"
 #include "platform/files/output_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-#include <string.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -57,29 +52,34 @@ Settings Settings::parse(const std::string& text) {
 }
 
 Settings Settings::load(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = files::openForReading(path);
     if (fd < 0) {
         if (errno == ENOENT) return {};
-        throw std::runtime_error("Cannot read settings file " + path + ": " + std::strerror(errno));
+        throw std::runtime_error("Cannot read settings file " + path + ": " + files::errorText(errno));
     }
-    struct stat st {};
+    // A file someone else could have changed may name their server and
+    // receive the passwords: it is not read at all.
+    if (const std::string refusal = settingsRefusal(path); !refusal.empty()) {
+        files::closeFile(fd);
+        throw std::runtime_error(refusal);
+    }
     SecretText text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.text().reserve(static_cast<size_t>(st.st_size) + 1);
+    if (const files::Entry entry = files::examineOpen(fd); entry.kind == files::EntryKind::Regular)
+        text.text().reserve(static_cast<size_t>(entry.size) + 1);
     char chunk[4096];
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
+        const long got = files::readSome(fd, chunk, sizeof chunk);
         if (got < 0) {
             const int error = errno;
-            ::close(fd);
-            explicit_bzero(chunk, sizeof chunk);
-            throw std::runtime_error("Cannot read settings file " + path + ": " + std::strerror(error));
+            files::closeFile(fd);
+            files::wipeBytes(chunk, sizeof chunk);
+            throw std::runtime_error("Cannot read settings file " + path + ": " + files::errorText(error));
         }
         if (got == 0) break;
         text.text().append(chunk, static_cast<size_t>(got));
     }
-    ::close(fd);
-    explicit_bzero(chunk, sizeof chunk);
+    files::closeFile(fd);
+    files::wipeBytes(chunk, sizeof chunk);
     return parse(text.text());
 }
 
@@ -119,11 +119,11 @@ namespace {
 
 // Why the file cannot be read as settings; empty when it can.
 std::string unusableBecause(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "it does not exist" : std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return "it is a folder, not a settings file";
-    if (!S_ISREG(st.st_mode)) return "it is a device or FIFO, not a settings file";
-    if (::access(path.c_str(), R_OK) != 0) return "it cannot be read: " + std::string(std::strerror(errno));
+    const files::Entry entry = files::examineTarget(path);
+    if (!entry.exists()) return entry.error == 0 ? "it does not exist" : files::errorText(entry.error);
+    if (entry.kind == files::EntryKind::Folder) return "it is a folder, not a settings file";
+    if (entry.kind != files::EntryKind::Regular) return "it is a device or FIFO, not a settings file";
+    if (const int error = files::canRead(path)) return "it cannot be read: " + files::errorText(error);
     return {};
 }
 
@@ -143,17 +143,6 @@ Settings loadRequiredSettings(const std::string& path, bool named, const std::ve
         throw std::runtime_error("no settings file: looked for " + path + " (it does not exist) and the environment lacks " +
                                  absent + "; name one with --settings");
     throw std::runtime_error("the settings file " + path + " lacks " + absent);
-}
-
-std::string exposedSettingsWarning(const std::string& path) {
-    struct stat st {};
-    // The group may read: a system's file is shared with its readers through
-    // its group (root:r213, 0640). Others may not, nor may the group change it.
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 027) == 0) return {};
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-    return "the settings file " + path + " holds secrets but is open to others than its owner and group (mode " + mode +
-           "); chmod 600 it, or 640 with a group of its readers";
 }
 
 }  // namespace platform::config

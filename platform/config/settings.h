@@ -48,8 +48,13 @@ struct RequiredSetting {
 // std::runtime_error naming the file looked for and what is missing.
 Settings loadRequiredSettings(const std::string& path, bool named, const std::vector<RequiredSetting>& required);
 
+// Why a settings file must not be used, empty when it may: someone other
+// than its owner (and the system's administrators) could change it, or
+// replace it in its folder. load() refuses such a file.
+std::string settingsRefusal(const std::string& path);
+
 // A warning when others than the owner and the file's group may read the
-// file, or the group may change it (it holds secrets); empty otherwise.
+// file (it holds secrets); empty otherwise.
 std::string exposedSettingsWarning(const std::string& path);
 
 }  // namespace platform::config

@@ -4,8 +4,6 @@
 // its name), never a device or FIFO replaced by a regular file, never through
 // a symbolic link, and never a half-written file in place of a complete one.
 
-#include <sys/types.h>
-
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,14 +30,15 @@ enum class Streams {
 // The output being written. A regular file, or a new one, is written as
 // ".NAME.r213-partial-PID" beside it and renamed over it by commit(), with
 // the mode of the file it replaces; a FIFO or character device is written
-// directly. Checks the target when constructed: a symbolic link, a folder, a
+// directly. Checks the target when constructed: a symbolic link (or a Windows
+// reparse point), a folder, a
 // missing folder, a block device or socket, or an input in use is refused
 // with OutputError. The partial file is made new (never opened through a
 // link) in the folder the output's name is in.
 class OutputFile {
 public:
     OutputFile(const std::string& path, const std::vector<InputInUse>& inputs = {}, Streams streams = Streams::WriteDirectly,
-               mode_t newFileMode = 0666);
+               unsigned newFileMode = 0666);
     ~OutputFile();  // without commit(), the partial file and its journals are removed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -53,7 +52,8 @@ public:
     // Throws OutputError with the system's words ("No space left on device").
     void write(const void* data, size_t size);
     // Puts the complete file in place. Whoever wrote through writePath() by
-    // name must have closed it first.
+    // name must have closed it first. A target another program holds open
+    // (Windows) fails, and the old file stays as it was.
     void commit();
 
 private:
@@ -62,7 +62,7 @@ private:
     std::string target_, writePath_;
     bool stream_ = false, committed_ = false;
     bool replacing_ = false;
-    mode_t mode_ = 0;
+    unsigned mode_ = 0;
     int fd_ = -1;
 };
 
@@ -71,7 +71,7 @@ private:
 void checkWritableFolder(const std::string& folder);
 
 // The partial file's name for an output and a process.
-std::string partialPath(const std::string& output, pid_t pid);
+std::string partialPath(const std::string& output, int pid);
 
 // Removes, from the output's folder, the partial files (and their SQLite
 // journals) of runs that died: our naming only, owned by this user, and

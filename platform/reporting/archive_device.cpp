@@ -1,9 +1,5 @@
 #include "platform/reporting/archive_device.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -11,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/files/native.h"
 
 namespace platform::reporting {
 
@@ -200,21 +198,20 @@ void checkReferences(const Page& page, size_t fontCount) {
 // The whole file, when it is a regular file of a plausible size; a FIFO or a
 // device is refused before anything is read from it.
 QByteArray archiveFileBytes(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = files::openForReading(path.toStdString());
     if (fd < 0) fail(Messages::cannotOpen(path, errno));
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer() { files::closeFile(fd); }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) fail(Messages::cannotOpen(path, errno));
-    if (!S_ISREG(st.st_mode)) fail(Messages::notARegularFile(path));
-    if (st.st_size > kMaxArchiveBytes) fail(Messages::tooLarge(path, kMaxArchiveBytes >> 20));
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    const files::Entry entry = files::examineOpen(fd);
+    if (entry.error != 0) fail(Messages::cannotOpen(path, entry.error));
+    if (entry.kind != files::EntryKind::Regular) fail(Messages::notARegularFile(path));
+    if (entry.size > uint64_t(kMaxArchiveBytes)) fail(Messages::tooLarge(path, kMaxArchiveBytes >> 20));
+    QByteArray bytes(qsizetype(entry.size), Qt::Uninitialized);
     qsizetype have = 0;
     while (have < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
-        if (n < 0 && errno == EINTR) continue;
+        const long n = files::readSome(fd, bytes.data() + have, size_t(bytes.size() - have));
         if (n < 0) fail(Messages::cannotOpen(path, errno));
         if (n == 0) break;  // cut short while we read: the parse says it is damaged
         have += n;

@@ -17,6 +17,10 @@ namespace platform::ui {
 
 namespace {
 
+// The two kinds of report file, as every dialog that saves or opens one names them.
+const QString kPdfFiles = QStringLiteral("Relatório em PDF (*.pdf)");
+const QString kArchiveFiles = QStringLiteral("Arquivo de relatório (*.raf)");
+
 PrintDialogHook& currentHook() {
     static PrintDialogHook hook;
     return hook;

@@ -15,9 +15,6 @@
 
 namespace platform::ui {
 
-// The two kinds of report file, as every dialog that saves or opens one names them.
-inline const QString kPdfFiles = QStringLiteral("Relatório em PDF (*.pdf)");
-inline const QString kArchiveFiles = QStringLiteral("Arquivo de relatório (*.raf)");
 // "Relatório em PDF" or "Arquivo de relatório" by the name's ending (".raf": an archive).
 QString reportFileKind(const QString& path);
 

@@ -4,6 +4,8 @@
 #include <QLibraryInfo>
 #include <cstring>
 
+#include "platform/files/host.h"
+
 namespace platform::ui {
 
 namespace {
@@ -32,6 +34,9 @@ constexpr EngineText kEngineTexts[] = {
     {kPrintProgress, "Cancelling", "Cancelando"},
 };
 
+// An address inside whatever binary holds this code.
+void thisModule() {}
+
 }  // namespace
 
 EngineTranslator::EngineTranslator(const QLocale& locale) : portuguese_(locale.language() == QLocale::Portuguese) {}
@@ -49,8 +54,13 @@ bool EngineTranslator::isEmpty() const { return !portuguese_; }
 Translations::Translations(const QLocale& locale) {
     qt_ = std::make_unique<QTranslator>();
     // qtbase holds the dialogs' and widgets' texts.
-    qtLoaded_ =
-        qt_->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // Qt's own place, else a "translations" folder beside the module (how
+    // the Windows build ships them, beside a host that is not Qt's).
+    const QString beside = QString::fromStdString(files::folderOfPath(files::moduleFileOf(
+                               reinterpret_cast<const void*>(&thisModule)))) +
+                           QStringLiteral("/translations");
+    for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath), beside})
+        if ((qtLoaded_ = qt_->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder))) break;
     if (qtLoaded_) QCoreApplication::installTranslator(qt_.get());
     engine_ = std::make_unique<EngineTranslator>(locale);
     if (!engine_->isEmpty()) QCoreApplication::installTranslator(engine_.get());

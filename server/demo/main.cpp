@@ -1,5 +1,4 @@
 // r213-demo-db: writes a demo plant database and lists its shipments.
-#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -11,6 +10,7 @@
 
 #include "platform/config/command_line.h"
 #include "platform/config/installation.h"
+#include "platform/files/host.h"
 #include "platform/files/output_file.h"
 #include "server/demo/database_sink.h"
 #include "server/demo/setup.h"
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         platform::files::OutputFile file(out, {{settingsPath, "the settings file"}}, platform::files::Streams::Refuse);
         refuseForeignFile(file, line.has("--force"));
         options.traceability = server::embedded::traceabilityCode;
-        if (isatty(STDERR_FILENO))
+        if (platform::files::standardErrorIsTerminal())
             options.progress = [](int day, int days) {
                 std::fprintf(stderr, "\rr213-demo-db: day %d of %d", day, days);
                 if (day == days) std::fputc('\n', stderr);

@@ -1,8 +1,6 @@
 #include "server/embedded/driver.h"
 
 #include <sqlite3.h>
-#include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +14,8 @@
 #include "functions.h"
 #include "oracle_format.h"
 #include "platform/data/driver.h"
+#include "platform/files/host.h"
+#include "platform/files/native.h"
 #include "server_store.h"
 #include "sha256.h"
 #include "translator.h"
@@ -402,7 +402,7 @@ private:
 // A password read out of a command, overwritten before its memory is freed.
 struct WipedText {
     std::string text;
-    ~WipedText() { explicit_bzero(text.data(), text.size()); }
+    ~WipedText() { platform::files::wipeBytes(text.data(), text.size()); }
 };
 
 class Session : public DriverSession {
@@ -477,7 +477,7 @@ private:
 void refuseUnreadableWal(const std::string& path) {
     const std::string folder = std::filesystem::absolute(path).parent_path().string();
     std::error_code ec;
-    if (!walMode(path) || ::access(folder.c_str(), W_OK) == 0 || std::filesystem::exists(path + "-shm", ec)) return;
+    if (!walMode(path) || platform::files::canCreateFilesIn(folder) == 0 || std::filesystem::exists(path + "-shm", ec)) return;
     throw DatabaseError("ORA-01157: cannot read the database file \"" + path +
                         "\": it is in WAL mode, which needs a writable folder (" + folder + ")");
 }

@@ -84,7 +84,7 @@ bool ExactDecimal::rescale(int scale) {
     if (scale <= scale_) return true;
     if (scale - scale_ > kMaxDigits) return units_ == 0 ? (scale_ = scale, true) : false;
     Int128 v;
-    if (__builtin_mul_overflow(units_, tenTo(scale - scale_), &v) || !within(v)) return false;
+    if (checkedMultiply(units_, tenTo(scale - scale_), &v) || !within(v)) return false;
     units_ = v;
     scale_ = scale;
     return true;
@@ -101,7 +101,7 @@ bool ExactDecimal::add(const ExactDecimal& b) {
     ExactDecimal x = *this, y = b;
     if (!x.rescale(y.scale_) || !y.rescale(x.scale_)) return false;
     Int128 sum;
-    if (__builtin_add_overflow(x.units_, y.units_, &sum) || !within(sum)) return false;
+    if (checkedAdd(x.units_, y.units_, &sum) || !within(sum)) return false;
     units_ = sum;
     scale_ = x.scale_;
     return true;
@@ -111,7 +111,7 @@ bool ExactDecimal::subtract(const ExactDecimal& b) { return add(ExactDecimal(-b.
 
 bool ExactDecimal::multiply(const ExactDecimal& b) {
     Int128 product;
-    if (__builtin_mul_overflow(units_, b.units_, &product) || !within(product)) return false;
+    if (checkedMultiply(units_, b.units_, &product) || !within(product)) return false;
     ExactDecimal r(product, scale_ + b.scale_);
     r.normalize();
     if (r.scale_ > kMaxDigits) return false;
@@ -140,7 +140,7 @@ std::optional<long long> ExactDecimal::whole() const {
 
 double ExactDecimal::toDouble() const {
     // Both exact in a double, the quotient is the nearest double to the decimal.
-    if (units_ < (Int128(1) << 53) && units_ > -(Int128(1) << 53) && scale_ <= 22)
+    if (units_ < Int128(1LL << 53) && units_ > -Int128(1LL << 53) && scale_ <= 22)
         return static_cast<double>(static_cast<long long>(units_)) / kPowers[scale_];
     const std::string t = text();
     double v = 0;

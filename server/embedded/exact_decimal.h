@@ -7,11 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace server::embedded {
+#include "server/embedded/int128.h"
 
-// GCC's and Clang's 128-bit integer: 38 decimal digits fit with room for a
-// product's carry. An extension, named once here.
-__extension__ typedef __int128 Int128;
+namespace server::embedded {
 
 class ExactDecimal {
 public:

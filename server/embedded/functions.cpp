@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/host.h"
 #include "column_rules.h"
 #include "exact_decimal.h"
 #include "oracle_format.h"
@@ -464,9 +465,7 @@ std::string traceabilityCode(long long company, long long sif, double date) {
 }
 
 double localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
+    const std::tm tm = platform::files::localTime(std::time(nullptr));
     return platform::data::encodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 

@@ -1,6 +1,5 @@
 #include "oracle_format.h"
 
-#include <locale.h>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -8,12 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cwctype>
 
 #include "platform/data/driver.h"
 #include "platform/data/number_text.h"
 #include "platform/data/utf8.h"
 #include "platform/data/variant.h"
+#include "platform/files/host.h"
 
 namespace server::embedded {
 
@@ -129,11 +128,6 @@ bool startsWithCI(std::string_view s, size_t at, std::string_view w) {
     for (size_t i = 0; i < w.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(s[at + i])) != w[i]) return false;
     return true;
-}
-
-locale_t utf8Locale() {
-    static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return loc;
 }
 
 template <class Map>
@@ -465,13 +459,11 @@ double parseDate(std::string_view text, std::string_view format, int currentYear
 int utf8Length(std::string_view utf8) { return static_cast<int>(platform::data::utf8CharacterCount(utf8)); }
 
 std::string upperText(std::string_view utf8) {
-    if (!utf8Locale()) return mapCase(utf8, platform::data::upperLatin1);  // without a UTF-8 locale
-    return mapCase(utf8, [](uint32_t c) { return uint32_t(towupper_l(wint_t(c), utf8Locale())); });
+    return mapCase(utf8, [](uint32_t c) { return uint32_t(platform::files::upperCase(char32_t(c))); });
 }
 
 std::string lowerText(std::string_view utf8) {
-    if (!utf8Locale()) return mapCase(utf8, platform::data::lowerLatin1);
-    return mapCase(utf8, [](uint32_t c) { return uint32_t(towlower_l(wint_t(c), utf8Locale())); });
+    return mapCase(utf8, [](uint32_t c) { return uint32_t(platform::files::lowerCase(char32_t(c))); });
 }
 
 std::string chrText(long long code) {

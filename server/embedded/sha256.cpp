@@ -1,6 +1,7 @@
 #include "sha256.h"
 
-#include <string.h>
+#include "platform/files/host.h"
+
 #include <cstring>
 #include <random>
 
@@ -89,7 +90,7 @@ std::string passwordHash(std::string_view salt, std::string_view password) {
     // The buffers that held the password are overwritten before they go.
     std::string state = std::string(salt) + '\0' + std::string(password);
     auto digest = sha256(state);
-    explicit_bzero(state.data(), state.size());
+    platform::files::wipeBytes(state.data(), state.size());
     // Iterated so that a copied file does not give its passwords away cheaply.
     std::string next;
     next.reserve(digest.size() + password.size());
@@ -98,7 +99,7 @@ std::string passwordHash(std::string_view salt, std::string_view password) {
         next += password;
         digest = sha256(next);
     }
-    explicit_bzero(next.data(), next.size());
+    platform::files::wipeBytes(next.data(), next.size());
     return toHex(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 

@@ -6,17 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include <semaphore.h>
-
+#include "platform/files/host.h"
 #include "platform/ui/translations.h"
 #include "src/host/database_driver.h"
 #include "src/mapping/mapping_registry.h"
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/search/pesquisa_global.h"
 #include "src/session/global_library.h"
-
-extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* library);
-extern "C" void __lsan_ignore_object(const void* p) __attribute__((weak));  // present in leak-checked builds
 
 namespace host {
 
@@ -35,9 +31,9 @@ struct ModuleState {
     std::string shortDateFormat;
 };
 ModuleState* state = nullptr;
+bool ended = false;
 
 void closeScreens();
-void watchForProcessExit();
 
 // QApplication keeps references to these for its whole life.
 int appArgc = 1;
@@ -51,7 +47,13 @@ void startModule() {
     try {
         mapping::buildMappingRegistry();
         // The module shares the host's application object; a host without one gets ours.
-        if (!QApplication::instance()) state->ownApplication = std::make_unique<QApplication>(appArgc, appArgv);
+        // Qt's plugins (the platform, the styles) are beside the module when
+        // the host is not a Qt program.
+        if (!QApplication::instance()) {
+            QCoreApplication::addLibraryPath(QString::fromStdString(
+                platform::files::folderOfPath(platform::files::moduleFileOf(reinterpret_cast<const void*>(&startModule)))));
+            state->ownApplication = std::make_unique<QApplication>(appArgc, appArgv);
+        }
         else if (!qobject_cast<QApplication*>(QApplication::instance()))
             throw std::runtime_error("O programa hospedeiro não tem interface gráfica; as telas do módulo precisam dela");
         else QObject::connect(qApp, &QCoreApplication::aboutToQuit, state->quitWatcher.get(), [] { closeScreens(); });
@@ -68,7 +70,8 @@ void startModule() {
 }
 
 void checkStarted() {
-    watchForProcessExit();
+    platform::files::watchForProcessExit();
+    if (!state && !ended && platform::files::moduleStartsOnFirstCall()) startModule();
     if (!state) throw std::runtime_error("O módulo R213 foi descarregado");
     if (!state->startError.empty()) throw std::runtime_error(state->startError);
     if (!session::Global_Library) throw std::runtime_error("O módulo R213 foi encerrado (LibExit)");
@@ -104,23 +107,8 @@ void closeScreens() {
 
 // At process exit Qt's own globals may already be gone when this library's
 // static objects end, and a widget then cannot be destroyed; on an unload
-// they are all alive. A semaphore that the C library posts at process exit
-// tells the two apart; the handler is libc's own and the semaphore is never
-// freed, so both outlive an unload.
-sem_t* exitPosted = nullptr;
-
-void watchForProcessExit() {
-    if (exitPosted) return;
-    exitPosted = new sem_t;
-    sem_init(exitPosted, 0, 0);
-    if (__lsan_ignore_object) __lsan_ignore_object(exitPosted);
-    __cxa_atexit(reinterpret_cast<void (*)(void*)>(reinterpret_cast<void (*)()>(&::sem_post)), exitPosted, nullptr);
-}
-
-bool processExiting() {
-    int posted = 0;
-    return exitPosted && sem_getvalue(exitPosted, &posted) == 0 && posted > 0;
-}
+// they are all alive.
+bool processExiting() { return platform::files::processExiting(); }
 
 // Once the host's application object is gone, so are the windows of every
 // widget and the state a widget's destructor would touch: the screens are
@@ -146,7 +134,18 @@ void releaseModuleObjects() {
     delete library;
 }
 
+void exitModule() {
+    releaseModuleObjects();
+    if (!platform::files::moduleStartsOnFirstCall() || !state) return;
+    if (qtStillRuns()) closeScreens();
+    else abandonScreens();
+    if (qtStillRuns()) state->translations.reset();
+    else (void)state->translations.release();
+    state->ownApplication.reset();
+}
+
 void endModule() {
+    ended = true;
     if (!state) return;
     if (qtStillRuns()) closeScreens();
     else abandonScreens();
@@ -161,9 +160,11 @@ void endModule() {
 }
 
 namespace {
-// Load and unload of the shared library.
+// Load and unload of the shared library (where the system allows it then).
 struct Lifetime {
-    Lifetime() { startModule(); }
+    Lifetime() {
+        if (!platform::files::moduleStartsOnFirstCall()) startModule();
+    }
     ~Lifetime() { endModule(); }
 } lifetime;
 }  // namespace

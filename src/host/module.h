@@ -32,8 +32,12 @@ void checkStarted();
 // The hidden window that owns the module's screens; created on first use.
 QWidget* ownerWindow();
 
-// Frees the dialogs and the data module (LibExit).
+// Frees the dialogs and the data module.
 void releaseModuleObjects();
+// LibExit: the module's objects, and where the system needs it (Windows), the
+// screens and the module's own application object, which cannot go later
+// under the loader's lock.
+void exitModule();
 
 // The module's short date format.
 const std::string& shortDateFormat();

@@ -4,8 +4,21 @@
  * SetEmpresa whenever its company changes, Ex_F_RControlePreEmbarqueV2 each
  * time the user opens the report, LibExit once; then it unloads the module.
  *
- * Errors leave the exports as C++ exceptions derived from std::exception
- * (what() is the message); a C host must not let them happen.
+ * Errors leave the exports for the host:
+ *
+ * - Linux (libr213.so): as C++ exceptions derived from std::exception
+ *   (what() is the message); the host is a C++ program built alike.
+ * - Windows (r213.dll, 32-bit): as a structured exception, which any host
+ *   can catch (a Delphi host sees an EExternalException, a C host uses
+ *   __try/__except or a vectored handler). Its code is R213_ERROR_CODE and
+ *   its ExceptionInformation holds three pointers to the message, each
+ *   NUL-terminated and valid until the next export call:
+ *     [0] in the ANSI code page (char*), [1] in UTF-16 (wchar_t*),
+ *     [2] in UTF-8 (char*).
+ *   The exception is continuable: a host that continues gets the export's
+ *   return with nothing more done. No C++ exception ever crosses the DLL's
+ *   boundary, and the host's floating-point control word (Delphi unmasks
+ *   division by zero, overflow and invalid operation) is left as it was.
  */
 #ifndef R213_H
 #define R213_H
@@ -20,7 +33,14 @@
 #define R213_CALL
 #endif
 
+#define R213_ERROR_CODE 0xE0523231u
+
+/* On Windows the .def file names the exports (undecorated, and nothing else). */
+#if defined(_WIN32)
+#define R213_EXPORT
+#else
 #define R213_EXPORT __attribute__((visibility("default")))
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -41,7 +61,7 @@ R213_EXPORT void R213_CALL Ex_F_RControlePreEmbarqueV2(int32_t reserved, uint8_t
 /* Frees the module-wide objects; no export may be called afterwards. */
 R213_EXPORT void R213_CALL LibExit(void);
 
-/* Function-pointer types for hosts that resolve the exports with dlsym. */
+/* Function-pointer types for hosts that resolve the exports (dlsym, GetProcAddress). */
 typedef void(R213_CALL* R213_DBSyncXE)(int32_t, int32_t, const char*);
 typedef void(R213_CALL* R213_SetEmpresa)(double);
 typedef void(R213_CALL* R213_Ex_F_RControlePreEmbarqueV2)(int32_t, uint8_t);

@@ -2,35 +2,26 @@
 // Loads libr213 by path and resolves its four exports, as a host does.
 // Shared by the back-office host and the tests that drive the real module.
 
-#include <dlfcn.h>
-
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/files/host.h"
 #include "src/host/r213.h"
 
 namespace r213 {
 
 class LoadedModule {
 public:
-    explicit LoadedModule(const std::string& path) {
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) throw std::runtime_error(std::string("Cannot load the module: ") + dlerror());
-        try {
-            dbSync = resolve<R213_DBSyncXE>("DBSyncXE");
-            setEmpresa = resolve<R213_SetEmpresa>("SetEmpresa");
-            openReport = resolve<R213_Ex_F_RControlePreEmbarqueV2>("Ex_F_RControlePreEmbarqueV2");
-            libExit = resolve<R213_LibExit>("LibExit");
-        } catch (...) {
-            dlclose(handle_);
-            throw;
-        }
+    explicit LoadedModule(const std::string& path) : library_(std::in_place, path) {
+        dbSync_ = resolve<R213_DBSyncXE>("DBSyncXE");
+        setEmpresa_ = resolve<R213_SetEmpresa>("SetEmpresa");
+        openReport_ = resolve<R213_Ex_F_RControlePreEmbarqueV2>("Ex_F_RControlePreEmbarqueV2");
+        libExit_ = resolve<R213_LibExit>("LibExit");
     }
     // A host that forgets to call LibExit still gets it before the unload.
     ~LoadedModule() {
-        if (!handle_) return;
-        exit();
-        dlclose(handle_);
+        if (library_) exit();
     }
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
@@ -40,30 +31,53 @@ public:
         if (!exited_) libExit();
         exited_ = true;
     }
-    // LibExit (if not yet called) and dlclose; returns dlclose's result.
-    int unload() {
+
+    // The exports; an error they raise arrives as an exception (on Windows a
+    // std::runtime_error holding the message the module gave).
+    void dbSync(int32_t a, int32_t b, const char* text) {
+        guarded([&] { dbSync_(a, b, text); });
+    }
+    void setEmpresa(double company) {
+        guarded([&] { setEmpresa_(company); });
+    }
+    void openReport(int32_t a, uint8_t modal) {
+        guarded([&] { openReport_(a, modal); });
+    }
+    void libExit() {
+        guarded([&] { libExit_(); });
+    }
+    // LibExit (if not yet called) and the unload; false when the system refused it.
+    bool unload() {
         exit();
-        const int rc = dlclose(handle_);
-        handle_ = nullptr;
-        return rc;
+        const bool unloaded = library_->unload();
+        library_.reset();
+        return unloaded;
     }
     // Leaves the module loaded and LibExit uncalled, as a careless host
     // that ends without unloading does.
-    void abandon() { handle_ = nullptr; }
-
-    R213_DBSyncXE dbSync = nullptr;
-    R213_SetEmpresa setEmpresa = nullptr;
-    R213_Ex_F_RControlePreEmbarqueV2 openReport = nullptr;
-    R213_LibExit libExit = nullptr;
+    void abandon() {
+        library_->abandon();
+        library_.reset();
+    }
 
 private:
+    template <class Call>
+    static void guarded(Call call) {
+        const std::string error = platform::files::callCatchingModuleError(
+            [](void* c) { (*static_cast<Call*>(c))(); }, &call);
+        if (!error.empty()) throw std::runtime_error(error);
+    }
     template <class F>
     F resolve(const char* name) {
-        void* symbol = dlsym(handle_, name);
+        void* symbol = library_->symbol(name);
         if (!symbol) throw std::runtime_error(std::string("The module has no export ") + name);
         return reinterpret_cast<F>(symbol);
     }
-    void* handle_ = nullptr;
+    std::optional<platform::files::SharedLibrary> library_;
+    R213_DBSyncXE dbSync_ = nullptr;
+    R213_SetEmpresa setEmpresa_ = nullptr;
+    R213_Ex_F_RControlePreEmbarqueV2 openReport_ = nullptr;
+    R213_LibExit libExit_ = nullptr;
     bool exited_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/ui/focus_marks.h"
+#include "platform/ui/host_windows.h"
 #include "platform/ui/fonts.h"
 
 namespace screens {
@@ -106,7 +107,10 @@ void TCF_Global_Form7::ShowModal() {
     connect(this, &TCF_Global_Form7::closed, &loop, &QEventLoop::quit);
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     show();
-    loop.exec(QEventLoop::DialogExec);
+    {
+        const platform::ui::HostWindowsDisabled hostWindows(this);
+        loop.exec(QEventLoop::DialogExec);
+    }
     if (self) setWindowModality(Qt::NonModal);
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/config/regional_settings.h"
 #include "platform/reporting/archive_device.h"
+#include "platform/ui/host_windows.h"
 #include "platform/reporting/report.h"
 #include "platform/ui/focus_marks.h"
 #include "platform/ui/fonts.h"
@@ -363,7 +364,10 @@ void TCF_Preview7::ShowModal() {
     connect(this, &TCF_Preview7::closed, &loop, &QEventLoop::quit);
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     showMaximized();
-    loop.exec(QEventLoop::DialogExec);
+    {
+        const platform::ui::HostWindowsDisabled hostWindows(this);
+        loop.exec(QEventLoop::DialogExec);
+    }
     if (self) setWindowModality(Qt::NonModal);
 }
 

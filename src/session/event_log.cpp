@@ -5,13 +5,12 @@
 #include <cstring>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QString>
 
 #include "platform/config/code_page.h"
 #include "platform/config/regional_settings.h"
+#include "platform/files/host.h"
+#include "platform/files/native.h"
 
 namespace session {
 
@@ -22,6 +21,11 @@ constexpr std::size_t maxPathChars = 259;
 
 [[noreturn]] void throwIoError(int error, const std::string& path) {
     throw InOutError(error, std::string(std::strerror(error)) + ": " + path);
+}
+
+std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::size_t countCodePoints(std::string_view utf8) {
@@ -54,16 +58,13 @@ std::string timestamp(const std::tm& t) {
 }
 
 // Never truncates: an existing file is opened for appending, and only a
-// missing one is created. A file that exists but cannot be read is an error.
+// missing one is created; a link, a FIFO or anything but a regular file is
+// refused without blocking. Like the settings files, a log is not for every
+// user of the machine.
 int openForAppend(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    } else if (errno == ENOENT) {
-        // Like the settings files, a log is not for every user of the machine.
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
-    }
+    // A file that exists but cannot be read is an error, as one that cannot be written.
+    if (const int error = platform::files::canRead(path); error != 0 && error != ENOENT) throwIoError(error, path);
+    const int fd = platform::files::openForAppending(path, 0640);
     if (fd < 0) throwIoError(errno, path);
     return fd;
 }
@@ -71,11 +72,10 @@ int openForAppend(const std::string& path) {
 void writeAll(int fd, const std::string& bytes, const std::string& path) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const long n = platform::files::writeSome(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
             const int error = errno;
-            ::close(fd);
+            platform::files::closeFile(fd);
             throwIoError(error, path);
         }
         done += static_cast<std::size_t>(n);
@@ -85,17 +85,14 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
 }  // namespace
 
 std::tm localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    return t;
+    return platform::files::localTime(std::time(nullptr));
 }
 
 std::filesystem::path hostExecutableFolder() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return exe.parent_path();
+    const std::string program = platform::files::programFile();
+    if (program.empty()) return {};
+    const std::string folder = platform::files::folderOfPath(program);
+    return std::filesystem::path(std::u8string(folder.begin(), folder.end()));
 }
 
 void saveLog(const std::string& msg, const std::string& nome) { saveLog(msg, nome, hostExecutableFolder(), localNow); }
@@ -109,11 +106,13 @@ void saveLog(const std::string& msg, const std::string& nome, const std::filesys
     if (nome.find_first_of("/\\") != std::string::npos || nome.find('\0') != std::string::npos)
         throw InOutError(EINVAL, "A log name cannot hold a path separator: " + nome);
     const std::filesystem::path folder = executableFolder / "LogPDV";
-    const std::string path = (folder / fileName(nome, clock())).string();
+    const std::string path = utf8Of(folder) + "/" + fileName(nome, clock());
 
+    // A link in LogPDV's place is not the module's to follow.
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec)) return;
+    // A link in LogPDV's place is not the module's to follow.
+    if (platform::files::examine(utf8Of(folder)).kind != platform::files::EntryKind::Folder) return;
 
     if (countCodePoints(path) > maxPathChars) throwIoError(ENAMETOOLONG, path);
 
@@ -123,7 +122,7 @@ void saveLog(const std::string& msg, const std::string& nome, const std::filesys
     else if (msg.find("FIM") != std::string::npos) text = msg + "\r\n\r\n";
     else text = timestamp(clock()) + " - " + msg + "\r\n";
     writeAll(fd, platform::config::utf8ToSystem(text), path);
-    if (::close(fd) != 0) throwIoError(errno, path);
+    if (!platform::files::closeFile(fd)) throwIoError(errno, path);
 }
 
 }  // namespace session

@@ -1,27 +1,28 @@
 #include "module_settings.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include "platform/config/installation.h"
 #include "platform/config/settings.h"
+#include "platform/files/host.h"
 
 namespace session {
 
 std::string settingsPathBeside(const std::string& binaryFile) {
     if (const char* env = std::getenv("R213_SETTINGS"); env && *env) return env;
-    const auto slash = binaryFile.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : binaryFile.substr(0, slash);
+    // Beside a binary the system could not name: nowhere (never the current folder).
+    if (binaryFile.empty()) return platform::config::systemSettingsPath();
+    const std::string folder = platform::files::folderOfPath(binaryFile);
     return platform::config::firstExisting({folder + "/r213.ini", platform::config::systemSettingsPath()});
 }
 
 std::string moduleSettingsPath() {
-    Dl_info info{};
-    // The file of whatever binary holds this function: libr213.so in the
-    // host, the program itself for the commands.
-    const bool found = dladdr(reinterpret_cast<void*>(&moduleSettingsPath), &info) && info.dli_fname;
-    return settingsPathBeside(found ? info.dli_fname : "r213.ini");
+    // The file of whatever binary holds this function (libr213 in the host,
+    // the program itself for the commands), as the system names it: a
+    // program started through PATH is not in the current folder.
+    std::string binary = platform::files::moduleFileOf(reinterpret_cast<const void*>(&moduleSettingsPath));
+    if (binary.empty()) binary = platform::files::programFile();
+    return settingsPathBeside(binary);
 }
 
 ModuleSettings loadModuleSettings() {

@@ -1,5 +1,9 @@
 #include "platform/data/odbc/odbc_driver.h"
 
+// Windows' ODBC headers need its base types first.
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 #include <sql.h>
 #include <sqlext.h>
 

@@ -21,7 +21,7 @@ TEST(ModuleWithoutHostApplication, CreatesItsOwnAndTakesItAwayOnUnload) {
         const std::string text = db.connectionText("5");
         module.dbSync(0, 0, text.c_str());
         module.openReport(0, 0);  // a modeless screen, left open for the unload to take away
-        ASSERT_EQ(module.unload(), 0);
+        ASSERT_TRUE(module.unload());
         EXPECT_EQ(QCoreApplication::instance(), nullptr) << "gone with the module";
     }
 }

@@ -209,7 +209,9 @@ TEST_F(EventLog, FileSystemErrorsRaise) {
     };
     const Case cases[] = {
         {"a folder in the file's place", [](const fs::path& file) { fs::create_directories(file); }, EISDIR},
-        {"a full disk", [](const fs::path& file) { fs::create_symlink("/dev/full", file); }, ENOSPC},
+        // Not followed, and never a wait for a reader.
+        {"a link in the file's place", [](const fs::path& file) { fs::create_symlink("/dev/full", file); }, ELOOP},
+        {"a FIFO in the file's place", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, EINVAL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
