@@ -47,15 +47,7 @@ fi
 read -r company date destination _ < <(tail -n +2 "$work/shipments.tsv" | sort -t$'\t' -k5,5nr | head -n 1)
 [ -n "${destination:-}" ] || fail "the demo plant has no shipment"
 
-# The PDF's words with their boxes; the footer's print time (the only text
-# that depends on the minute of the run) and the file's creation date masked.
-pdf_words() {
-  pdftotext -bbox "$1" - | grep -v '<meta name="CreationDate"' | awk '
-    />[0-9][0-9]:[0-9][0-9]<\/word>$/ { sub(/>[^<]*</, ">TIME<"); sub(/>[^<]*</, ">DATE<", prev) }
-    NR > 1 { print prev }
-    { prev = $0 }
-    END { print prev }'
-}
+pdf_words() { ./scripts/pdf-words.sh "$1"; }
 report() { # program, output stem
   "$1" --db "$work/plant.db" --settings "$work/r213.ini" --company "$company" --date "$date" \
     --destination "$destination" --pdf "$2.pdf" >/dev/null

@@ -63,7 +63,7 @@ install_packages() {
     qt6-base-dev qt6-base-dev-tools libsqlite3-dev googletest
     cmake ninja-build pkg-config dpkg-dev xz-utils
     wine wine32:i386 wine64 xvfb xauth fonts-liberation fonts-dejavu-core
-    qt6-translations-l10n poppler-utils binutils-mingw-w64-i686
+    qt6-translations-l10n poppler-utils binutils-mingw-w64-i686 fonts-wine file
   )
   local missing=()
   for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -247,21 +248,27 @@ TEST_F(WidgetsTest, SpeedButtonAcceleratorClicksWithoutTakingFocus) {
 }
 
 TEST(Fonts, LayoutFontsMapToInstalledFamilies) {
-    const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    // Arial where the system has it (Windows), else its metric twin.
+    const QString arial = QFontDatabase::hasFamily(QStringLiteral("Arial")) ? QStringLiteral("Arial") : QStringLiteral("Liberation Sans");
     const struct {
         const char* family;
         int height;
-        QString expectedFamily;
+        QString expectedFamily;  // empty: any family the system really has
         int expectedPoints;
     } cases[] = {
-        {"MS Sans Serif", -11, sans, 8},
-        {"MS Sans Serif", -13, sans, 10},
-        {"Arial", -11, QStringLiteral("Liberation Sans"), 8},
+        {"MS Sans Serif", -11, {}, 8},
+        {"MS Sans Serif", -13, {}, 10},
+        {"Arial", -11, arial, 8},
         {"Courier New", 9, QStringLiteral("Courier New"), 9},
     };
     for (const auto& c : cases) {
         const QFont f = ui::layoutFont(QString::fromLatin1(c.family), c.height, true);
-        EXPECT_EQ(f.family(), c.expectedFamily) << c.family;
+        if (c.expectedFamily.isEmpty()) {
+            // A name the system only substitutes may resolve to anything (a math font under wine).
+            EXPECT_EQ(QFontInfo(f).family(), f.family()) << c.family;
+        } else {
+            EXPECT_EQ(f.family(), c.expectedFamily) << c.family;
+        }
         EXPECT_EQ(f.pointSize(), c.expectedPoints) << c.family << c.height;
         EXPECT_TRUE(f.bold());
     }
