@@ -77,4 +77,20 @@ TEST_F(HandWrittenPlant, AProductTotalRoundsFromTheServersDecimal) {
     });
 }
 
+// The server gives production dates as dd/mm/yy: the spreadsheet writes
+// them as the page prints them, and guesses no century for 2050.
+TEST_F(HandWrittenPlant, TheSpreadsheetWritesTheProductionDateAsTheServerGaveIt) {
+    write("update triva_pcp__lote_entrada set data_impressa = 54789");  // 2050-01-01
+    shipment([](report::PreShipmentReport& report) {
+        const auto doc = report.ppRelatorio.generate();
+        EXPECT_NE(doc->pages.at(0).findText(QStringLiteral("01/01/50")), nullptr);
+        const QStringList production = csvLines(report).filter(QStringLiteral("Síntese de Desossa"));
+        ASSERT_FALSE(production.isEmpty());
+        for (const QString& line : production) {
+            SCOPED_TRACE(line.toStdString());
+            EXPECT_EQ(line.split(QLatin1Char(';')).value(9).toStdString(), "01/01/50");
+        }
+    });
+}
+
 }  // namespace
