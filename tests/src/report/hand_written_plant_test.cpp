@@ -93,4 +93,29 @@ TEST_F(HandWrittenPlant, TheSpreadsheetWritesTheProductionDateAsTheServerGaveIt)
     });
 }
 
+// The widest code its column holds (VARCHAR2(40)): the inspector reads it
+// whole on every register row of kinds 5 to 7, however small it must print.
+TEST_F(HandWrittenPlant, AFortyCharacterTraceabilityCodePrintsWhole) {
+    const QString code = QStringLiteral("1234-05-065-24-9876543210-0000000000-042");
+    ASSERT_EQ(code.size(), 40);
+    write("update triva_pcp__item_tabela_pcp set rastreabilidade = '1234-05-065-24-9876543210-0000000000-042'");
+    shipment([&](report::PreShipmentReport& report) {
+        const auto doc = report.ppRelatorio.generate();
+        int rows = 0;
+        for (const Page& page : doc->pages)
+            for (const Primitive& p : page.items) {
+                if (p.kind != Primitive::Text) continue;
+                const QString text = page.textOf(p);
+                EXPECT_FALSE(text.startsWith(QLatin1String("##"))) << "a row of '#'";
+                if (text != code) continue;
+                ++rows;
+                EXPECT_EQ(p.lineCount, 1u);
+                EXPECT_FALSE(p.flags & Primitive::Clip);
+                EXPECT_LE(page.lines[p.firstLine].widthMm, p.w + 1e-4);
+            }
+        // Kinds 5, 6 and 7 under each order: CONTRA FILÉ ships under two.
+        EXPECT_EQ(rows, 3 * 3);
+    });
+}
+
 }  // namespace
