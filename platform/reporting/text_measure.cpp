@@ -65,17 +65,6 @@ struct WrapKey {
     friend size_t qHash(const WrapKey& k, size_t seed = 0) { return qHash(k.text, seed) ^ qHash(k.width, seed) ^ size_t(k.wrap); }
 };
 
-// A text in a face, whatever its size.
-struct ShapeKey {
-    QString family;
-    bool bold, italic;
-    QString text;
-    bool operator==(const ShapeKey&) const = default;
-    friend size_t qHash(const ShapeKey& k, size_t seed = 0) {
-        return qHash(k.text, seed) ^ qHash(k.family, seed) ^ size_t(k.bold) ^ (size_t(k.italic) << 1);
-    }
-};
-
 }  // namespace
 
 QString resolveFamily(const QString& family) {
@@ -109,11 +98,6 @@ bool needsShaping(const QRawFont& font, const QString& text) {
 }
 
 ShapedLine shapeLine(const FontSpec& spec, const QString& text) {
-    // One shaping of a text serves every size and device: kept per thread.
-    thread_local QHash<ShapeKey, ShapedLine> cache;
-    const ShapeKey key{spec.family, spec.bold, spec.italic, text};
-    if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-
     QFont font = makeFont(spec, 10);
     font.setPixelSize(int(kReferencePixels));
     const QString family = resolveFamily(spec.family);
@@ -124,8 +108,8 @@ ShapedLine shapeLine(const FontSpec& spec, const QString& text) {
     option.setUseDesignMetrics(true);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);  // as glyph by glyph, blanks count
     layout.setTextOption(option);
-    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     ShapedLine shapedText;
@@ -143,8 +127,6 @@ ShapedLine shapeLine(const FontSpec& spec, const QString& text) {
     } else {
         layout.endLayout();
     }
-    if (cache.size() > kShapedCacheLimit) cache.clear();
-    cache.insert(key, shapedText);
     return shapedText;
 }
 

@@ -39,7 +39,9 @@ bool needsShaping(const QRawFont& font, const QString& text);
 // A line laid out by Qt's shaper (HarfBuzz) in the spec's family and its
 // fallbacks, at kReferencePixels with design metrics: glyph runs of each
 // font used, positioned from the start of the baseline, and the line's
-// advance. Measuring and every device use the same runs, scaled.
+// advance. Measuring and every device use the same runs, scaled. Nothing of
+// it is kept (its fonts must not outlive the application): the measurer keeps
+// the widths, and a device shapes the few such lines again as it paints.
 struct ShapedLine {
     QList<QGlyphRun> runs;
     double advance = 0;  // reference pixels
