@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/reporting/archive_device.h"
 #include "platform/reporting/text_measure.h"
 
 #include <QRegularExpression>
@@ -490,5 +491,7 @@ TEST(Layout, AWholeTextShrinksPastTheFiguresFloorAndIsNeverCutOrHidden) {
             EXPECT_GT(p.lineCount, 1u);
             EXPECT_EQ(size, TextElement::kSmallestWholeTextPt);
         }
+        // The preview's archive takes the page back as laid out.
+        EXPECT_EQ(*documentFromArchive(archiveBytes(*doc)), *doc);
     }
 }
