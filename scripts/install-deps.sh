@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils fonts-liberation fonts-dejavu-core
+  poppler-utils fonts-liberation fonts-dejavu-core fonts-noto-cjk
   xvfb xauth clang-14 libclang-rt-14-dev
   locales qt6-translations-l10n
   unixodbc-dev odbc-postgresql postgresql

@@ -24,7 +24,8 @@ std::string joined(const std::vector<std::string>& words) {
 }  // namespace
 
 std::string dayReportName(const Arguments& args, double destination) {
-    return "R213-" + code(args.company) + "-" + isoDay(args.date) + "-" + code(destination) +
+    const std::string shown = destination < 0 ? "(" + code(destination) + ")" : code(destination);
+    return "R213-" + code(args.company) + "-" + isoDay(args.date) + "-" + shown +
            (kindOf(args) == DocumentKind::Pdf ? ".pdf" : ".raf");
 }
 
@@ -40,11 +41,24 @@ int writeDayReports(report::PreShipmentReport& report, const Arguments& args,
     const std::string& folder = args.outputFolder();
     int pages = 0;
     std::vector<std::string> failed;
+    bool swept = false;  // the folder's stale partial files, before the first report
     for (const double destination : destinations) {
+        if (destination == 0) {
+            // Its report would hold every destination of the day under its name.
+            std::fprintf(stderr,
+                         "r213-report: destination 0: not written: 0 stands for every destination, so a destination "
+                         "whose code is 0 cannot be reported alone; its shipments are in the report of the whole day "
+                         "(--destination 0)\n");
+            failed.push_back(code(destination));
+            continue;
+        }
         // Whatever stands at one report's name fails that report alone.
         try {
             const std::string path = pathInFolder(folder, dayReportName(args, destination));
-            if (destination == destinations.front()) platform::files::removeStalePartials(path);
+            if (!swept) {
+                platform::files::removeStalePartials(path);
+                swept = true;
+            }
             // A FIFO planted in a shared folder would hold the whole day up.
             platform::files::OutputFile out(path, inputs, platform::files::Streams::Refuse);
             report.run(shipmentOf(args, destination));

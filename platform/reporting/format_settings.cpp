@@ -1,5 +1,6 @@
 #include "platform/reporting/format_settings.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace platform::reporting {
@@ -108,9 +109,13 @@ QString fixedDigits(const QString& canonical, int places) {
 }  // namespace
 
 QString formatNumber(double value, const QString& fullPattern, const FormatSettings& settings) {
-    const NumberPattern p = numberPattern(fullPattern);
     if (!std::isfinite(value)) return QString::number(value);
-    return layOut(QString::number(std::fabs(value), 'f', p.maxFrac), value < 0, p, settings);
+    // Rounded from the shortest decimal that reads back as the double, the
+    // decimal the server gave (2.0015 is 2.00149999... in binary and rounds up).
+    char text[400];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (ec != std::errc()) return QString::number(value);
+    return formatDecimal(QString::fromLatin1(text, end - text), fullPattern, settings);
 }
 
 QString formatDecimal(const QString& canonical, const QString& fullPattern, const FormatSettings& settings) {
@@ -187,7 +192,7 @@ QString formatValue(const data::Variant& value, const QString& pattern, const Fo
         }
         case VarType::Int32:
         case VarType::Int64:
-            if (!pattern.isEmpty()) return formatNumber(value.toDouble(), pattern, settings);
+            if (!pattern.isEmpty()) return formatDecimal(QString::number(value.toInt64()), pattern, settings);
             return QString::number(value.toInt64());
         case VarType::Double:
         case VarType::Decimal: {

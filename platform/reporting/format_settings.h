@@ -25,7 +25,10 @@ struct FormatSettings : config::RegionalSettings {
 
 // Number pattern: '0' a required digit, '#' an optional digit, ',' anywhere in
 // the integer part turns on grouping, '.' starts the decimals. Text outside
-// those characters is kept as a literal prefix or suffix.
+// those characters is kept as a literal prefix or suffix. Rounded half away
+// from zero from the shortest decimal text of the double (which is the
+// server's decimal whenever a driver carries one as a double), never from its
+// binary value.
 QString formatNumber(double value, const QString& pattern, const FormatSettings& settings);
 // The same for an exact decimal's canonical text (data::Variant::decimal), rounded half away from zero.
 QString formatDecimal(const QString& canonical, const QString& pattern, const FormatSettings& settings);

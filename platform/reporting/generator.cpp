@@ -352,7 +352,7 @@ private:
                         p.x = float(left + boxLeft);
                         p.w = float(boxWidth);
                     }
-                    if (t.holdsFigure() && widest > p.w + kEpsilonMm) fitFigure(t, p);
+                    if ((t.holdsFigure() || t.printsWhole()) && widest > p.w + kEpsilonMm) shrinkToFit(t, p);
                     else if (t.clipsToBox() && widest > p.w + kEpsilonMm) p.flags |= Primitive::Clip;
                     items_.push_back(p);
                     break;
@@ -417,32 +417,39 @@ private:
         lines_.clear();
     }
 
-    // A figure wider than its box: its lines again in the largest quarter
-    // point size that fits, on the same baseline, or a row of '#' when even
-    // the smallest size does not fit.
-    void fitFigure(const TextElement& t, Primitive& p) {
+    // A figure or a whole text wider than its box: its lines again in the
+    // largest quarter point size that fits, on the same baseline. Below the
+    // smallest size a figure turns into a row of '#', and a whole text breaks
+    // between characters at its smallest size.
+    void shrinkToFit(const TextElement& t, Primitive& p) {
         const QString text = t.text();
         const DocumentFont original = measure_.font(p.font);
+        const float smallest = t.printsWhole() ? TextElement::kSmallestWholeTextPt : TextElement::kSmallestFigurePt;
         FontSpec spec = t.font();
+        auto useFont = [&](uint16_t font) {
+            p.font = font;
+            p.y += original.ascentMm - measure_.font(font).ascentMm;
+        };
         const double widest = widestLine(p.firstLine, p.lineCount);
-        for (float size = std::floor(float(spec.sizePt * p.w / widest) * 4) / 4; size >= TextElement::kSmallestFigurePt;
-             size -= 0.25f) {
+        for (float size = std::floor(float(spec.sizePt * p.w / widest) * 4) / 4; size >= smallest; size -= 0.25f) {
             spec.sizePt = size;
             const uint16_t font = fontOf(spec);
             relayLines(p, font, text);
-            if (widestLine(p.firstLine, p.lineCount) <= p.w + kEpsilonMm) {
-                p.font = font;
-                p.y += original.ascentMm - measure_.font(font).ascentMm;
-                return;
-            }
+            if (widestLine(p.firstLine, p.lineCount) <= p.w + kEpsilonMm) return useFont(font);
+        }
+        if (t.printsWhole()) {
+            spec.sizePt = smallest;
+            const uint16_t font = fontOf(spec);
+            relayLines(p, font, text, true);
+            return useFont(font);
         }
         const float hashWidth = measure_.widthMm(p.font, QStringLiteral("#"));
         relayLines(p, p.font, QString(std::max(1, int(std::floor((p.w + kEpsilonMm) / hashWidth))), QLatin1Char('#')));
     }
 
-    void relayLines(Primitive& p, uint16_t font, const QString& text) {
+    void relayLines(Primitive& p, uint16_t font, const QString& text, bool wrap = false) {
         lines_.resize(p.firstLine);
-        measure_.breakLines(font, text, p.w, false, lines_);
+        measure_.breakLines(font, text, p.w, wrap, lines_);
         p.lineCount = uint32_t(lines_.size()) - p.firstLine;
     }
 

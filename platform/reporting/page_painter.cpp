@@ -52,9 +52,27 @@ private:
     double penWidth_ = 0;
 };
 
+// A line the font cannot draw alone: the shaper's runs, in the report's font
+// and its fallbacks, scaled from the size they were shaped (and measured) at.
+void drawShapedLine(QPainter& painter, const FontSpec& spec, double pixelSize, const QString& text, QPointF baseline) {
+    const double scale = pixelSize / kReferencePixels;
+    for (QGlyphRun run : shapeLine(spec, text).runs) {
+        QRawFont font = run.rawFont();
+        font.setPixelSize(pixelSize);
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions) p *= scale;
+        run.setRawFont(font);
+        run.setPositions(positions);
+        run.setUnderline(spec.underline);
+        painter.drawGlyphRun(baseline, run);
+    }
+}
+
 // Glyphs go out at the font's design advances, the ones layout measured
 // with, so a line is as long on screen, paper and PDF as in the page model.
-void drawLine(QPainter& painter, const QRawFont& font, bool underline, const QString& text, QPointF baseline) {
+void drawLine(QPainter& painter, const QRawFont& font, const FontSpec& spec, const QString& text, QPointF baseline) {
+    if (needsShaping(font, text)) return drawShapedLine(painter, spec, font.pixelSize(), text, baseline);
+    const bool underline = spec.underline;
     const int size = int(text.size());
     QVarLengthArray<quint32, 64> glyphs(size);
     int count = size;
@@ -113,7 +131,7 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
                     double x = p.x;
                     if (p.align == Align::Right) x = p.x + p.w - line.widthMm;
                     else if (p.align == Align::Centre) x = p.x + (p.w - line.widthMm) / 2.0;
-                    drawLine(painter, fonts[p.font], f.spec.underline, line.text, QPointF(X(x), Y(baseline)));
+                    drawLine(painter, fonts[p.font], f.spec, line.text, QPointF(X(x), Y(baseline)));
                 }
                 if (clip) {
                     painter.restore();

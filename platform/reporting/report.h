@@ -105,6 +105,14 @@ public:
     bool holdsFigure() const { return figure_; }
     void setHoldsFigure(bool f) { figure_ = f; }
     static constexpr float kSmallestFigurePt = 5;
+    // A text read against another (a traceability code against the carcass
+    // label) is never cut nor hidden: wider than its box, it prints whole in
+    // the largest size of its font that fits, below kSmallestFigurePt if it
+    // must, down to kSmallestWholeTextPt; wider still at that size, it breaks
+    // between characters onto further lines rather than lose one.
+    bool printsWhole() const { return whole_; }
+    void setPrintsWhole(bool w) { whole_ = w; }
+    static constexpr float kSmallestWholeTextPt = 1;
 
 protected:
     using Element::Element;
@@ -119,6 +127,7 @@ private:
     bool stretch_ = false;
     bool clip_ = true;
     bool figure_ = false;
+    bool whole_ = false;
     std::optional<std::pair<double, double>> overflow_;
 };
 

@@ -2,17 +2,60 @@
 
 #include "platform/reporting/units.h"
 
-#include <array>
+#include <QTextLayout>
 
+#include <array>
 #include <cmath>
 
 namespace platform::reporting {
 
 namespace {
 
-// Reference size of the raw fonts measured: advances scale linearly from it.
-constexpr double kReferencePixels = 1000.0;
 constexpr int kWrapCacheLimit = 50000;
+constexpr int kShapedCacheLimit = 5000;
+// An advance not looked up yet, and a character drawn only through the shaper.
+constexpr float kUnknown = -1.0f;
+constexpr float kShaped = -2.0f;
+
+// A character the font has that still cannot go out alone at its advance.
+bool shapedEvenWhenPresent(char32_t c) {
+    if (c < 0x300) return false;
+    switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format: return true;
+        default: break;
+    }
+    switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI: return true;
+        default: break;
+    }
+    switch (QChar::script(c)) {
+        case QChar::Script_Common:
+        case QChar::Script_Inherited:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic: return false;
+        default: return true;  // scripts whose letters join, reorder or combine
+    }
+}
+
+// A character that prints (a missing control character is no reason to shape).
+bool printable(char32_t c) {
+    const QChar::Category k = QChar::category(c);
+    return k != QChar::Other_Control && k != QChar::Other_NotAssigned && k != QChar::Other_Surrogate;
+}
+
+// Printable ASCII, which every report font has, never asks the font.
+bool shaped(const QRawFont& font, char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return false;
+    return shapedEvenWhenPresent(c) || (printable(c) && !font.supportsCharacter(c));
+}
 
 struct WrapKey {
     QString text;
@@ -31,6 +74,60 @@ QString resolveFamily(const QString& family) {
     if (f == QLatin1String("times new roman") || f == QLatin1String("times")) return QStringLiteral("Liberation Serif");
     if (f == QLatin1String("courier new") || f == QLatin1String("courier")) return QStringLiteral("Liberation Mono");
     return family;
+}
+
+QStringList fallbackFamilies(const QString& resolvedFamily) {
+    if (resolvedFamily == QLatin1String("Liberation Serif"))
+        return {QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+    if (resolvedFamily == QLatin1String("Liberation Mono"))
+        return {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
+}
+
+bool needsShaping(const QRawFont& font, const QString& text) {
+    const QChar* c = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u >= 0x20 && u < 0x7F) continue;
+        const bool pair = c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate();
+        if (shaped(font, pair ? QChar::surrogateToUcs4(c[i], c[i + 1]) : u)) return true;
+        if (pair) ++i;
+    }
+    return false;
+}
+
+ShapedLine shapeLine(const FontSpec& spec, const QString& text) {
+    QFont font = makeFont(spec, 10);
+    font.setPixelSize(int(kReferencePixels));
+    const QString family = resolveFamily(spec.family);
+    font.setFamilies(QStringList{family} + fallbackFamilies(family));
+    font.setUnderline(false);  // drawn by each device with its runs
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);  // as glyph by glyph, blanks count
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    ShapedLine shapedText;
+    if (line.isValid()) {
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        shapedText.advance = line.naturalTextWidth();
+        const double baseline = line.ascent();
+        for (QGlyphRun run : layout.glyphRuns()) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions) p.ry() -= baseline;
+            run.setPositions(positions);
+            shapedText.runs.push_back(run);
+        }
+    } else {
+        layout.endLayout();
+    }
+    return shapedText;
 }
 
 QFont makeFont(const FontSpec& spec, double pointSize) {
@@ -54,16 +151,20 @@ QRawFont rawFont(const FontSpec& spec, double pixelSize) {
 
 struct TextMeasurer::Measured {
     explicit Measured(const FontSpec& spec)
-        : raw(rawFont(spec, kReferencePixels)), mmPerUnit(spec.sizePt * kMmPerPoint / kReferencePixels) {
-        latin.fill(-1.0f);
+        : spec(spec), raw(rawFont(spec, kReferencePixels)), mmPerUnit(spec.sizePt * kMmPerPoint / kReferencePixels) {
+        latin.fill(kUnknown);
     }
+    FontSpec spec;
     QRawFont raw;
     double mmPerUnit;
-    std::array<float, 0x250> latin;  // advances of the Latin characters, in mm (-1: not looked up yet)
+    // Advances of the Latin characters, in mm, kUnknown or kShaped.
+    std::array<float, 0x250> latin;
     QHash<char32_t, float> others;
     QHash<WrapKey, std::vector<TextLine>> wraps;
+    QHash<QString, float> shapedWidths;
 
-    float lookUp(const QChar* chars, int count) {
+    float lookUp(const QChar* chars, int count, char32_t code) {
+        if (shaped(raw, code)) return kShaped;
         quint32 glyphs[2] = {0, 0};
         int n = 2;
         if (!raw.glyphIndexesForChars(chars, count, glyphs, &n) || n < 1) return 0;
@@ -72,6 +173,15 @@ struct TextMeasurer::Measured {
         return float(advance.x() * mmPerUnit);
     }
 
+    float shapedWidth(const QString& text) {
+        if (const auto it = shapedWidths.constFind(text); it != shapedWidths.constEnd()) return *it;
+        const float w = float(shapeLine(spec, text).advance * mmPerUnit);
+        if (shapedWidths.size() > kShapedCacheLimit) shapedWidths.clear();
+        shapedWidths.insert(text, w);
+        return w;
+    }
+
+    // Glyph by glyph, unless a character needs the shaper: then the whole line shaped.
     float width(const QString& text) {
         double sum = 0;
         const QChar* c = text.constData();
@@ -80,14 +190,16 @@ struct TextMeasurer::Measured {
             const char16_t u = c[i].unicode();
             if (u < latin.size()) {
                 float& a = latin[u];
-                if (a < 0) a = lookUp(c + i, 1);
+                if (a == kUnknown) a = lookUp(c + i, 1, u);
+                if (a == kShaped) return shapedWidth(text);
                 sum += a;
                 continue;
             }
             const bool pair = c[i].isHighSurrogate() && i + 1 < size && c[i + 1].isLowSurrogate();
             const char32_t code = pair ? QChar::surrogateToUcs4(c[i], c[i + 1]) : u;
             auto it = others.constFind(code);
-            if (it == others.constEnd()) it = others.insert(code, lookUp(c + i, pair ? 2 : 1));
+            if (it == others.constEnd()) it = others.insert(code, lookUp(c + i, pair ? 2 : 1, code));
+            if (*it == kShaped) return shapedWidth(text);
             sum += *it;
             if (pair) ++i;
         }

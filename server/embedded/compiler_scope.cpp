@@ -24,7 +24,12 @@ RowSource Compiler::tableSource(const TableDef& t, const std::optional<Name>& al
     s.aliased = alias.has_value();
     s.match = alias ? alias->canon() : t.name;
     s.qualifier = qualifier;
-    for (const auto& c : t.columns) s.cols.push_back({c.name, qualifier + "." + c.sqlName, c.type});
+    // A file the server did not write may hold '' in a text column: Oracle
+    // has no empty string, so it reads as the null the server would have stored.
+    for (const auto& c : t.columns) {
+        const std::string column = qualifier + "." + c.sqlName;
+        s.cols.push_back({c.name, c.type.kind == SqlType::Text ? "NULLIF(" + column + ", '')" : column, c.type});
+    }
     return s;
 }
 

@@ -301,9 +301,12 @@ void PreShipmentReport::buildLayout() {
 
     // A cut number reads as another number: the fields that hold one (or a
     // text the server formatted from numbers) print whole or not at all.
-    for (const char* name : {"ppDBText5", "ppDBText7", "ppDBText10", "ppDBText8", "ppDBText9", "ppDBText16", "ppDBText17",
-                             "ppDBText12", "ppDBText13"})
+    for (const char* name :
+         {"ppDBText5", "ppDBText7", "ppDBText10", "ppDBText8", "ppDBText16", "ppDBText17", "ppDBText12", "ppDBText13"})
         static_cast<TextElement*>(r.findElement(QLatin1String(name)))->setHoldsFigure(true);
+    // The inspector reads the traceability code against the carcass label: up
+    // to its column's 40 characters it prints whole, in a smaller size if it must.
+    static_cast<TextElement*>(r.findElement(QStringLiteral("ppDBText9")))->setPrintsWhole(true);
 }
 
 }  // namespace report

@@ -53,17 +53,6 @@ QString shown(const Query& q, const char* field, const QString& pattern = {}) {
     return platform::reporting::formatValue(q.fieldByName(field).value(), pattern, brazil);
 }
 
-// Production dates come from the server as text with a two-digit year
-// (dd/mm/yy); a spreadsheet wants the whole year. Years 00-49 are taken as
-// this century, 50-99 as the last.
-QString withFullYear(const QString& date) {
-    static const QRegularExpression shortDate(QStringLiteral("^(\\d\\d/\\d\\d/)(\\d\\d)$"));
-    const QRegularExpressionMatch m = shortDate.match(date);
-    if (!m.hasMatch()) return date;
-    const int year = m.captured(2).toInt();
-    return m.captured(1) + QString::number(year < 50 ? 2000 + year : 1900 + year);
-}
-
 void addLine(QString& out, const QStringList& cells) {
     QStringList escaped;
     for (const QString& c : cells) escaped << cell(c);
@@ -82,7 +71,7 @@ void addRegisterLines(QString& out, const Query& product, Query& registers) {
         QStringList cells = productCells(product, kRegisterLine);
         cells << shown(registers, "DESCRICAO_TIPO") << shown(registers, "REVISAO_REGISTRO", QStringLiteral("dd/mm/yyyy"))
               << shown(registers, "CODIGO_RASTREABILIDADE") << shown(registers, "NAO_HABILITADO")
-              << shown(registers, "HABILITADO") << withFullYear(shown(registers, "DATA_PRODUCAO")) << shown(registers, "VOLUMES")
+              << shown(registers, "HABILITADO") << shown(registers, "DATA_PRODUCAO") << shown(registers, "VOLUMES")
               << shown(registers, "PESO_LIQUIDO");
         addLine(out, cells);
     }

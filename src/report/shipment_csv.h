@@ -1,9 +1,10 @@
 #pragma once
 // The report's figures as a spreadsheet a Brazilian office opens with a
 // double click: UTF-8 with a byte-order mark, ';' between fields, decimal
-// comma, dates dd/mm/yyyy. One line per register row as the report prints it
-// (under the product and order it prints under), and after each product's
-// rows one line with its box and weight totals.
+// comma, review dates dd/mm/yyyy. One line per register row as the report
+// prints it (under the product and order it prints under; the production date
+// as the server's text, whose two-digit year no century is guessed for), and
+// after each product's rows one line with its box and weight totals.
 
 #include <QByteArray>
 

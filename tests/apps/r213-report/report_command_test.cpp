@@ -201,11 +201,6 @@ struct PrintedFigures {
 
 QString digits(QString text) { return text.remove(QRegularExpression(QStringLiteral("[^\\d]"))); }
 
-// The production date as the spreadsheet writes it: with the whole year.
-QString fullYear(const QString& date) {
-    return date.size() == 8 && date[2] == '/' ? date.left(6) + QStringLiteral("20") + date.mid(6) : date;
-}
-
 PrintedFigures figuresOfPdf(const QString& pdf) {
     const CommandResult text = run(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
     EXPECT_EQ(text.exitCode, 0);
@@ -220,8 +215,8 @@ PrintedFigures figuresOfPdf(const QString& pdf) {
         if (const auto m = totals.match(line); m.hasMatch())
             f.productTotals[code] = digits(m.captured(1)) + ' ' + digits(m.captured(2));
         if (const auto m = row.match(line); m.hasMatch())
-            f.rows << QStringList{m.captured(1),           m.captured(2), m.captured(3), m.captured(4),
-                                  fullYear(m.captured(5)), m.captured(6), m.captured(7)}
+            f.rows << QStringList{m.captured(1), m.captured(2), m.captured(3), m.captured(4),
+                                  m.captured(5), m.captured(6), m.captured(7)}
                           .join(' ');
     }
     return f;
@@ -250,6 +245,8 @@ TEST_F(ReportCommand, TheSpreadsheetCarriesTheFiguresThePdfPrints) {
 
     PrintedFigures written;
     const QRegularExpression date(QStringLiteral("^(\\d\\d/\\d\\d/\\d{4}|-)$"));
+    // The production date is the server's text, two-digit year and all.
+    const QRegularExpression serverDate(QStringLiteral("^(\\d\\d/\\d\\d/\\d\\d|-)$"));
     const QRegularExpression weight(QStringLiteral("^(-|-?\\d{1,3}(\\.\\d{3})*,\\d{3}|-?\\d+,\\d{3})$"));
     for (const QString& line : lines.mid(1)) {
         const QStringList c = line.split(';');
@@ -261,7 +258,7 @@ TEST_F(ReportCommand, TheSpreadsheetCarriesTheFiguresThePdfPrints) {
             continue;
         }
         ASSERT_EQ(c[0], QStringLiteral("Registro"));
-        EXPECT_TRUE(date.match(c[5]).hasMatch() && date.match(c[9]).hasMatch()) << line.toStdString();
+        EXPECT_TRUE(date.match(c[5]).hasMatch() && serverDate.match(c[9]).hasMatch()) << line.toStdString();
         EXPECT_TRUE(weight.match(c[11]).hasMatch()) << line.toStdString();
         written.rows << c.mid(5).join(' ');
     }

@@ -42,6 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{Variant(12.0), "R$ #,##0.00", "R$ 12,00"}, FormatCase{Variant(int64_t(1234567)), "", "1234567"},
                       FormatCase{Variant(1.5), "", "1,5"}, FormatCase{Variant("12.345"), ",0", "12.345"},
                       FormatCase{Variant::null(), ",0", ""},
+                      // Rounded from the decimal, not from the binary double just below it.
+                      FormatCase{Variant(186.1395), "#,##0.000", "186,140"}, FormatCase{Variant(-1.0005), "0.000", "-1,001"},
+                      FormatCase{Variant(0.0005), "0.000", "0,001"},
+                      FormatCase{Variant(1.0e21), ",0", "1.000.000.000.000.000.000.000"},
+                      FormatCase{Variant(int64_t(9007199254740993)), ",0", "9.007.199.254.740.993"},
                       FormatCase{Variant::date(encodeDateTime(2024, 3, 5, 0, 0, 0)), "dd/mm/yyyy", "05/03/2024"},
                       FormatCase{Variant::date(encodeDateTime(2024, 12, 31, 23, 59, 0)), "dd/mm/yyyy hh:mm", "31/12/2024 23:59"},
                       FormatCase{Variant::date(encodeDateTime(2024, 3, 5, 7, 4, 9)), "d/m/yy h:nn:ss", "5/3/24 7:04:09"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/reporting/archive_device.h"
 #include "platform/reporting/text_measure.h"
 
 #include <QRegularExpression>
@@ -449,5 +450,48 @@ TEST(Layout, FiguresWiderThanTheirBoxShrinkOrTurnIntoHashesButAreNeverCut) {
             const float ascent = design.font(design.fontIndex(t.font())).ascentMm;
             EXPECT_NEAR(p.y + font.ascentMm, report.pageSetup().marginTopMm + ascent, 1e-4);
         }
+    }
+}
+
+// A whole text (a traceability code) shrinks as far as it must, past the
+// figures' floor, and past its own floor breaks between characters: never a
+// '#', never a character lost or cut at the box.
+TEST(Layout, AWholeTextShrinksPastTheFiguresFloorAndIsNeverCutOrHidden) {
+    const QString code40 = QStringLiteral("1234-05-065-24-9876543210-ABCDEFGH-00042");
+    const QString code400 = code40.repeated(10);
+    ASSERT_EQ(code40.size(), 40);
+    for (const QString& text : {code40, code400}) {
+        SCOPED_TRACE(text.size());
+        MemoryPipeline data({"V"}, {{Variant(text.toStdString())}});
+        Report report;
+        report.setPipeline(&data);
+        auto& t = report.detail().addDataText("v", "V", 10, 0, 35.922, 3.44);
+        t.setFont(FontSpec{QStringLiteral("Arial"), 8});
+        t.setAlignment(Align::Right);
+        t.setPrintsWhole(true);
+        const auto doc = report.generate();
+        const Page& page = doc->pages[0];
+        ASSERT_EQ(page.items.size(), 1u);
+        const Primitive& p = page.items[0];
+        const float size = doc->fonts->fonts[p.font].spec.sizePt;
+        EXPECT_FALSE(p.flags & Primitive::Clip);
+        EXPECT_FLOAT_EQ(p.w, 35.922f);
+        QString printed;
+        for (uint32_t i = 0; i < p.lineCount; ++i) {
+            const TextLine& line = page.lines[p.firstLine + i];
+            EXPECT_LE(line.widthMm, p.w + 1e-4);
+            printed += line.text;
+        }
+        EXPECT_EQ(printed, text);
+        if (text.size() == 40) {
+            EXPECT_EQ(p.lineCount, 1u);
+            EXPECT_LT(size, TextElement::kSmallestFigurePt);
+            EXPECT_GT(page.lines[p.firstLine].widthMm, p.w * 0.9) << "shrunk no more than it must";
+        } else {
+            EXPECT_GT(p.lineCount, 1u);
+            EXPECT_EQ(size, TextElement::kSmallestWholeTextPt);
+        }
+        // The preview's archive takes the page back as laid out.
+        EXPECT_EQ(*documentFromArchive(archiveBytes(*doc)), *doc);
     }
 }

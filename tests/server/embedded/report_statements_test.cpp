@@ -3,6 +3,9 @@
 // tests/support/test_database.cpp for the rows the expectations are worked
 // out from).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
 
 #include "platform/data/driver.h"
 #include "src/report/report_statements.h"
@@ -191,4 +194,42 @@ TEST_F(ReportStatements, RegistersOfAProduct) {
         EXPECT_EQ(cursor->columns()[i].source, cols[i].type) << cols[i].name;
         EXPECT_EQ(cursor->columns()[i].size, cols[i].size) << cols[i].name;
     }
+}
+
+// A plant file written by another program may hold '' where the server
+// would have stored null: it reads as null, so a kind-7 row of an empty code
+// is dropped (null never equals null) and an empty description sorts last.
+TEST_F(ReportStatements, AnEmptyTextInTheFileIsNull) {
+    TestDatabase copy = plant_->db;
+    copy.path = (std::filesystem::path(plant_->db.path).parent_path() / "hand-written.db").string();
+    std::filesystem::copy_file(plant_->db.path, copy.path, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.path.c_str(), &file), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(file,
+                           "update triva_pcp__item_tabela_pcp set rastreabilidade = '' where rastreabilidade = 'R71';"
+                           "update triva_ven__produto set descricao = '' where sequencial_produto = 200",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(file);
+    sqlite3_close(file);
+    session_ = copy.session("ANALISTA");
+    session_->execute("BEGIN TRIVA.SET_NLS_PARAMETERS; END;", {});
+    run(0, 0);
+
+    Rows codes;
+    for (const auto& r : fetch(*session_, kRegistros, {{"SEQUENCIAL_PRODUTO", d(100)}}))
+        if (r[0].toInt32() >= 5) codes.push_back({r[0], r[3], r[4]});
+    EXPECT_EQ(show(codes), show(Rows{{i64(5), Variant::null(), s("01/03/24")},
+                                     {i64(5), Variant::null(), s("04/03/24")},
+                                     {i64(5), s("R81"), s("02/03/24")},
+                                     {i64(6), Variant::null(), s("01/03/24")},
+                                     {i64(6), s("R81"), s("02/03/24")},
+                                     {i64(7), s("R81"), s("02/03/24")}}));
+    Rows products;
+    for (const auto& r : fetch(*session_, kRelatorio, shipment(0, 0))) products.push_back({r[5], r[7]});
+    EXPECT_EQ(show(products), show(Rows{{i64(100), s("Picanha Resfriada")},
+                                        {i64(100), s("Picanha Resfriada")},
+                                        {i64(200), Variant::null()},
+                                        {i64(200), Variant::null()}}));
+    EXPECT_EQ(show(fetch(*session_, "select count(*) from triva_ven.produto where descricao is null")), show(Rows{{i64(1)}}));
 }
