@@ -73,6 +73,15 @@ private:
     unsigned x87_ = 0, sse_ = 0;
 };
 
+// A modeless screen lives on the host's own message loop, so its window
+// procedures run under the host's floating-point state too. From this call
+// on, every window of this thread whose class is the GUI library's (named
+// "Qt…", and its event dispatcher's "QEventDispatcher…") runs its messages
+// inside a HostFloatingPoint; stopGuardingWindowProcedures() ends it for
+// windows made later. Nothing to do on Linux.
+void guardWindowProcedures();
+void stopGuardingWindowProcedures();
+
 // An error leaving one of the module's exports. On Linux the C++ exception
 // itself (the host is C++ and built alike). On Windows a C++ exception must
 // not cross into a host built by another compiler, which it would end: there

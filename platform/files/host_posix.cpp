@@ -88,6 +88,9 @@ bool moduleStartsOnFirstCall() { return false; }
 HostFloatingPoint::HostFloatingPoint() = default;
 HostFloatingPoint::~HostFloatingPoint() = default;
 
+void guardWindowProcedures() {}
+void stopGuardingWindowProcedures() {}
+
 void raiseToHost(std::exception_ptr& error) { std::rethrow_exception(error); }
 
 std::string callCatchingModuleError(void (*call)(void*), void* context) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <stdexcept>
 
 namespace platform::files {
@@ -117,6 +118,52 @@ HostFloatingPoint::~HostFloatingPoint() {
     unsigned mxcsr = sse_ & ~0x3Fu;
     __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
 #endif
+}
+
+namespace {
+
+const wchar_t kOriginalProcedure[] = L"R213.OriginalWindowProcedure";
+HHOOK creationHook = nullptr;
+
+bool guardedClass(HWND window) {
+    wchar_t name[64] = {};
+    if (!GetClassNameW(window, name, 64)) return false;
+    return std::wcsncmp(name, L"Qt", 2) == 0 || std::wcsncmp(name, L"QEventDispatcher", 16) == 0;
+}
+
+LRESULT CALLBACK guardedProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    const auto original = reinterpret_cast<WNDPROC>(GetPropW(window, kOriginalProcedure));
+    if (message == WM_NCDESTROY) {
+        // Put the window back as it was before it goes.
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        RemovePropW(window, kOriginalProcedure);
+    }
+    const HostFloatingPoint floatingPoint;
+    return original ? CallWindowProcW(original, window, message, w, l) : DefWindowProcW(window, message, w, l);
+}
+
+LRESULT CALLBACK onWindowCreated(int code, WPARAM w, LPARAM l) {
+    if (code == HCBT_CREATEWND) {
+        const auto window = reinterpret_cast<HWND>(w);
+        if (guardedClass(window) && !GetPropW(window, kOriginalProcedure)) {
+            const LONG_PTR original = GetWindowLongPtrW(window, GWLP_WNDPROC);
+            if (original && original != reinterpret_cast<LONG_PTR>(&guardedProcedure) &&
+                SetPropW(window, kOriginalProcedure, reinterpret_cast<HANDLE>(original)))
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&guardedProcedure));
+        }
+    }
+    return CallNextHookEx(creationHook, code, w, l);
+}
+
+}  // namespace
+
+void guardWindowProcedures() {
+    if (!creationHook) creationHook = SetWindowsHookExW(WH_CBT, onWindowCreated, nullptr, GetCurrentThreadId());
+}
+
+void stopGuardingWindowProcedures() {
+    if (creationHook) UnhookWindowsHookEx(creationHook);
+    creationHook = nullptr;
 }
 
 namespace {

@@ -52,6 +52,8 @@ void startModule() {
         if (!QApplication::instance()) {
             QCoreApplication::addLibraryPath(QString::fromStdString(
                 platform::files::folderOfPath(platform::files::moduleFileOf(reinterpret_cast<const void*>(&startModule)))));
+            // Our windows live on the host's message loop, under its floating-point state.
+            platform::files::guardWindowProcedures();
             state->ownApplication = std::make_unique<QApplication>(appArgc, appArgv);
         }
         else if (!qobject_cast<QApplication*>(QApplication::instance()))
@@ -142,6 +144,7 @@ void exitModule() {
     if (qtStillRuns()) state->translations.reset();
     else (void)state->translations.release();
     state->ownApplication.reset();
+    platform::files::stopGuardingWindowProcedures();
 }
 
 void endModule() {
