@@ -37,7 +37,7 @@ grep -qE '^100% tests passed' build/windows-i686/ctest.log || exit 1
 
 # The same report on both systems: the busiest shipment of a small demo plant.
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target r213-report r213-demo-db >/dev/null
+cmake --build --preset release -j "$(nproc)" --target r213-report r213-demo-db r213-archive-compare >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ./scripts/demo-settings.sh "$work/r213.ini" >/dev/null
@@ -61,6 +61,6 @@ wine_time=$(cd "$bin" && xvfb-run -a bash -c '
 ./scripts/pdf-words.sh "$work/windows.pdf" >"$work/windows.words"
 worst=$(./scripts/same-pages.sh "$work/linux.words" "$work/windows.words" 0.01)
 pages=$(grep -c '<page ' "$work/linux.words")
-[ -s "$work/windows.raf" ] || { echo "windows: r213-report.exe wrote no archive" >&2; exit 1; }
-echo "windows: company $company, $date, destination $destination: $pages pages, the same words on both systems, boxes within $worst pt; the report took $linux_time, $wine_time"
+archives=$(build/release/bin/r213-archive-compare "$work/linux.raf" "$work/windows.raf" 0.01)
+echo "windows: company $company, $date, destination $destination: $pages PDF pages with the same words on both systems, boxes within $worst pt; archives: $archives; the report took $linux_time, $wine_time"
 echo "windows: done in $(( $(date +%s) - started )) s"
