@@ -18,7 +18,9 @@
         .set    ESI_MARK, 0x51515151
         .set    EDI_MARK, 0xD1D1D1D1
 
-_delphi_call_registers:
+/* A cdecl frame that keeps the caller's registers, the target in `target`,
+ * and the frame and stack as they must be again after the call. */
+        .macro  ENTER_CALL
         pushl   %ebp
         movl    %esp, %ebp
         pushl   %ebx
@@ -28,6 +30,10 @@ _delphi_call_registers:
         movl    %eax, target
         movl    %ebp, savedEbp
         movl    %esp, savedEsp
+        .endm
+
+_delphi_call_registers:
+        ENTER_CALL
         movl    12(%ebp), %eax
         movl    16(%ebp), %edx
         movl    20(%ebp), %ecx
@@ -38,15 +44,7 @@ _delphi_call_registers:
         jmp     check
 
 _delphi_call_double:
-        pushl   %ebp
-        movl    %esp, %ebp
-        pushl   %ebx
-        pushl   %esi
-        pushl   %edi
-        movl    8(%ebp), %eax
-        movl    %eax, target
-        movl    %ebp, savedEbp
-        movl    %esp, savedEsp
+        ENTER_CALL
         pushl   16(%ebp)        /* the double's high half, then its low half */
         pushl   12(%ebp)
         movl    $EBX_MARK, %ebx

@@ -76,13 +76,22 @@ static LONG CALLBACK onException(EXCEPTION_POINTERS* pointers) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
+/* How one export is called: by registers or with a double on the stack. */
+struct Call {
+    FARPROC fn;
+    unsigned eax, edx, ecx;
+    int withDouble;
+    double value;
+};
+
 /* 0: the call returned; 1: it raised the module's error (message in caught);
  * anything else reaches no handler here and ends the process, as it would
  * end a host. */
-static int guardedRegisters(FARPROC fn, unsigned eax, unsigned edx, unsigned ecx, const char* name) {
+static int guarded(struct Call call, const char* name) {
     if (__builtin_setjmp(landing) == 0) {
         armed = 1;
-        const unsigned broken = delphi_call_registers(fn, eax, edx, ecx);
+        const unsigned broken = call.withDouble ? delphi_call_double(call.fn, call.value)
+                                                : delphi_call_registers(call.fn, call.eax, call.edx, call.ecx);
         armed = 0;
         if (broken) {
             printf("delphi_host: %s broke the convention (mask %u)\n", name, broken);
@@ -94,19 +103,14 @@ static int guardedRegisters(FARPROC fn, unsigned eax, unsigned edx, unsigned ecx
     return 1;
 }
 
+static int guardedRegisters(FARPROC fn, unsigned eax, unsigned edx, unsigned ecx, const char* name) {
+    const struct Call call = {fn, eax, edx, ecx, 0, 0.0};
+    return guarded(call, name);
+}
+
 static int guardedDouble(FARPROC fn, double value, const char* name) {
-    if (__builtin_setjmp(landing) == 0) {
-        armed = 1;
-        const unsigned broken = delphi_call_double(fn, value);
-        armed = 0;
-        if (broken) {
-            printf("delphi_host: %s broke the convention (mask %u)\n", name, broken);
-            fail("calling convention");
-        }
-        return 0;
-    }
-    armed = 0;
-    return 1;
+    const struct Call call = {fn, 0, 0, 0, 1, value};
+    return guarded(call, name);
 }
 
 /* ---- the host's own window, and closing the modal screen ---- */
