@@ -14,6 +14,7 @@
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/open_lists.h"
 #include "src/controls/kvdbedit.h"
 #include "src/search/kv_pesquisa.h"
 #include "src/search/pesquisa_global.h"
@@ -121,6 +122,7 @@ CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidge
         companyChoice_->setCurrentIndex(index >= 0 ? index : 0);
     }
     companyChosen();
+    platform::ui::keepKeysInOpenLists(this);
     resize(620, 640);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/focus_marks.h"
 #include "platform/ui/host_windows.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/open_lists.h"
 
 namespace screens {
 
@@ -91,6 +92,8 @@ void centreOnScreen(QWidget* window) {
 void TCF_Global_Form7::setVisible(bool visible) {
     if (visible && !placed_) {
         placed_ = true;
+        // The derived screen's lists exist by now: a key in an open one stays there.
+        platform::ui::keepKeysInOpenLists(this);
         centreOnScreen(this);
         QWidget::setVisible(visible);
         // Once shown the frame is known: centre the whole window.

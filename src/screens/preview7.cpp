@@ -25,6 +25,7 @@
 #include "platform/ui/focus_marks.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/open_lists.h"
 #include "platform/ui/popup_menu.h"
 
 namespace screens {
@@ -331,6 +332,8 @@ TCF_Preview7::TCF_Preview7(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     setTabOrder(NumEdit1, AdrockComboBox1);
     platform::ui::keepFocusMarksVisible(this);
+    // Escape in the open zoom list closes the list, not the window.
+    platform::ui::keepKeysInOpenLists(this);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 }

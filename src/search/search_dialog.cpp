@@ -16,6 +16,7 @@
 
 #include "platform/ui/data_grid.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/open_lists.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/speed_button.h"
 
@@ -100,6 +101,8 @@ TSearchDialog::TSearchDialog(QWidget* owner, const Look& look) : QDialog(owner) 
     connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
     connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
     connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    // Enter in the open column or operator list picks from it; it does not accept the dialog.
+    platform::ui::keepKeysInOpenLists(this);
 }
 
 TSearchDialog::~TSearchDialog() {

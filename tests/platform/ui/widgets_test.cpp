@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QSignalSpy>
@@ -16,6 +20,7 @@
 #include "platform/ui/date_edit.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/lookup_combobox.h"
+#include "platform/ui/open_lists.h"
 #include "platform/ui/speed_button.h"
 #include "platform/ui/translations.h"
 
@@ -245,6 +250,55 @@ TEST_F(WidgetsTest, SpeedButtonAcceleratorClicksWithoutTakingFocus) {
     EXPECT_EQ(clicks.count(), 2);
     EXPECT_TRUE(other->hasFocus());
     EXPECT_EQ(button->toolTip().toStdString(), "Exibir o relatório em vídeo");
+}
+
+// A dialog whose Enter accepts it and whose Escape cancels it, as the
+// search dialogs' menus do: a key pressed in its open list only picks from
+// the list or closes it; with the list closed the keys act on the dialog.
+TEST(OpenLists, KeysPressedInAnOpenListStayInTheList) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool listOpen;
+        bool dialogOpenAfter;
+        int indexAfter;
+    };
+    const Case cases[] = {
+        {"Enter in the open list", Qt::Key_Return, true, true, 1},
+        {"keypad Enter in the open list", Qt::Key_Enter, true, true, 1},
+        {"Escape in the open list", Qt::Key_Escape, true, true, 0},
+        {"Enter with the list closed", Qt::Key_Return, false, false, 0},
+        {"Escape with the list closed", Qt::Key_Escape, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog dialog;
+        auto* list = new QComboBox(&dialog);
+        list->addItems({"Iniciado", "Finalizado", "Contendo"});
+        auto* ok = new QAction(&dialog);
+        ok->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+        QObject::connect(ok, &QAction::triggered, &dialog, &QDialog::accept);
+        auto* cancel = new QAction(&dialog);
+        cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+        QObject::connect(cancel, &QAction::triggered, &dialog, &QDialog::reject);
+        dialog.addActions({ok, cancel});
+        ui::keepKeysInOpenLists(&dialog);
+        ui::keepKeysInOpenLists(&dialog);  // twice changes nothing
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        list->setFocus();
+        QWidget* target = list;
+        if (c.listOpen) {
+            list->showPopup();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->view()->isVisible(); }));
+            target = list->view();
+            QTest::keyClick(target, Qt::Key_Down);
+        }
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(dialog.isVisible(), c.dialogOpenAfter);
+        EXPECT_EQ(list->currentIndex(), c.indexAfter);
+        EXPECT_FALSE(list->view()->isVisible()) << "the list closed";
+    }
 }
 
 TEST(Fonts, LayoutFontsMapToInstalledFamilies) {

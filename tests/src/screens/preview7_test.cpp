@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
@@ -349,6 +350,30 @@ TEST_F(PreviewTest, EscapeClosesTheWindowWhereverTheFocusIs) {
         EXPECT_EQ(closed.count(), 1) << focus->objectName().toStdString();
         EXPECT_FALSE(preview->isVisible()) << focus->objectName().toStdString();
     }
+}
+
+// Escape closes the window, but not while the zoom list is open: there it
+// closes the list; Enter in the open list picks its entry.
+TEST_F(PreviewTest, KeysInTheOpenZoomListStayInTheList) {
+    QComboBox* zoom = preview->AdrockComboBox1;
+    auto openList = [&] {
+        zoom->setFocus();
+        zoom->showPopup();
+        return QTest::qWaitFor([&] { return zoom->view()->isVisible(); });
+    };
+    ASSERT_TRUE(openList());
+    press(zoom->view(), Qt::Key_Escape);
+    EXPECT_TRUE(preview->isVisible()) << "Escape in the open list closed the window";
+    EXPECT_FALSE(zoom->view()->isVisible());
+    EXPECT_EQ(zoom->currentIndex(), 0);
+
+    ASSERT_TRUE(openList());
+    press(zoom->view(), Qt::Key_Down);
+    press(zoom->view(), Qt::Key_Return);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("Página Inteira"));
+    EXPECT_EQ(viewer().zoomMode(), PageViewer::ZoomMode::WholePage);
+    EXPECT_EQ(preview->focusWidget(), preview->NumEdit1);
 }
 
 TEST_F(PreviewTest, ShowingAgainGeneratesAgainOnce) {

@@ -1,5 +1,6 @@
 // The single-choice and the report search dialogs on a small plant.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/speed_button.h"
 #include "src/search/pesquisa_global.h"
+#include "src/search/pesquisa_global_kv.h"
 #include "tests/src/search/search_fixture.h"
 
 namespace {
@@ -422,6 +424,68 @@ TEST_F(ReportSearch, TheFirstDataColumnKeepsItsMinimumWidth) {
     dialog->Open();
     EXPECT_GE(fitted, 50);
     EXPECT_EQ(dragged, 50);
+}
+
+// In each of the three dialogs a key pressed in the open column or operator
+// list only picks from it (Enter) or closes it (Escape): Enter does not
+// accept the dialog with its current row, Escape does not cancel it.
+TEST_F(SearchFixture, KeysInAnOpenListStayInTheListInEveryDialog) {
+    const std::string products = "select p.codigo_produto \"Código\", p.descricao \"Descrição\" from triva_ven.produto p";
+    search::TF_PesquisaGlobal_kv lookup(nullptr);
+    lookup.qryPesquisa.setConnection(&library->DBXConnection);
+    TF_PesquisaGlobal7 single(nullptr);
+    TF_PesquisaGlobal7Report report(nullptr);
+    struct Case {
+        const char* name;
+        search::TSearchDialog* dialog;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"lookup", &lookup, [&] { lookup.Open(products, 1, 1, 1, pgStyle::pgWordSearch, -1, ""); }},
+        {"single choice", &single, [&] { single.Open(products, 1, 1, 1, pgStyle::pgWordSearch, ""); }},
+        {"report", &report,
+         [&] {
+             report.parametrosPesquisa.Sql = "select p.codigo_produto codigo, p.descricao from triva_ven.produto p";
+             report.parametrosPesquisa.DefaultField = 1;
+             report.parametrosPesquisa.DefaultOperator = 1;
+             report.Open();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        search::TSearchDialog* dialog = c.dialog;
+        struct Seen {
+            bool openAfterEnter = false, openAfterEscape = false, closedList = false;
+            int index = -1;
+        };
+        std::vector<Seen> seen;
+        whileShown(dialog, [&] {
+            for (QComboBox* list : {dialog->ComboBox1, dialog->ComboBox2}) {
+                Seen s;
+                const int before = list->currentIndex();
+                list->setFocus();
+                list->showPopup();
+                QTest::keyClick(list->view(), Qt::Key_Down);
+                QTest::keyClick(list->view(), Qt::Key_Return);
+                s.openAfterEnter = dialog->isVisible();
+                s.index = list->currentIndex() - before;
+                if (!s.openAfterEnter) break;
+                list->showPopup();
+                QTest::keyClick(list->view(), Qt::Key_Escape);
+                s.openAfterEscape = dialog->isVisible();
+                s.closedList = !list->view()->isVisible();
+                seen.push_back(s);
+                if (!s.openAfterEscape) break;
+            }
+            dialog->reject();
+        });
+        c.open();
+        ASSERT_EQ(seen.size(), 2u) << "a key in an open list closed the dialog";
+        for (const Seen& s : seen) {
+            EXPECT_TRUE(s.openAfterEnter && s.openAfterEscape && s.closedList);
+            EXPECT_EQ(s.index, 1) << "Enter picks the row Down moved to";
+        }
+    }
 }
 
 }  // namespace
