@@ -353,9 +353,8 @@ void DataGridView::followDataSet(int row) {
     syncing_ = true;
     if (row < 0) {
         table_->selectionModel()->clearCurrentIndex();
-    } else if (table_->currentIndex().row() != row) {
-        const int column = std::max(table_->currentIndex().column(), 0);
-        table_->selectionModel()->setCurrentIndex(model_->index(row, column),
+    } else if (table_->currentIndex().row() != row || table_->isColumnHidden(table_->currentIndex().column())) {
+        table_->selectionModel()->setCurrentIndex(model_->index(row, shownColumn(table_->currentIndex().column())),
                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     syncing_ = false;
@@ -378,7 +377,7 @@ void DataGridView::onViewCurrentChanged(const QModelIndex& current) {
 
 void DataGridView::setCurrentRow(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
-    table_->selectionModel()->setCurrentIndex(model_->index(row, std::max(table_->currentIndex().column(), 0)),
+    table_->selectionModel()->setCurrentIndex(model_->index(row, shownColumn(table_->currentIndex().column())),
                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -435,7 +434,20 @@ void DataGridView::setAutoWidth(bool on) {
 
 void DataGridView::setColumnHidden(int column, bool hidden) {
     table_->setColumnHidden(column, hidden);
+    // The keys move the current cell from a shown column only (Down did nothing from a hidden one).
+    const QModelIndex current = table_->currentIndex();
+    if (hidden && current.isValid() && current.column() == column) followDataSet(current.row());
     shareWidthLater();
+}
+
+int DataGridView::shownColumn(int preferred) const {
+    if (preferred >= 0 && preferred < model_->columnCount() && !table_->isColumnHidden(preferred)) return preferred;
+    const QHeaderView* header = table_->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!table_->isColumnHidden(column)) return column;
+    }
+    return std::max(preferred, 0);
 }
 
 void DataGridView::shareWidthLater() {

@@ -183,6 +183,8 @@ private:
     class Delegate;
     class Footer;
     void followDataSet(int row);
+    // `preferred` when it is a shown column, else the first shown column.
+    int shownColumn(int preferred) const;
     void shareWidth();
     void shareWidthLater();
     void onViewCurrentChanged(const QModelIndex& current);

@@ -1,6 +1,7 @@
 // The single-choice and the report search dialogs on a small plant.
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -73,6 +74,29 @@ TEST_F(SingleChoice, ASearchFindingOneRowAcceptsIt) {
     EXPECT_TRUE(stillOpenOnNone);
     EXPECT_EQ(statusOnNone, QStringLiteral("Nenhum registro encontrado para “NADA”."));
     EXPECT_EQ(chosen.toInt64(), 102);
+}
+
+// Enter in the word box searches and puts the focus in the grid, where Down
+// goes to the next row, also with the statement's first column (ROWID) hidden.
+TEST_F(SingleChoice, EnterInTheWordBoxSearchesAndTheArrowsThenMoveInTheGrid) {
+    QWidget* focusAfterEnter = nullptr;
+    int rows = 0, rowAfterEnter = -1, rowAfterDown = -1;
+    whileShown(dialog.get(), [&] {
+        dialog->ComboBox2->setCurrentIndex(static_cast<int>(TOperador::Iniciado));
+        QTest::keyClicks(dialog->Word_Search, QStringLiteral("MAMINHA"));
+        QTest::keyClick(dialog->Word_Search, Qt::Key_Return);
+        focusAfterEnter = QApplication::focusWidget();
+        rows = dialog->grid()->model()->rowCount();
+        rowAfterEnter = dialog->grid()->currentRow();
+        if (focusAfterEnter) QTest::keyClick(focusAfterEnter, Qt::Key_Down);
+        rowAfterDown = dialog->grid()->currentRow();
+        dialog->reject();
+    });
+    dialog->Open(kWithRowid, 2, 3, 1, pgStyle::pgWordSearch, "");
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(focusAfterEnter, dialog->grid()->table());
+    EXPECT_EQ(rowAfterEnter, 0);
+    EXPECT_EQ(rowAfterDown, 1);
 }
 
 TEST_F(SingleChoice, RowidHiddenAfterEveryOpenAndTitleClickOrdersOnTheServer) {
