@@ -121,7 +121,10 @@ void TkvDBEdit::KeyPress(QChar& Key) {
 }
 
 QString TkvDBEdit::adjustEditedText(const QString& before, const QString& after, int& cursor) {
-    if (!FVelmoriaOptions->Number()) return after;
+    const bool number = FVelmoriaOptions->Number();
+    // A number copied from a spreadsheet cell comes with the cell's line break or tab.
+    const bool document = FVelmoriaOptions->Types() != TTipo::Normal;
+    if (!number && !document) return after;
     // The changed stretch: what lies between the common start and the common end.
     qsizetype start = 0;
     while (start < before.size() && start < after.size() && before[start] == after[start]) ++start;
@@ -134,7 +137,7 @@ QString TkvDBEdit::adjustEditedText(const QString& before, const QString& after,
     for (QChar c : after.mid(start, after.size() - start - end)) {
         // A pasted line break or tab is text, not a key.
         if (c.unicode() < 32) continue;
-        NumberRule(c, head + kept + tail);
+        if (number) NumberRule(c, head + kept + tail);
         if (!c.isNull()) kept += c;
     }
     cursor = static_cast<int>(start + kept.size());
@@ -156,6 +159,9 @@ void TkvDBEdit::DoExit() {
     if (!warning.isEmpty()) refuseExit([&] { platform::ui::showWarning(this, warning); });
     // The value reaches the record even after a warning.
     DBEdit::DoExit();
+    // The record's text shows again (masked, with DigitsOnly): what the user
+    // types next replaces it whole.
+    if (!warning.isEmpty() && hasFocus()) selectAll();
 }
 
 void TkvDBEdit::setDigitsOnly(bool Value) {

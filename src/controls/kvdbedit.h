@@ -76,7 +76,8 @@ public:
 protected:
     void KeyPress(QChar& Key) override;
     void DoExit() override;
-    // With Number on, what is pasted or dropped goes through the typing rules.
+    // With Number on, what is pasted or dropped goes through the typing rules;
+    // a CPF or CNPJ drops the line breaks and tabs a pasted cell brings.
     QString adjustEditedText(const QString& before, const QString& after, int& cursor) override;
     QString shownText(const QString& stored) const override;
     QString storedText(const QString& shown) const override;

@@ -351,6 +351,56 @@ TEST_F(KvDBEditTest, APasteFollowsTheTypingRules) {
     EXPECT_EQ(data.fieldByName("VALOR").asString(), "71,945");
 }
 
+// A CNPJ kept as its digits and shown masked: after the warning the whole
+// masked text is selected, so the corrected number typed next replaces it.
+TEST_F(KvDBEditTest, AfterTheWarningTheMaskedTextIsSelectedAndTypingReplacesIt) {
+    edit->VelmoriaOptions()->setTypes(TTipo::Cnpj);
+    edit->VelmoriaOptions()->setValidate(true);
+    edit->setDigitsOnly(true);
+    enterWith(QStringLiteral("11222333000180"));
+    leave();
+    ASSERT_EQ(messages, QStringList{QStringLiteral("O CNPJ Informado é Inválido !")});
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->text(), QStringLiteral("11.222.333/0001-80"));
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    QTest::keyClicks(edit, QStringLiteral("11222333000181"));
+    EXPECT_EQ(edit->text(), QStringLiteral("11222333000181"));
+    leave();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(data.fieldByName("CNPJ").asString(), "11222333000181");
+}
+
+// A number pasted from a spreadsheet cell brings the cell's line break or
+// tab: they are dropped, and the number passes its check.
+TEST_F(KvDBEditTest, ANumberPastedFromASpreadsheetCellPassesItsCheck) {
+    struct Case {
+        TTipo type;
+        bool digitsOnly;
+        const char* pasted;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {TTipo::Cnpj, false, "11.222.333/0001-81\n", "11.222.333/0001-81"},
+        {TTipo::Cnpj, false, "11.222.333/0001-81\r\n", "11.222.333/0001-81"},
+        {TTipo::Cnpj, true, "\t11.222.333/0001-81\t", "11222333000181"},
+        {TTipo::Cpf, false, "123.456.789-09\n", "123.456.789-09"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        messages.clear();
+        edit->VelmoriaOptions()->setTypes(c.type);
+        edit->VelmoriaOptions()->setValidate(true);
+        edit->setDigitsOnly(c.digitsOnly);
+        enterWith(QString());
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        leave();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        EXPECT_EQ(data.fieldByName("CNPJ").asString(), c.stored);
+    }
+}
+
 TEST_F(KvDBEditTest, AssignCopiesTypesAndNumberButNotValidate) {
     TkvDBEdit from;
     from.VelmoriaOptions()->setTypes(TTipo::Cpf);
