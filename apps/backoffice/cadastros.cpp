@@ -1,11 +1,13 @@
 #include "apps/backoffice/cadastros.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -234,16 +236,37 @@ QWidget* CadastrosWindow::buildCompanyRecord() {
     auto* cancel = new QPushButton(QStringLiteral("Cancelar"), box);
     save->setObjectName(QStringLiteral("B_Gravar"));
     cancel->setObjectName(QStringLiteral("B_Cancelar"));
+    // A click on it leaves no field: cancelling runs no field's check (an
+    // invalid CNPJ warned again on every click and the record stayed in edit).
+    cancel->setFocusPolicy(Qt::NoFocus);
     recordState_ = new QLabel(box);
     buttons->addWidget(recordState_, 1);
     buttons->addWidget(save);
     buttons->addWidget(cancel);
     column->addLayout(buttons);
     platform::ui::connectGuarded(save, &QPushButton::clicked, this, [this] { saveCompany(); });
-    platform::ui::connectGuarded(cancel, &QPushButton::clicked, this, [this] { cds_Empresa.cancel(); });
+    platform::ui::connectGuarded(cancel, &QPushButton::clicked, this, [this] { cancelCompany(); });
     connect(DS_Empresa, &platform::ui::DataSource::stateChanged, this, &CadastrosWindow::showRecordState);
     showRecordState();
     return box;
+}
+
+void CadastrosWindow::cancelCompany() {
+    cds_Empresa.cancel();
+    // What is still typed in a field goes too.
+    for (auto* edit : findChildren<platform::ui::DBEdit*>())
+        if (edit->dataSource() == DS_Empresa) edit->reset();
+}
+
+void CadastrosWindow::closeEvent(QCloseEvent* event) {
+    // As when another company is chosen: changes are kept, dropped, or the window stays.
+    bool mayClose = false;
+    platform::ui::guarded(this, [&] { mayClose = mayLeaveCompany(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void CadastrosWindow::showRecordState() { recordState_->setText(stateText(DS_Empresa->state())); }
@@ -333,6 +356,9 @@ void CadastrosWindow::chooseReportProducts() {
     p.Sql = reportProductsSql(currentCompany());
     p.utilizaMultiplasSelecao = true;
     p.DefaultField = 2;
+    // The dialog keeps the last word: searched again at once, it would accept
+    // the last product before the clerk sees the dialog.
+    reportDialog_->Word_Search->clear();
     const std::optional<QStringList> codes = reportDialog_->Open();
     if (!codes) return;
     reportProducts_->clear();

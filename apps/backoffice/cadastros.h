@@ -79,6 +79,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing with the record in edit asks first, as choosing another company does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* buildProductBox();
@@ -88,6 +90,8 @@ private:
     platform::ui::DBEdit* addRecordField(QFormLayout* form, const QString& caption, const QString& field,
                                          platform::ui::DBEdit* edit = nullptr);
     void showRecordState();
+    // Drops the record's changes, typed ones included; checks nothing.
+    void cancelCompany();
     void companyChosen();
     // Writes what is still typed in a field of the record into the record.
     void takeTypedField();

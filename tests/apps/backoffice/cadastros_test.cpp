@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "apps/backoffice/cadastros.h"
@@ -162,6 +164,99 @@ TEST_F(CadastrosTest, TheCnpjIsStoredAsDigitsAndShownWithItsMask) {
     EXPECT_EQ(questions.size(), 1) << "nothing changed on company 5";
     EXPECT_EQ(window->cnpjEdit()->text(), QStringLiteral("11.222.333/0001-81"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// "Cancelar" drops what was typed, an invalid CNPJ too, without checking it:
+// no warning, the record browses again and the database keeps its value.
+TEST_F(CadastrosTest, CancelDropsTheChangesWithoutCheckingThem) {
+    for (const bool leftTheFieldFirst : {false, true}) {
+        SCOPED_TRACE(leftTheFieldFirst ? "after the field's warning" : "with the focus in the field");
+        open();
+        type(field("NOME_FANTASIA"), QStringLiteral("OUTRO NOME"));
+        type(window->cnpjEdit(), QStringLiteral("99999999999999"));
+        if (leftTheFieldFirst) {
+            field("CIDADE")->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(messages, QStringList{QStringLiteral("O CNPJ Informado é Inválido !")});
+        }
+        messages.clear();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("B_Cancelar")), Qt::LeftButton);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        EXPECT_EQ(window->cnpjEdit()->field()->dataSet().state(), platform::data::DataSetState::Browse);
+        EXPECT_EQ(window->cnpjEdit()->text(), QString());
+        EXPECT_EQ(field("NOME_FANTASIA")->text(), QString::fromStdString(stored(1, "nome_fantasia")));
+        EXPECT_EQ(stored(1, "cnpj"), "");
+        window.reset();
+    }
+}
+
+// Closing the window with the record in edit asks as switching company does.
+TEST_F(CadastrosTest, ClosingWhileEditingAsksFirst) {
+    struct Case {
+        const char* what;
+        Answer answer;
+        const char* cnpj;
+        bool closes;
+        const char* storedCnpj;
+    };
+    const Case cases[] = {
+        {"refused by the check", Answer::Yes, "99999999999999", false, ""},
+        {"dropped", Answer::No, "11.222.333/0001-81", true, ""},
+        {"cancelled", Answer::Cancel, "11.222.333/0001-81", false, ""},
+        {"saved", Answer::Yes, "11.222.333/0001-81", true, "11222333000181"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        questions.clear();
+        answer = c.answer;
+        open();
+        type(window->cnpjEdit(), QString::fromUtf8(c.cnpj));
+        const bool closed = window->close();
+        EXPECT_EQ(questions, QStringList{QStringLiteral("Deseja gravar as alterações?")});
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        EXPECT_EQ(stored(1, "cnpj"), c.storedCnpj);
+        window.reset();
+    }
+    questions.clear();
+    open();
+    EXPECT_TRUE(window->close()) << "nothing changed: it closes";
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+// The report products' dialog starts each time without the last word: with
+// it, the first search found the last product alone again and accepted it
+// before the clerk saw the dialog.
+TEST_F(CadastrosTest, ChoosingReportProductsAgainStartsWithoutTheLastWord) {
+    {
+        server::embedded::DatabaseWriter writer(db.path);
+        auto produto = writer.prepare("triva_ven.produto", {"sequencial_produto", "codigo_produto", "descricao"});
+        produto.row({Variant(int64_t{1}), Variant(int64_t{101}), Variant("CONTRA FILÉ")});
+        produto.row({Variant(int64_t{2}), Variant(int64_t{102}), Variant("FILÉ MIGNON")});
+        writer.commit();
+    }
+    open();
+    search::TF_PesquisaGlobal7Report* dialog = window->reportDialog();
+    auto whileShown = [dialog](std::function<void()> step) {
+        QTimer::singleShot(0, dialog, [dialog, step] { QTimer::singleShot(0, dialog, step); });
+        QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
+    };
+    whileShown([dialog] {
+        dialog->chkInativos->setChecked(true);
+        dialog->Word_Search->setText(QStringLiteral("mignon"));
+        dialog->Pesquisar1->trigger();  // one row: taken at once
+    });
+    window->chooseReportProducts();
+    ASSERT_EQ(window->reportProducts()->count(), 1);
+    EXPECT_EQ(window->reportProducts()->item(0)->text(), QStringLiteral("102 - FILÉ MIGNON"));
+
+    QString wordOnShowing = QStringLiteral("(not shown)");
+    whileShown([dialog, &wordOnShowing] {
+        wordOnShowing = dialog->Word_Search->text();
+        dialog->reject();
+    });
+    window->chooseReportProducts();
+    EXPECT_EQ(wordOnShowing, QString());
+    EXPECT_EQ(window->reportProducts()->count(), 1) << "cancelled: the list stays";
 }
 
 TEST(DocumentMask, MasksWholeNumbersAndStripsOnlyTheTypesSeparators) {
