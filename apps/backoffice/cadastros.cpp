@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/open_lists.h"
+#include "platform/ui/screen_fit.h"
 #include "src/controls/kvdbedit.h"
 #include "src/search/kv_pesquisa.h"
 #include "src/search/pesquisa_global.h"
@@ -105,9 +107,21 @@ CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidge
     reportDialog_ = new search::TF_PesquisaGlobal7Report(this);
     reportDialog_->query.setConnection(&library_->DBXConnection);
 
-    auto* layout = new QVBoxLayout(this);
+    // On a small screen (or a large scale factor) the window is smaller than
+    // its fields: they scroll, every one of them within reach.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("CadastrosScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // A click on "Cancelar" must leave the focus where it is (the scroll
+    // area would take it and run the field's check).
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
     auto* top = new QFormLayout;
-    companyChoice_ = new QComboBox(this);
+    companyChoice_ = new QComboBox(content);
     for (cds_Empresa.first(); !cds_Empresa.eof(); cds_Empresa.next())
         companyChoice_->addItem(companyCaption(), cds_Empresa.fieldByName("CODIGO_EMPRESA").asInteger());
     top->addRow(QStringLiteral("Empresa:"), companyChoice_);
@@ -116,6 +130,8 @@ CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidge
     layout->addWidget(buildDestinationBox());
     layout->addWidget(buildReportProductsBox());
     layout->addWidget(buildCompanyRecord());
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
 
     platform::ui::connectGuarded(companyChoice_, &QComboBox::currentIndexChanged, this, [this] { companyChosen(); });
     const int index = companyChoice_->findData(company);
@@ -131,10 +147,11 @@ CadastrosWindow::CadastrosWindow(const DatabaseLogin& login, int company, QWidge
 void CadastrosWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Once: afterwards the window stays where the user puts it.
-    if (centred_ || !parentWidget()) return;
+    if (centred_) return;
     centred_ = true;
-    const QRect owner = parentWidget()->window()->frameGeometry();
-    move(owner.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    // Centred on its owner, inside the screen whatever the owner's place.
+    if (parentWidget()) platform::ui::fitIntoScreen(this, parentWidget()->window()->frameGeometry().center());
+    else platform::ui::fitIntoScreen(this);
 }
 
 CadastrosWindow::~CadastrosWindow() {

@@ -5,13 +5,17 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeView>
 
 #include <algorithm>
+
+#include "platform/ui/screen_fit.h"
 
 namespace platform::ui {
 
@@ -71,7 +75,10 @@ std::unique_ptr<QFileDialog> reportFileDialog(QWidget* parent, ReportFileUse use
     // The files listed with their kinds, the size and type columns as wide as
     // a report file's size and kind ("Arq...rio" otherwise).
     dialog->setViewMode(QFileDialog::Detail);
-    dialog->resize(dialog->sizeHint().expandedTo(QSize(800, 480)));
+    QSize size = dialog->sizeHint().expandedTo(QSize(800, 480));
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));  // room for the frame
+    dialog->resize(size);
     if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
         const QFontMetrics metrics(list->font());
         constexpr int kMargin = 24;
@@ -131,6 +138,8 @@ void ReportPrintDialog::showEvent(QShowEvent* event) {
         if (layout()) layout()->activate();
         resize(std::max(width(), minimumSizeHint().width()), height());
     }
+    // Widened, it may reach past the screen's edge.
+    fitIntoScreen(this, frameGeometry().center());
     showFileKind();
 }
 

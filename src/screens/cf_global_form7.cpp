@@ -6,13 +6,13 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScreen>
 #include <algorithm>
 
 #include "platform/ui/focus_marks.h"
 #include "platform/ui/host_windows.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/open_lists.h"
+#include "platform/ui/screen_fit.h"
 
 namespace screens {
 
@@ -80,13 +80,8 @@ void TCF_Global_Form7::setClientSize(int w, int h) {
 }
 
 void centreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
     // The frame is not known before the first showing; the client area stands for it.
-    const QSize size = window->isVisible() ? window->frameGeometry().size() : window->size();
-    const QRect area = screen->availableGeometry();
-    window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    platform::ui::fitIntoScreen(window);
 }
 
 void TCF_Global_Form7::setVisible(bool visible) {

@@ -55,7 +55,8 @@ private:
     bool placed_ = false;
 };
 
-// Moves a window so that it stands in the middle of the screen it is on.
+// Moves a window so that it stands in the middle of the screen it is on, its
+// whole frame inside the screen's available area.
 void centreOnScreen(QWidget* window);
 
 }  // namespace screens

@@ -18,6 +18,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/open_lists.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/speed_button.h"
 
 namespace search {
@@ -262,6 +263,8 @@ void TSearchDialog::showSearchOutcome() {
 void TSearchDialog::showEvent(QShowEvent* event) {
     L_Status->clear();
     QDialog::showEvent(event);
+    // Where the dialog system put it, but inside the screen, smaller where it must.
+    platform::ui::fitIntoScreen(this, frameGeometry().center());
 }
 
 void TSearchDialog::applyOneRowRule() {

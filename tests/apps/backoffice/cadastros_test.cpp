@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -280,12 +282,15 @@ TEST(DocumentMask, MasksWholeNumbersAndStripsOnlyTheTypesSeparators) {
 
 TEST_F(CadastrosTest, OpensCentredOnItsOwner) {
     QWidget host;
-    host.setGeometry(200, 150, 900, 700);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    host.resize(700, 500);
+    host.move(area.center() - QPoint(350, 250));
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     open(1, &host);
     const QPoint offset = window->frameGeometry().center() - host.frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+    EXPECT_TRUE(area.contains(window->frameGeometry()));
     window.reset();  // before its owner goes
 }
 
