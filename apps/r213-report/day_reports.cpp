@@ -24,9 +24,7 @@ std::string joined(const std::vector<std::string>& words) {
 }  // namespace
 
 std::string dayReportName(const Arguments& args, double destination) {
-    const std::string shown = destination < 0 ? "(" + code(destination) + ")" : code(destination);
-    return "R213-" + code(args.company) + "-" + isoDay(args.date) + "-" + shown +
-           (kindOf(args) == DocumentKind::Pdf ? ".pdf" : ".raf");
+    return report::shipmentFileName(shipmentOf(args, destination), kindOf(args) == DocumentKind::Pdf ? "pdf" : "raf");
 }
 
 int writeDayReports(report::PreShipmentReport& report, const Arguments& args,

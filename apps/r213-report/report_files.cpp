@@ -1,7 +1,5 @@
 #include "apps/r213-report/report_files.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/files/host.h"
@@ -11,14 +9,7 @@
 
 namespace r213report {
 
-std::string code(double value) {
-    // A code read from a database may be anything a NUMBER holds: whole ones
-    // as digits, any other as its shortest decimal, never cut to a whole.
-    if (std::trunc(value) == value && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
-}
+std::string code(double value) { return report::codeText(value); }
 
 std::string isoDay(const platform::config::CalendarDate& date) {
     char text[16];

@@ -12,7 +12,7 @@ namespace r213report {
 
 enum class DocumentKind { Pdf, Archive };
 
-// A code as typed: whole digits (a fraction, should a database hold one, as its decimal).
+// A code as typed (report::codeText): whole digits, a fraction as its decimal.
 std::string code(double value);
 // YYYY-MM-DD
 std::string isoDay(const platform::config::CalendarDate& date);

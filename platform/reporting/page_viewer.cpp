@@ -303,7 +303,7 @@ bool PageViewer::print(const PrintDialogFn& dialog) {
     if (!doc_ && report_) generate();
     if (!doc_) return false;
     setStatus(tr("Printing"));
-    const bool printed = printDocumentWithDialog(*doc_, this, dialog);
+    const bool printed = printDocumentWithDialog(*doc_, this, dialog, report_ ? report_->pageSetup().fileName : QString());
     pageStatus();
     return printed;
 }

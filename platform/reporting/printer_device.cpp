@@ -9,9 +9,12 @@
 #include "platform/ui/print_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+
+#include <utility>
 
 namespace platform::reporting {
 
@@ -35,6 +38,29 @@ bool isFileOutput(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
 }
 
+// The file name the print dialog offers while a job asks for it.
+QString& jobFileName() {
+    static QString name;
+    return name;
+}
+QString& lastPrintFolder() {
+    static QString folder;
+    return folder;
+}
+
+// Runs the job's print dialog with the job's file name on offer; a file
+// output it accepts is where the next dialog offers to write.
+bool askForJob(const PrintDialogFn& dialog, QPrinter& printer, int pageCount, QWidget* parent, const QString& fileName) {
+    const QString previous = std::exchange(jobFileName(), fileName);
+    struct Restore {
+        const QString& name;
+        ~Restore() { jobFileName() = name; }
+    } restore{previous};
+    if (!chosen(dialog)(printer, pageCount, parent)) return false;
+    if (isFileOutput(printer)) rememberPrintFolder(printer.outputFileName());
+    return true;
+}
+
 // The print job under its cancel window, which shows before any page does.
 bool printUnderCancelWindow(const Document& doc, QPrinter& printer, PrintProgressDialog& window) {
     return sendToPrinter(doc, printer, [&](int done, int total) { return window.continueWith(done, total); });
@@ -42,9 +68,21 @@ bool printUnderCancelWindow(const Document& doc, QPrinter& printer, PrintProgres
 
 }  // namespace
 
+QString offeredPrintFile() {
+    const QString& job = jobFileName();
+    const QString name = job.isEmpty() ? QFileInfo(defaultPdfPath()).fileName() : job;
+    const QString documents = QFileInfo(defaultPdfPath()).absolutePath();
+    for (const QString& folder : {lastPrintFolder(), documents, QDir::homePath()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QDir(folder).filePath(name);
+    return QDir::current().filePath(name);
+}
+
+void rememberPrintFolder(const QString& file) { lastPrintFolder() = QFileInfo(file).absolutePath(); }
+
 bool showPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) {
-    // Qt's own default is "<document name>.pdf" in the home folder.
-    platform::ui::ReportPrintDialog dialog(&printer, parent, defaultPdfPath());
+    // Qt's own default is "<document name>.pdf" in the home folder; the
+    // documents folder of the report's own default may not exist.
+    platform::ui::ReportPrintDialog dialog(&printer, parent, offeredPrintFile());
     dialog.setMinMax(1, pageCount > 0 ? pageCount : 9999);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -120,10 +158,10 @@ bool sendToPrinter(const Document& doc, QPrinter& printer, const PageProgressFn&
     return isFileOutput(printer) ? printToFile(doc, printer, progress) : printDocument(doc, printer, progress);
 }
 
-bool printDocumentWithDialog(const Document& doc, QWidget* parent, const PrintDialogFn& dialog) {
+bool printDocumentWithDialog(const Document& doc, QWidget* parent, const PrintDialogFn& dialog, const QString& fileName) {
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, doc);
-    if (!chosen(dialog)(printer, doc.pageCount(), parent)) return false;
+    if (!askForJob(dialog, printer, doc.pageCount(), parent, fileName)) return false;
     PrintProgressDialog window(parent);
     window.show();
     return printUnderCancelWindow(doc, printer, window);
@@ -136,7 +174,7 @@ bool printReport(Report& report, QWidget* parent, const PrintDialogFn& dialog) {
     paper.widthMm = float(s.paperWidthMm);
     paper.heightMm = float(s.paperHeightMm);
     preparePrinter(printer, paper, s.documentName);
-    if (!chosen(dialog)(printer, 0, parent)) return false;
+    if (!askForJob(dialog, printer, 0, parent, s.fileName)) return false;
     PrintProgressDialog window(parent);
     window.show();
     // Let the window appear before layout, which handles no events at all.

@@ -19,10 +19,20 @@ namespace platform::reporting {
 class Report;
 
 // Shows the print dialog for a report of `pageCount` pages (0: not known yet),
-// offering "Report.pdf" in the user's documents folder as its file output;
-// returns false when the user cancels.
+// offering the job's file (offeredPrintFile) as its file output; returns
+// false when the user cancels. A file output the user accepts makes its
+// folder the one offered next.
 using PrintDialogFn = std::function<bool(QPrinter& printer, int pageCount, QWidget* parent)>;
 bool showPrintDialog(QPrinter& printer, int pageCount, QWidget* parent);
+
+// The file the print dialog offers now: the print job's file name
+// (PageSetup::fileName; "Report.pdf" for none) in the folder a file output
+// last went to while that folder exists, else in the user's documents folder
+// when there is one, else in the home folder. A folder that exists: the
+// dialog's defaults can be printed to at once.
+QString offeredPrintFile();
+// Makes the folder of `file` the one offered next (for this process).
+void rememberPrintFolder(const QString& file);
 // The dialog printing uses when the caller names none: showPrintDialog unless
 // replaced (a host or a test deciding without a window). Returns the previous
 // one; an empty one restores showPrintDialog.
@@ -48,7 +58,9 @@ bool sendToPrinter(const Document& doc, QPrinter& printer, const PageProgressFn&
 
 // Dialog, then print under the cancel window. A report is laid out only after
 // the dialog is accepted. An empty `dialog` means the one set by setPrintDialog.
-bool printDocumentWithDialog(const Document& doc, QWidget* parent, const PrintDialogFn& dialog = {});
+// The dialog offers `fileName` (the report's PageSetup::fileName) for its file output.
+bool printDocumentWithDialog(const Document& doc, QWidget* parent, const PrintDialogFn& dialog = {},
+                             const QString& fileName = {});
 bool printReport(Report& report, QWidget* parent, const PrintDialogFn& dialog = {});
 
 }  // namespace platform::reporting

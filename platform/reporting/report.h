@@ -331,6 +331,9 @@ struct PageSetup {
     double paperHeightMm = 210;
     double marginLeftMm = 6.35, marginTopMm = 6.35, marginRightMm = 6.35, marginBottomMm = 6.35;
     QString documentName = QStringLiteral("Report");
+    // The file the print dialog offers for its file output, without a
+    // folder; empty: the document name with ".pdf".
+    QString fileName;
 
     double printableWidthMm() const { return paperWidthMm - marginLeftMm - marginRightMm; }
     double printableHeightMm() const { return paperHeightMm - marginTopMm - marginBottomMm; }

@@ -159,18 +159,6 @@ void ReportPrintDialog::browse() {
     if (printers) printers->setCurrentIndex(printers->count() - 1);
 }
 
-void ReportPrintDialog::accept() {
-    auto* fileName = findChild<QLineEdit*>(QStringLiteral("filename"));
-    QString madeFolder;
-    if (fileName && fileName->isEnabled() && !fileName->text().isEmpty()) {
-        // The user chose to write there: the folder may be made now (Qt refuses a missing one).
-        const QString folder = QFileInfo(fileName->text()).absolutePath();
-        if (!QFileInfo::exists(folder) && QDir().mkpath(folder)) madeFolder = folder;
-    }
-    QPrintDialog::accept();
-    if (!madeFolder.isEmpty() && result() != QDialog::Accepted) QDir().rmdir(madeFolder);
-}
-
 std::optional<PageRange> runPrintDialog(QPrinter& printer, QWidget* parent, int minPage, int maxPage,
                                         const QString& offeredFile) {
     if (const auto& hook = currentHook()) return hook(printer, minPage, maxPage);

@@ -25,14 +25,12 @@ std::unique_ptr<QFileDialog> reportFileDialog(QWidget* parent, ReportFileUse use
 // The chosen file, or an empty name when the user gives up.
 QString chooseReportFile(QWidget* parent, ReportFileUse use, const QString& caption, const QString& start);
 
-// Qt's print dialog offering `offeredFile` as its file output. Nothing is
-// created on showing it: the file's folder is made only when the user accepts
-// writing there, right before the file is written.
+// Qt's print dialog offering `offeredFile` as its file output. Qt checks
+// that file before the dialog can be accepted: its folder must exist.
 class ReportPrintDialog : public QPrintDialog {
     Q_OBJECT
 public:
     ReportPrintDialog(QPrinter* printer, QWidget* parent, const QString& offeredFile);
-    void accept() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

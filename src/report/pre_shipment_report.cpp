@@ -2,10 +2,30 @@
 
 #include "src/report/report_statements.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
 namespace report {
 
 using namespace platform::reporting;
 using platform::data::Query;
+
+std::string codeText(double value) {
+    if (std::trunc(value) == value && std::fabs(value) < 1e15) return std::to_string(static_cast<long long>(value));
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+std::string shipmentFileName(const Shipment& shipment, const char* extension) {
+    const double destination = shipment.destination.toDouble();
+    const std::string shown = destination < 0 ? "(" + codeText(destination) + ")" : codeText(destination);
+    const platform::data::DateParts day = platform::data::decodeDateTime(shipment.date);
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", day.year, day.month, day.day);
+    return "R213-" + codeText(shipment.company.toDouble()) + "-" + date + "-" + shown + "." + extension;
+}
 
 void prepare(Query& query, platform::data::Connection& connection, const char* name, const char* text) {
     query.setName(name);
@@ -78,6 +98,7 @@ void PreShipmentReport::run(const Shipment& shipment) {
     bind(Q_Relatorio, shipment);
     Q_Relatorio.open();
     useSessionNumberCharacters();
+    ppRelatorio.pageSetup().fileName = QString::fromStdString(shipmentFileName(shipment, "pdf"));
 }
 
 void PreShipmentReport::useSessionNumberCharacters() {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/reporting/dataset_pipeline.h"
@@ -21,6 +23,16 @@ struct Shipment {
     double order = 0;
 };
 
+// A code as typed: whole ones as digits; anything else a NUMBER holds (a
+// database may hold a fraction) as its shortest decimal, never cut to a whole.
+std::string codeText(double value);
+
+// The shipment's own file name, "R213-1-2026-11-13-7.pdf" for company 1 on
+// 13 November 2026 to destination 7 (`extension` "pdf" or "raf"), a negative
+// destination in parentheses; the print dialog offers it, and a day's
+// reports are written under it.
+std::string shipmentFileName(const Shipment& shipment, const char* extension);
+
 // Names a statement, puts it on the connection and gives it its text.
 void prepare(platform::data::Query& query, platform::data::Connection& connection, const char* name, const char* text);
 
@@ -32,7 +44,8 @@ public:
 
     // Clears oldTipo, refills keys 1 and 2 and reopens the main query. A
     // picker without a value fails before any statement reaches the server.
-    // The report's numbers then take the session's decimal and group characters.
+    // The report's numbers then take the session's decimal and group
+    // characters, and its file output the shipment's name.
     void run(const Shipment& shipment);
 
     platform::data::Query Q_InsereOP;

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPrinter>
 
-#include "platform/reporting/pdf_device.h"
+#include "platform/reporting/printer_device.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/print_dialog.h"
@@ -77,7 +77,7 @@ void TCF_Print_Form7::FormCreate(QObject*) {
 
 void TCF_Print_Form7::B_ConfiguraClick(QObject*) {
     QPrinter printer;
-    platform::ui::runPrintDialog(printer, this, 1, 9999, platform::reporting::defaultPdfPath());
+    platform::ui::runPrintDialog(printer, this, 1, 9999, platform::reporting::offeredPrintFile());
 }
 
 void TCF_Print_Form7::Preview(QObject*, platform::reporting::Report& Report) {

@@ -10,14 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -376,15 +379,14 @@ TEST(PrintProgress, TheCancelWindowCountsPagesAndItsCancelStopsTheJob) {
 
 using testsupport::TemporaryHome;
 
-// The print dialog's file output is "Report.pdf" in the user's documents
-// folder, named by its kind as the name changes; showing it creates nothing,
-// accepting it makes the folder the file goes into.
-TEST(PrintDialog, OffersBothReportFileKindsAndCreatesNothingUntilAccepted) {
+// The print dialog's file output is offered in a folder that exists (the
+// documents folder may not), named by its kind as the name changes; showing
+// it creates nothing.
+TEST(PrintDialog, OffersAFileInAFolderThatExistsAndNamesBothKinds) {
     TemporaryHome home;
     const QString documents = home.path() + "/Documents";
     QString offered, fileEntry, pdfKind, archiveKind;
     bool entryWhole = false;
-    bool folderWhileShown = true;
     QTimer driver;
     driver.setInterval(0);
     QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -396,29 +398,93 @@ TEST(PrintDialog, OffersBothReportFileKindsAndCreatesNothingUntilAccepted) {
         auto* kind = dialog->findChild<QLabel*>(QStringLiteral("type"));
         if (!name || !printers || !kind) return dialog->reject();
         offered = name->text();
-        folderWhileShown = QFileInfo::exists(documents);
         printers->setCurrentIndex(printers->count() - 1);
         fileEntry = printers->currentText();
         QCoreApplication::processEvents();
         entryWhole = printers->width() >= printers->fontMetrics().horizontalAdvance(fileEntry) + 20;
-        name->setText(documents + "/dia.raf");
+        name->setText(home.path() + "/dia.raf");
         archiveKind = kind->text();
-        name->setText(documents + "/Report.pdf");
+        name->setText(home.path() + "/Report.pdf");
         pdfKind = kind->text();
-        dialog->accept();
+        dialog->reject();
     });
     driver.start();
     QPrinter printer;
-    const bool accepted = showPrintDialog(printer, 3, nullptr);
-    EXPECT_EQ(offered, documents + "/Report.pdf");
-    EXPECT_FALSE(folderWhileShown) << "showing the dialog created the documents folder";
+    EXPECT_FALSE(showPrintDialog(printer, 3, nullptr));
+    EXPECT_EQ(offered, home.path() + "/Report.pdf") << "no documents folder: the home folder";
+    EXPECT_FALSE(QFileInfo::exists(documents)) << "showing the dialog created the documents folder";
     EXPECT_EQ(fileEntry, QStringLiteral("Imprimir para arquivo (PDF ou arquivo de relatório)"));
     EXPECT_TRUE(entryWhole) << "the file entry's name shows cut";
     EXPECT_EQ(archiveKind, QStringLiteral("Arquivo de relatório"));
     EXPECT_EQ(pdfKind, QStringLiteral("Relatório em PDF"));
-    EXPECT_TRUE(accepted);
-    EXPECT_EQ(printer.outputFileName(), documents + "/Report.pdf");
-    EXPECT_TRUE(QFileInfo(documents).isDir()) << "accepted: the file goes into that folder";
+}
+
+// The first print to a file with the dialog's defaults, by its own button:
+// the offered file is the report's own name in a folder that exists, so Qt's
+// check lets it through ("não é gravável" before, for a documents folder
+// that did not exist); the folder a file went to is offered next time, as
+// long as it exists.
+TEST(PrintDialog, TheDefaultsPrintToAFileAtOnceAndItsFolderIsOfferedNext) {
+    TemporaryHome home;
+    const QString documents = home.path() + "/Documents";
+    const QString other = home.path() + "/expedicao";
+    struct Run {
+        QString offered;
+        QStringList refusals;
+        bool printed = false;
+    };
+    // One print: the file entry chosen, the name changed when asked, the dialog's own accept button pressed.
+    auto print = [](const QString& fileName, const QString& typed) {
+        Run run;
+        QTimer driver;
+        driver.setInterval(0);
+        bool pressed = false;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    run.refusals << box->text();
+                    box->done(QMessageBox::Ok);
+                    return;
+                }
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            if (pressed) return dialog->reject();  // refused: give up
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            if (!name || !printers || !buttons) return dialog->reject();
+            printers->setCurrentIndex(printers->count() - 1);
+            run.offered = name->text();
+            if (!typed.isEmpty()) name->setText(typed);
+            pressed = true;
+            // Queued: a box the click opens must meet this driver again.
+            for (QAbstractButton* b : buttons->buttons())
+                if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                    QMetaObject::invokeMethod(b, &QAbstractButton::click, Qt::QueuedConnection);
+        });
+        driver.start();
+        const auto doc = placedDocument({{"R213", 10, 10, 40, Align::Left, 10, false}});
+        run.printed = printDocumentWithDialog(*doc, nullptr, {}, fileName);
+        return run;
+    };
+
+    const Run first = print(QStringLiteral("R213-1-2024-03-05-1.pdf"), {});
+    EXPECT_EQ(first.offered, home.path() + "/R213-1-2024-03-05-1.pdf");
+    EXPECT_TRUE(first.refusals.isEmpty()) << first.refusals.join('|').toStdString();
+    EXPECT_TRUE(first.printed);
+    EXPECT_TRUE(QFileInfo(home.path() + "/R213-1-2024-03-05-1.pdf").size() > 0);
+
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir().mkpath(other));
+    const Run second = print(QStringLiteral("R213-1-2024-03-06-2.pdf"), other + "/dia 6.pdf");
+    EXPECT_EQ(second.offered, home.path() + "/R213-1-2024-03-06-2.pdf") << "the folder last printed to";
+    EXPECT_TRUE(second.printed && QFileInfo::exists(other + "/dia 6.pdf"));
+    const Run third = print(QStringLiteral("R213-1-2024-03-07-2.pdf"), {});
+    EXPECT_EQ(third.offered, other + "/R213-1-2024-03-07-2.pdf");
+    ASSERT_TRUE(QDir(other).removeRecursively());
+    const Run fourth = print({}, {});
+    EXPECT_EQ(fourth.offered, documents + "/Report.pdf") << "the last folder is gone: the documents folder";
+    EXPECT_TRUE(fourth.refusals.isEmpty() && fourth.printed);
 }
 
 // Saving offers both kinds; the file list names an archive by its kind, not

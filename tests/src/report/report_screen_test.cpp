@@ -212,6 +212,7 @@ TEST_F(ReportScreen, PrintingGoesThroughThePrintDialogToThePrinterItChose) {
     const QString pdf = out.filePath(QStringLiteral("R213.pdf"));
     int dialogs = 0;
     bool accept = false;
+    QString offered;
     struct RestoreDialog {
         platform::reporting::PrintDialogFn previous;
         ~RestoreDialog() { platform::reporting::setPrintDialog(previous); }
@@ -219,6 +220,7 @@ TEST_F(ReportScreen, PrintingGoesThroughThePrintDialogToThePrinterItChose) {
         ++dialogs;
         EXPECT_EQ(parent, screen.get());
         EXPECT_EQ(pageCount, 0) << "the dialog comes before the layout";
+        offered = platform::reporting::offeredPrintFile();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return accept;
@@ -230,6 +232,7 @@ TEST_F(ReportScreen, PrintingGoesThroughThePrintDialogToThePrinterItChose) {
     QTest::mouseClick(screen->B_Imprime, Qt::LeftButton);
     ASSERT_TRUE(messages.empty()) << messages.front().toStdString();
     EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("/R213-1-2024-03-05-1.pdf"))) << offered.toStdString();
     EXPECT_EQ(screen->Relatorio.ppRelatorio.deviceType(), QStringLiteral("Printer"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -238,6 +241,10 @@ TEST_F(ReportScreen, PrintingGoesThroughThePrintDialogToThePrinterItChose) {
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("ALCATRA")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("CONTRA FILÉ")));
+    // The next print offers the shipment's own name in the folder the file went to.
+    accept = false;
+    QTest::mouseClick(screen->B_Imprime, Qt::LeftButton);
+    EXPECT_EQ(offered, out.filePath(QStringLiteral("R213-1-2024-03-05-1.pdf")));
 }
 
 // The view button's own path: a preview window over this run's report, shown
