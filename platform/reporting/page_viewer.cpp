@@ -29,11 +29,6 @@ PageViewer::PageViewer(QWidget* parent) : QAbstractScrollArea(parent) {
 
 PageViewer::~PageViewer() = default;
 
-namespace {
-// Long enough to lay out a product or two, short enough that a key waits no longer.
-constexpr auto kSlice = std::chrono::milliseconds(20);
-}  // namespace
-
 void PageViewer::generate() {
     if (!report_) return;
     stopGenerating();
@@ -64,12 +59,19 @@ void PageViewer::startGenerating() {
     if (layout_) QTimer::singleShot(0, this, &PageViewer::layOutSlice);
 }
 
+void PageViewer::setSliceBudget(std::chrono::milliseconds time, int rows) {
+    sliceTime_ = time;
+    sliceRows_ = rows;
+}
+
 void PageViewer::layOutSlice() {
     if (!layout_) return;
+    ++slices_;
     const int before = layout_->completePages();
-    const auto deadline = std::chrono::steady_clock::now() + kSlice;
+    const auto deadline = std::chrono::steady_clock::now() + sliceTime_;
+    int rows = 0;
     try {
-        layOutWhile([&] { return std::chrono::steady_clock::now() < deadline; });
+        layOutWhile([&] { return (sliceRows_ == 0 || rows++ < sliceRows_) && std::chrono::steady_clock::now() < deadline; });
     } catch (...) {
         if (onLayoutError_) onLayoutError_(std::current_exception());
         return;

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QRectF>
 
+#include <chrono>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -44,6 +46,14 @@ public:
     // Drops an unfinished layout: the pages laid out stay, no band runs again.
     void stopGenerating();
     void setOnLayoutError(std::function<void(std::exception_ptr)> cb) { onLayoutError_ = std::move(cb); }
+    // What one slice may lay out: rows of the report's main data for at most
+    // `time`, and at most `rows` of them (0: as many as the time allows). By
+    // default 20 ms: long enough for a product or two, short enough that a
+    // key waits no longer. A test bounds the rows, so that what it sees does
+    // not depend on how fast the machine is.
+    void setSliceBudget(std::chrono::milliseconds time, int rows = 0);
+    // Slices laid out since the viewer was made.
+    int slicesLaidOut() const { return slices_; }
 
     void setDocument(std::shared_ptr<const Document> doc);
     const std::shared_ptr<const Document>& document() const { return doc_; }
@@ -122,6 +132,9 @@ private:
     Report* report_ = nullptr;
     std::unique_ptr<IncrementalLayout> layout_;
     std::function<void(std::exception_ptr)> onLayoutError_;
+    std::chrono::milliseconds sliceTime_{20};
+    int sliceRows_ = 0;
+    int slices_ = 0;
     std::shared_ptr<const Document> doc_;
     int page_ = 0;
     ZoomMode zoomMode_ = ZoomMode::PageWidth;

@@ -238,9 +238,14 @@ TEST_F(CadastrosTest, ChoosingReportProductsAgainStartsWithoutTheLastWord) {
     }
     open();
     search::TF_PesquisaGlobal7Report* dialog = window->reportDialog();
+    // The step once the dialog shows; a dialog it leaves open is cancelled later, so a failure cannot hang.
     auto whileShown = [dialog](std::function<void()> step) {
-        QTimer::singleShot(0, dialog, [dialog, step] { QTimer::singleShot(0, dialog, step); });
-        QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
+        QTimer::singleShot(0, dialog, [dialog, step] {
+            QTimer::singleShot(0, dialog, [dialog, step] {
+                step();
+                QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
+            });
+        });
     };
     whileShown([dialog] {
         dialog->chkInativos->setChecked(true);
@@ -312,9 +317,9 @@ TEST_F(CadastrosTest, ReportProductsShowCodeAndDescription) {
             for (int row = 0; row < model->rowCount(); ++row)
                 model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
             dialog->B_OKClick();
+            QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
         });
     });
-    QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
     window->chooseReportProducts();
     QStringList shown;
     for (int i = 0; i < window->reportProducts()->count(); ++i) shown << window->reportProducts()->item(i)->text();

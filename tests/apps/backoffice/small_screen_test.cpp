@@ -38,7 +38,8 @@ QRect available() { return QGuiApplication::primaryScreen()->availableGeometry()
                                          << available().height();
 }
 
-// Runs `step` once `dialog` shows (inside its modal loop), then closes it.
+// Runs `step` once `dialog` shows (inside its modal loop), then closes it;
+// a dialog that never shows leaves nothing to wait for.
 void whileShown(QDialog* dialog, std::function<void()> step) {
     QTimer::singleShot(0, dialog, [dialog, step] {
         QTimer::singleShot(0, dialog, [dialog, step] {
@@ -46,7 +47,6 @@ void whileShown(QDialog* dialog, std::function<void()> step) {
             dialog->reject();
         });
     });
-    QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
 }
 
 TEST(SmallScreen, TheScreenIsTheSmallOne) { EXPECT_LE(available().height(), 600); }

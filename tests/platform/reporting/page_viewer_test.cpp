@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <chrono>
 
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -218,6 +219,8 @@ TEST_F(ViewerFixture, LaysTheReportOutInSlicesAndEndsWithTheSamePages) {
     const auto expected = whole.report.generate();
 
     RegisterReport f(manyProducts(300));
+    // Ten rows a slice, with time enough for them on any machine.
+    viewer.setSliceBudget(std::chrono::hours(1), 10);
     viewer.setReport(&f.report);
     viewer.startGenerating();
     ASSERT_TRUE(viewer.isGenerating()) << "300 products fit no single slice";
@@ -227,13 +230,20 @@ TEST_F(ViewerFixture, LaysTheReportOutInSlicesAndEndsWithTheSamePages) {
     EXPECT_LT(first, expected->pageCount());
     EXPECT_EQ(viewer.statusText(), QString("Page 1 of %1…").arg(first));
 
-    // The count grows as slices run between events, page 1 staying on show.
+    // The count grows slice by slice between events, page 1 staying on show;
+    // every product takes as many pages, so a slice adds ten products' pages at most.
+    const int perProduct = expected->pageCount() / 300;
+    ASSERT_EQ(perProduct * 300, expected->pageCount());
+    const int slicesBefore = viewer.slicesLaidOut();
     std::vector<int> counts{first};
     while (viewer.isGenerating()) {
         QCoreApplication::processEvents();
         if (viewer.pageCount() != counts.back()) counts.push_back(viewer.pageCount());
     }
+    const int slices = viewer.slicesLaidOut() - slicesBefore;
+    EXPECT_GE(slices, (300 - first) / 10);
     EXPECT_GT(counts.size(), 2u);
+    for (size_t i = 1; i < counts.size(); ++i) EXPECT_LE(counts[i] - counts[i - 1], 10 * perProduct) << "slice " << i;
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
     EXPECT_EQ(viewer.absolutePageNo(), 1);
     EXPECT_EQ(viewer.statusText(), QString("Page 1 of %1").arg(expected->pageCount()));

@@ -54,17 +54,19 @@ protected:
     }
 
     // Runs `step` inside the dialog's modal loop, after the events queued by
-    // its showing; a dialog still open a few seconds later is cancelled so a
-    // failing test cannot hang.
+    // its showing. A dialog the step leaves open is cancelled a few seconds
+    // later, so a failing test cannot hang; the wait starts once the step
+    // has run, so a slow machine cannot cancel the dialog before it.
     static void whileShown(QDialog* dialog, std::function<void()> step) {
         // Posted from the loop itself, so it comes after what the showing posted.
         QTimer::singleShot(0, dialog, [dialog, step] {
             QTimer::singleShot(0, dialog, [dialog, step] {
-                if (dialog->isVisible()) step();
+                if (!dialog->isVisible()) return;
+                step();
+                QTimer::singleShot(5000, dialog, [dialog] {
+                    if (dialog->isVisible()) dialog->reject();
+                });
             });
-        });
-        QTimer::singleShot(5000, dialog, [dialog] {
-            if (dialog->isVisible()) dialog->reject();
         });
     }
 
