@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ui/translations.h"
 #include "src/screens/preview7.h"
 
 int viewArchive(int argc, char** argv, const char* path) {
@@ -12,6 +13,8 @@ int viewArchive(int argc, char** argv, const char* path) {
         return 1;
     }
     QApplication app(argc, argv);
+    // The preview and its print dialog in the clerks' Portuguese, as in the module.
+    const platform::ui::Translations translations;
     try {
         screens::showArchive(QString::fromLocal8Bit(path));
     } catch (const std::exception& e) {

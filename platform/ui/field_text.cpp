@@ -35,14 +35,15 @@ QString dateText(double days) {
            QTime(0, 0).addSecs(seconds).toString(QStringLiteral("hh:mm:ss"));
 }
 
+// The clerk reads these: in Portuguese, whatever the process's locale.
 [[noreturn]] void notValid(const QString& text, const char* what) {
-    throw std::runtime_error("'" + text.toStdString() + "' is not a valid " + what);
+    throw std::runtime_error("'" + text.toStdString() + "' não é " + what);
 }
 
 Variant integerValue(const QString& text) {
     bool ok = false;
     const qlonglong v = text.toLongLong(&ok);
-    if (!ok) notValid(text, "integer value");
+    if (!ok) notValid(text, "um número inteiro válido");
     return Variant(static_cast<int64_t>(v));
 }
 
@@ -50,12 +51,12 @@ Variant floatValue(const QString& text) {
     QString plain = text;
     const QChar separator = config::RegionalSettings::current().decimalSeparator;
     if (separator != QLatin1Char('.')) {
-        if (plain.contains(QLatin1Char('.'))) notValid(text, "floating point value");
+        if (plain.contains(QLatin1Char('.'))) notValid(text, "um número válido");
         plain.replace(separator, QLatin1Char('.'));
     }
     bool ok = false;
     const double v = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) notValid(text, "floating point value");
+    if (!ok || !std::isfinite(v)) notValid(text, "um número válido");
     return Variant(v);
 }
 
@@ -66,7 +67,7 @@ Variant dateValue(const QString& text) {
         const double days = static_cast<double>(kDayZero.daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
         return Variant::date(days);
     }
-    notValid(text, "date");
+    notValid(text, "uma data válida");
 }
 
 }  // namespace
@@ -87,6 +88,19 @@ QString fieldText(const Field& field) {
     }
 }
 
+namespace {
+
+// A number the field's type cannot hold ('99999999999' in an integer field).
+void setNumber(Field& field, const Variant& value, const QString& text) {
+    try {
+        field.setValue(value);
+    } catch (const platform::data::ConversionError&) {
+        throw std::runtime_error("'" + text.toStdString() + "' não cabe no campo " + field.name());
+    }
+}
+
+}  // namespace
+
 void setFieldText(Field& field, const QString& text) {
     const FieldType type = field.type();
     if (type == FieldType::String || type == FieldType::WideString || type == FieldType::Unknown) {
@@ -99,20 +113,21 @@ void setFieldText(Field& field, const QString& text) {
         return;
     }
     switch (type) {
-        case FieldType::Float: field.setValue(floatValue(trimmed)); return;
+        case FieldType::Float: setNumber(field, floatValue(trimmed), trimmed); return;
         case FieldType::FMTBcd: {
             const bool whole = !trimmed.contains(config::RegionalSettings::current().decimalSeparator);
-            field.setValue(whole ? integerValue(trimmed) : floatValue(trimmed));
+            setNumber(field, whole ? integerValue(trimmed) : floatValue(trimmed), trimmed);
             return;
         }
         case FieldType::SQLTimeStamp: field.setValue(dateValue(trimmed)); return;
         case FieldType::Boolean: {
             const QString upper = trimmed.toUpper();
-            if (upper != QLatin1String("TRUE") && upper != QLatin1String("FALSE")) notValid(text, "boolean value");
+            if (upper != QLatin1String("TRUE") && upper != QLatin1String("FALSE"))
+                notValid(text, "um valor lógico válido (True ou False)");
             field.setValue(Variant(upper == QLatin1String("TRUE")));
             return;
         }
-        default: field.setValue(integerValue(trimmed)); return;
+        default: setNumber(field, integerValue(trimmed), trimmed); return;
     }
 }
 

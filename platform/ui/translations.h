@@ -27,7 +27,10 @@ class Translations {
 public:
     // Loads Qt's catalogue for `locale` (from the Qt installation) and the
     // engine's texts; installs those that exist. Needs an application object.
-    explicit Translations(const QLocale& locale = QLocale());
+    // By default Brazilian Portuguese, the clerks' language, whatever the
+    // process's locale (under LANG=C the preview read "Page 1 of 1"); numbers
+    // still follow the computer's regional settings.
+    explicit Translations(const QLocale& locale = QLocale(QLocale::Portuguese, QLocale::Brazil));
     ~Translations();
     Translations(const Translations&) = delete;
     Translations& operator=(const Translations&) = delete;

@@ -154,22 +154,41 @@ TEST_F(DBEditTest, NumberFieldsTakeOnlyTheirCharacters) {
     EXPECT_EQ(data.fieldByName("PESO").asFloat(), 7.25);
 }
 
+// A value the field cannot hold keeps the user in the field, and says why in
+// Portuguese whatever the process's locale.
 TEST_F(DBEditTest, AValueTheFieldCannotHoldKeepsTheUserInTheField) {
-    enter("CODIGO");
-    edit->selectAll();
-    QTest::keyClicks(edit, "1-2");
-    leave();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("'1-2' is not a valid integer value"));
-    EXPECT_TRUE(edit->hasFocus());
-    EXPECT_EQ(edit->selectedText(), QStringLiteral("1-2"));
-    EXPECT_EQ(exits, 0);
-    EXPECT_EQ(data.fieldByName("CODIGO").asInteger(), 1);
-    // Corrected, it goes through.
-    QTest::keyClicks(edit, "3");
-    leave();
-    EXPECT_EQ(data.fieldByName("CODIGO").asInteger(), 3);
-    EXPECT_EQ(exits, 1);
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* message;
+        const char* corrected;
+    };
+    const Case cases[] = {
+        {"CODIGO", "1-2", "'1-2' não é um número inteiro válido", "3"},
+        {"CODIGO", "99999999999", "'99999999999' não cabe no campo CODIGO", "4"},
+        {"PESO", "1,2,3", "'1,2,3' não é um número válido", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        exits = 0;
+        const std::string before = data.fieldByName(c.field).asString();
+        enter(c.field);
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        leave();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], QString::fromUtf8(c.message));
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(exits, 0);
+        EXPECT_EQ(data.fieldByName(c.field).asString(), before);
+        // Corrected, it goes through.
+        QTest::keyClicks(edit, c.corrected);
+        leave();
+        EXPECT_EQ(data.fieldByName(c.field).asString(), c.corrected);
+        EXPECT_EQ(exits, 1);
+    }
 }
 
 TEST_F(DBEditTest, TheDataSetMayGoFirst) {

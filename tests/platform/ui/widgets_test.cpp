@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 #include "platform/data/memory_dataset.h"
 #include "platform/data/variant.h"
@@ -131,21 +132,28 @@ TEST_F(WidgetsTest, DateEditCalendarPicksADayWithOneClick) {
     EXPECT_EQ(date->text().toStdString(), "20/03/2024");
 }
 
-// Under a Portuguese locale the platform's dialogs and the viewer's status speak Portuguese.
-TEST(Translations, LoadedForTheUsersLanguageAndRemovedAgain) {
+// The platform's dialogs and the viewer's status speak the language asked
+// for, Brazilian Portuguese unless another is asked for, whatever the
+// process's locale; removed, they speak Qt's English again.
+TEST(Translations, PortugueseUnlessAskedOtherwiseAndRemovedAgain) {
     struct Case {
-        QLocale locale;
+        const char* what;
+        std::optional<QLocale> asked;
         bool portuguese;
     };
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     const auto status = [] { return QCoreApplication::translate("platform::reporting::PageViewer", "Page %1 of %2"); };
-    for (const Case& c : {Case{QLocale(QLocale::Portuguese, QLocale::Brazil), true},
-                          Case{QLocale(QLocale::English, QLocale::UnitedStates), false}}) {
-        SCOPED_TRACE(c.locale.name().toStdString());
+    const QLocale processLocale;
+    QLocale::setDefault(QLocale::c());  // as under LANG=C
+    for (const Case& c :
+         {Case{"Brazilian Portuguese", QLocale(QLocale::Portuguese, QLocale::Brazil), true},
+          Case{"English", QLocale(QLocale::English, QLocale::UnitedStates), false}, Case{"none asked", std::nullopt, true}}) {
+        SCOPED_TRACE(c.what);
         {
-            const ui::Translations translations(c.locale);
+            const auto translations =
+                c.asked ? std::make_unique<ui::Translations>(*c.asked) : std::make_unique<ui::Translations>();
             if (c.portuguese) {
-                EXPECT_TRUE(translations.hasQtCatalogue());
+                EXPECT_TRUE(translations->hasQtCatalogue());
             }
             EXPECT_EQ(cancel(), c.portuguese ? QStringLiteral("Cancelar") : QStringLiteral("Cancel"));
             EXPECT_EQ(status(), c.portuguese ? QStringLiteral("Página %1 de %2") : QStringLiteral("Page %1 of %2"));
@@ -153,6 +161,7 @@ TEST(Translations, LoadedForTheUsersLanguageAndRemovedAgain) {
         EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
         EXPECT_EQ(status(), QStringLiteral("Page %1 of %2"));
     }
+    QLocale::setDefault(processLocale);
 }
 
 TEST_F(WidgetsTest, LookupValueIsNullUntilChosenAndZeroIsAKey) {

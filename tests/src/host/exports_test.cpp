@@ -77,6 +77,21 @@ TEST_F(ExportsTest, HostOrderWithLowerCaseNamesAndACompanyChange) {
     module.exit();
 }
 
+// The module's windows speak Portuguese under any locale: the engine's texts
+// (the preview's status line) and Qt's own (the print dialog, the buttons).
+TEST_F(ExportsTest, TheModuleSpeaksPortugueseUnderAnyLocale) {
+    const QLocale processLocale;
+    QLocale::setDefault(QLocale::c());  // as under LANG=C
+    {
+        LoadedModule module;
+        EXPECT_EQ(QCoreApplication::translate("platform::reporting::PageViewer", "Page %1 of %2"),
+                  QStringLiteral("Página %1 de %2"));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        module.exit();
+    }
+    QLocale::setDefault(processLocale);
+}
+
 TEST_F(ExportsTest, CompanyFromTheConnectionText) {
     struct Case {
         const char* line;
