@@ -8,6 +8,7 @@
 #include "platform/reporting/text_measure.h"
 
 #include <cmath>
+#include <optional>
 
 namespace platform::reporting {
 
@@ -36,6 +37,14 @@ private:
 }  // namespace
 
 class Generator {
+    // A text of a placed row reaching below it, until the next placement settles it.
+    struct Overflow {
+        size_t page = 0;
+        size_t item = 0;  // the text's primitive on that page (in the scratch buffer until committed)
+        const Band* band = nullptr;
+        const TextElement* element = nullptr;
+    };
+
 public:
     explicit Generator(Report& r) : r_(r), doc_(std::make_shared<Document>()), measure_(doc_->fonts) {
         const PageSetup& s = r_.pageSetup();
@@ -197,6 +206,8 @@ private:
             commit(top);
         }
         if (footer.afterPrint) footer.afterPrint(footer);
+        // Nothing more goes on this page: a text reaching below its row stays in its row.
+        settleOverflow(nullptr);
         completePages_ = doc_->pageCount();
         if (r_.progress_) r_.progress_(doc_->pageCount());
     }
@@ -304,6 +315,8 @@ private:
     double prepare(Band& band, double xOffset) {
         items_.clear();
         lines_.clear();
+        preparedBand_ = &band;
+        overflowing_.reset();
         const PageSetup& s = r_.pageSetup();
         const double left = s.marginLeftMm + xOffset;
         double height = band.heightMm();
@@ -354,6 +367,9 @@ private:
                     }
                     if ((t.holdsFigure() || t.printsWhole()) && widest > p.w + kEpsilonMm) shrinkToFit(t, p);
                     else if (t.clipsToBox() && widest > p.w + kEpsilonMm) p.flags |= Primitive::Clip;
+                    const double linesBottom = t.topMm() + count * double(measure_.font(font).lineSpacingMm);
+                    if (t.runsIntoNextRow() && !overflowing_ && linesBottom > band.heightMm() + kEpsilonMm)
+                        overflowing_ = Overflow{0, items_.size(), &band, &t};
                     items_.push_back(p);
                     break;
                 }
@@ -406,6 +422,13 @@ private:
     }
 
     void commit(double top) {
+        settleOverflow(preparedBand_);
+        if (overflowing_) {
+            overflowing_->page = doc_->pages.size() - 1;
+            overflowing_->item += page_->items.size();
+            pending_ = overflowing_;
+            overflowing_.reset();
+        }
         const uint32_t lineBase = uint32_t(page_->lines.size());
         for (Primitive p : items_) {
             p.y = float(p.y + top);
@@ -415,6 +438,51 @@ private:
         for (auto& l : lines_) page_->lines.push_back(std::move(l));
         items_.clear();
         lines_.clear();
+    }
+
+    // The text reaching below its row waits for what comes next on the page.
+    // It may stay as it is only when `next`, about to be placed, is the next
+    // row of the same band with that text hidden.
+    void settleOverflow(const Band* next) {
+        if (!pending_) return;
+        const bool cellLeftEmpty =
+            next == pending_->band && pending_->page == doc_->pages.size() - 1 && !pending_->element->isVisible();
+        if (!cellLeftEmpty) fitIntoRow(*pending_);
+        pending_.reset();
+    }
+
+    // The text's lines joined on one line in its box, at its size when that
+    // fits, else at the largest quarter point size that does (not below
+    // kSmallestFigurePt, where it is cut at the box's sides).
+    void fitIntoRow(const Overflow& o) {
+        Page& page = doc_->pages[o.page];
+        Primitive& p = page.items[o.item];
+        QString joined;
+        for (uint32_t i = p.firstLine; i < p.firstLine + p.lineCount; ++i) joined += page.lines[i].text + QLatin1Char(' ');
+        joined = joined.simplified();
+        const DocumentFont original = measure_.font(p.font);
+        FontSpec spec = original.spec;
+        uint16_t font = p.font;
+        float width = measure_.widthMm(font, joined);
+        if (width > p.w + kEpsilonMm) {
+            for (float size = std::floor(float(spec.sizePt * p.w / width) * 4) / 4; size >= TextElement::kSmallestFigurePt;
+                 size -= 0.25f) {
+                spec.sizePt = size;
+                font = fontOf(spec);
+                width = measure_.widthMm(font, joined);
+                if (width <= p.w + kEpsilonMm) break;
+            }
+            if (width > p.w + kEpsilonMm) p.flags |= Primitive::Clip;
+        }
+        const uint32_t first = p.firstLine, dropped = p.lineCount - 1;
+        page.lines[first] = TextLine{joined, width};
+        page.lines.erase(page.lines.begin() + first + 1, page.lines.begin() + first + 1 + dropped);
+        for (Primitive& other : page.items)
+            if (other.kind == Primitive::Text && other.firstLine > first) other.firstLine -= dropped;
+        p.lineCount = 1;
+        // On the same baseline.
+        p.y += original.ascentMm - measure_.font(font).ascentMm;
+        p.font = font;
     }
 
     // A figure or a whole text wider than its box: its lines again in the
@@ -516,6 +584,9 @@ private:
     std::vector<Primitive> items_;
     std::vector<TextLine> lines_;
     std::vector<std::pair<FontSpec, uint16_t>> fontCache_;
+    const Band* preparedBand_ = nullptr;
+    std::optional<Overflow> overflowing_;  // found by the last prepare()
+    std::optional<Overflow> pending_;
 };
 
 std::shared_ptr<Document> Report::generate() { return Generator(*this).run(); }

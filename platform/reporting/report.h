@@ -113,6 +113,15 @@ public:
     bool printsWhole() const { return whole_; }
     void setPrintsWhole(bool w) { whole_ = w; }
     static constexpr float kSmallestWholeTextPt = 1;
+    // A text whose lines reach below its band (a row's two-line caption) may
+    // stand there only where the next row leaves its place empty: the next
+    // row of the same band, printed right below on the same page, with this
+    // text hidden. Anywhere else (the next row prints its own text there, or
+    // the listing or the page ends) it is fitted into its own row: its lines
+    // joined on one, in a smaller size of its font where one line is too
+    // wide, down to kSmallestFigurePt. Decided at layout, as figures are.
+    bool runsIntoNextRow() const { return intoNextRow_; }
+    void setRunsIntoNextRow(bool r) { intoNextRow_ = r; }
 
 protected:
     using Element::Element;
@@ -128,6 +137,7 @@ private:
     bool clip_ = true;
     bool figure_ = false;
     bool whole_ = false;
+    bool intoNextRow_ = false;
     std::optional<std::pair<double, double>> overflow_;
 };
 

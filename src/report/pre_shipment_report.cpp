@@ -279,6 +279,10 @@ void PreShipmentReport::buildLayout() {
     }
     ppDBText14 = static_cast<DataText*>(row.find("ppDBText14"));
     ppDBText14->setWordWrap(true);
+    // A two-line caption's second line stands in the next row's type cell
+    // only where that row hides its caption (the kind goes on); above a row
+    // that prints its own, the two overprinted and neither could be read.
+    ppDBText14->setRunsIntoNextRow(true);
     struct Rule {
         const char* name;
         double x;

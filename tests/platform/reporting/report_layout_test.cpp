@@ -391,6 +391,111 @@ TEST(Layout, OpaqueTextPaintsItsBoxBeforeTheTextAndTransparentTextDoesNot) {
 // A figure wider than its box prints whole in a smaller size of its font on
 // the same baseline, or as '#' across the box once that size would pass the
 // floor; a description keeps its size and is cut.
+// A register listing whose kind caption takes two lines of a taller box than
+// its row, hidden where it repeats the row before (as the report's band
+// logic does): the second line stands in the next row's cell only when that
+// row leaves it empty; where the next row prints its own caption, or no row
+// follows on the page, the caption is fitted into its own row, on one line.
+struct CaptionListing {
+    MemoryPipeline main{{"K"}, {{Variant(1)}}};
+    MemoryPipeline rows{{"TIPO"}};
+    Report report;
+    DataText* caption = nullptr;
+    QString last;
+
+    explicit CaptionListing(const std::vector<QString>& captions) {
+        for (const QString& c : captions) rows.appendRow({Variant(c.toStdString())});
+        report.setPipeline(&main);
+        report.pageFooter().setHeightMm(4.498);
+        report.pageFooter().addLabel("footer", "VELMORIA Software", 0, 0.529, 26.374, 3.26);
+        Band& detail = report.detail();
+        detail.setGrows(true);
+        ChildReport& child = detail.addSubReport("sub", 0, 0, 284.3, 5.027).report();
+        child.setPipeline(&rows);
+        Band& row = child.detail();
+        row.setHeightMm(4.233);
+        caption = &row.addDataText("caption", "TIPO", 1.058, 0.507, 52.917, 6.35);
+        caption->setFont(FontSpec{QStringLiteral("Arial"), 8});
+        caption->setWordWrap(true);
+        caption->setRunsIntoNextRow(true);
+        row.beforePrint = [this](Band&) { caption->setVisible(caption->text() != last); };
+        row.afterPrint = [this](Band&) { last = caption->text(); };
+    }
+};
+
+TEST(Layout, ACaptionRunsIntoTheNextRowOnlyWhereThatRowLeavesItsCellEmpty) {
+    // Rows of one line each: how many fill the first page.
+    std::vector<QString> plain;
+    for (int i = 1; i <= 100; ++i) plain.push_back(QStringLiteral("Linha %1").arg(i));
+    const int perPage = int(CaptionListing(plain).report.generate()->pages[0].texts().size()) - 1;  // the footer
+    ASSERT_GT(perPage, 10);
+
+    struct Case {
+        const char* what;
+        std::vector<const char*> captions;
+        bool lastOfPage;                    // the rows before fill the page up to the first caption
+        std::vector<QString> firstCaption;  // the lines the first caption prints as
+        bool smaller;                       // in a smaller size than the design's 8 pt
+    };
+    const Case cases[] = {
+        {"the next row shows its own caption",
+         {"Síntese de Desossa\r(Produção)", "Conferência de \rExpedição"},
+         false,
+         {"Síntese de Desossa (Produção)"},
+         false},
+        {"the next row continues the kind",
+         {"Síntese de Desossa\r(Produção)", "Síntese de Desossa\r(Produção)"},
+         false,
+         {"Síntese de Desossa", "(Produção)"},
+         false},
+        {"the last row of the listing", {"Verificação de PH\rPSO/PHS"}, false, {"Verificação de PH PSO/PHS"}, false},
+        {"the last row of a page",
+         {"Verificação de PH\rPSO/PHS", "Verificação de PH\rPSO/PHS"},
+         true,
+         {"Verificação de PH PSO/PHS"},
+         false},
+        {"too wide for one line at its size",
+         {"Conferência dos volumes de\rExpedição e de estoque", "Outra"},
+         false,
+         {"Conferência dos volumes de Expedição e de estoque"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QString> captions;
+        if (c.lastOfPage) captions.assign(plain.begin(), plain.begin() + perPage - 1);
+        for (const char* text : c.captions) captions.push_back(QString::fromUtf8(text));
+        CaptionListing listing(captions);
+        const auto doc = listing.report.generate();
+
+        const Page& on = doc->pages[0];
+        const Primitive* shown = nullptr;
+        for (const Primitive& p : on.items)
+            if (!shown && p.kind == Primitive::Text && !on.lines[p.firstLine].text.startsWith(QStringLiteral("Linha")))
+                shown = &p;
+        ASSERT_NE(shown, nullptr);
+        std::vector<QString> lines;
+        for (uint32_t i = 0; i < shown->lineCount; ++i) lines.push_back(on.lines[shown->firstLine + i].text.trimmed());
+        EXPECT_EQ(lines, c.firstCaption);
+        const float size = doc->fonts->fonts[shown->font].spec.sizePt;
+        if (c.smaller) {
+            EXPECT_LT(size, 8);
+            EXPECT_LE(on.lines[shown->firstLine].widthMm, shown->w + 1e-4);
+        } else {
+            EXPECT_EQ(size, 8);
+        }
+        EXPECT_EQ(doc->pageCount(), c.lastOfPage ? 2 : 1);
+        // Every text of every page still reads its own lines, the footer last.
+        for (const Page& page : doc->pages) {
+            for (const Primitive& p : page.items)
+                if (p.kind == Primitive::Text) {
+                    ASSERT_LE(p.firstLine + p.lineCount, page.lines.size());
+                }
+            EXPECT_EQ(page.texts().back(), QStringLiteral("VELMORIA Software"));
+        }
+    }
+}
+
 TEST(Layout, FiguresWiderThanTheirBoxShrinkOrTurnIntoHashesButAreNeverCut) {
     struct Case {
         const char* what;

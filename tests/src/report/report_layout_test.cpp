@@ -298,7 +298,8 @@ TEST_F(ReportLayout, ARegisterRowStandsWhereTheLayoutTablePutsIt) {
     };
     using platform::reporting::Align;
     const std::vector<Cell> expected = {
-        {QStringLiteral("Síntese de Desossa\n(Produção)"), 1.058, 52.917, Align::Left},
+        // One line: the next row prints its own caption in the cell below.
+        {QStringLiteral("Síntese de Desossa (Produção)"), 1.058, 52.917, Align::Left},
         {QStringLiteral("02/03/2024"), 59.267, 15.301, Align::Centre},
         {QStringLiteral("TRC-1"), 76.729, 35.922, Align::Right},
         {QStringLiteral("-"), 116.152, 30.351, Align::Centre},
