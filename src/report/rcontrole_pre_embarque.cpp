@@ -27,8 +27,9 @@ platform::data::DateTime localNow() {
 
 namespace {
 
-QLabel* captionLabel(QWidget* parent, const QString& text, int rightEdge, int top) {
+QLabel* captionLabel(QWidget* parent, const char* name, const QString& text, int rightEdge, int top) {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     const int width = 90;
     label->setGeometry(rightEdge - width, top, width, 13);
@@ -43,26 +44,26 @@ TF_RControlePreEmbarqueV2::TF_RControlePreEmbarqueV2(QWidget* owner)
     setWindowTitle(QStringLiteral("R213 - Relatório Controle Pré Embarque"));
     setClientSize(508, 199);
 
-    lbEmpresa = captionLabel(this, QStringLiteral("Empresa"), 95, 70);
+    lbEmpresa = captionLabel(this, "lbEmpresa", QStringLiteral("Empresa"), 95, 70);
     DBLookupComboBoxEmpresa = new platform::ui::LookupComboBox(this);
     DBLookupComboBoxEmpresa->setObjectName(QStringLiteral("DBLookupComboBoxEmpresa"));
     DBLookupComboBoxEmpresa->setKeyFieldName(QStringLiteral("CODIGO_EMPRESA"));
     DBLookupComboBoxEmpresa->setListFieldName(QStringLiteral("RAZAO_SOCIAL"));
     DBLookupComboBoxEmpresa->setGeometry(99, 66, 353, 21);
 
-    lbData = captionLabel(this, QStringLiteral("Data Expedição"), 95, 95);
+    lbData = captionLabel(this, "lbData", QStringLiteral("Data Expedição"), 95, 95);
     cxDateEditData = new platform::ui::DateEdit(this);
     cxDateEditData->setObjectName(QStringLiteral("cxDateEditData"));
     cxDateEditData->setGeometry(99, 91, 140, 21);
 
-    lbDestino = captionLabel(this, QStringLiteral("Destino"), 95, 120);
+    lbDestino = captionLabel(this, "lbDestino", QStringLiteral("Destino"), 95, 120);
     DBLookupComboBox1 = new platform::ui::LookupComboBox(this);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setKeyFieldName(QStringLiteral("ID_DESTINO_ABATE"));
     DBLookupComboBox1->setListFieldName(QStringLiteral("DESCRICAO"));
     DBLookupComboBox1->setGeometry(99, 116, 353, 21);
 
-    lbPedidoCaption = captionLabel(this, QStringLiteral("Pedido"), 95, 144);
+    lbPedidoCaption = captionLabel(this, "lbPedidoCaption", QStringLiteral("Pedido"), 95, 144);
     EditPedido = new controls::TNumEdit(this);
     EditPedido->setObjectName(QStringLiteral("EditPedido"));
     EditPedido->setGeometry(99, 140, 100, 21);

@@ -135,9 +135,14 @@ void TSearchDialog::buildPanel(const Look& look) {
     grid->setContentsMargins(6, 4, 6, 4);
     int fieldsRow = 0;
     if (look.fieldLabels) {
-        grid->addWidget(new QLabel(QStringLiteral("Campo"), Panel1), 0, 0);
-        grid->addWidget(new QLabel(QStringLiteral("Operador"), Panel1), 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Procurar por"), Panel1), 0, 2);
+        auto label = [this](const char* name, const QString& text) {
+            auto* l = new QLabel(text, Panel1);
+            l->setObjectName(QLatin1String(name));
+            return l;
+        };
+        grid->addWidget(label("LabelCampo", QStringLiteral("Campo")), 0, 0);
+        grid->addWidget(label("LabelOperador", QStringLiteral("Operador")), 0, 1);
+        grid->addWidget(label("LabelProcurar", QStringLiteral("Procurar por")), 0, 2);
         fieldsRow = 1;
     }
     grid->addWidget(ComboBox1, fieldsRow, 0);

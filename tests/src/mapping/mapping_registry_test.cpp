@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/golden_texts.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #define HAVE_LEAK_CHECK 1
 #endif
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,60 @@ TEST_F(MappingRegistry, EntriesAtTheirPlaces) {
         EXPECT_EQ(e->NomeColunaDataSet(), c.column) << c.api;
         EXPECT_EQ(e->NomeColunaAPI(), c.api) << c.column;
         EXPECT_EQ(e->TipoDoCampoJSON(), c.type) << c.api;
+    }
+}
+
+// Every row of every list, against the lists as the system tables them
+// (kept beside this test): its place, dataset column, API field and type.
+TEST_F(MappingRegistry, EveryRowAsTheTablesGiveIt) {
+    struct Row {
+        std::string column, api;
+        TJSONTipoCampo type;
+    };
+    const std::map<QString, TJSONTipoCampo> types = {
+        {"tpString", tpString}, {"tpNumeric", tpNumeric},   {"tpInteger", tpInteger}, {"tpBoolean", tpBoolean},
+        {"tpDate", tpDate},     {"tpDateTime", tpDateTime}, {"tpMoney", tpMoney}};
+    // A cell is a quoted name, or "single space" for the column no named column feeds.
+    auto cell = [](const QString& text) {
+        if (text == QLatin1String("single space")) return std::string(" ");
+        EXPECT_TRUE(text.size() >= 2 && text.startsWith('"') && text.endsWith('"')) << text.toStdString();
+        return text.mid(1, text.size() - 2).toStdString();
+    };
+    std::map<QString, std::vector<Row>> tabled;
+    int rows = 0;
+    for (const QStringList& r : testsupport::goldenTable(QStringLiteral(R213_TEST_TEXTS "/mapping_rows.tsv"))) {
+        ASSERT_EQ(r.size(), 5) << r.join('|').toStdString();
+        std::vector<Row>& list = tabled[r[0]];
+        EXPECT_EQ(r[1].toInt(), int(list.size()) + 1) << "rows in table order";
+        ASSERT_EQ(types.count(r[4]), 1u) << r[4].toStdString();
+        list.push_back({cell(r[2]), cell(r[3]), types.at(r[4])});
+        ++rows;
+    }
+    EXPECT_EQ(rows, 83);
+    auto& weighing = tabled["ListaCamposPesagemLote"];
+    tabled["ListaCamposPesagem"].assign(weighing.begin(), weighing.begin() + 4);
+    const std::pair<const char*, MappingList*> lists[] = {
+        {"ListaCamposLoteAbate", ListaCamposLoteAbate},
+        {"ListaCamposNotaProdutor", ListaCamposNotaProdutor},
+        {"ListaCamposCarcaca", ListaCamposCarcaca},
+        {"ListaCamposPesagemLote", ListaCamposPesagemLote},
+        {"ListaCamposPesagem", ListaCamposPesagem},
+        {"ListaCamposCarcacaLote", ListaCamposCarcacaLote},
+        {"ListaCamposFornecedorLote", ListaCamposFornecedorLote},
+        {"ListaCamposLadoCarcaca", ListaCamposLadoCarcaca},
+    };
+    for (const auto& [name, list] : lists) {
+        SCOPED_TRACE(name);
+        const std::vector<Row>& expected = tabled[QString::fromLatin1(name)];
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), int(expected.size()));
+        for (int i = 0; i < list->count(); ++i) {
+            const TDeDadosParaJSON* e = list->entry(i);
+            EXPECT_EQ(e->NomeColunaDataSet(), expected[i].column) << "#" << i + 1;
+            EXPECT_EQ(e->NomeColunaAPI(), expected[i].api) << "#" << i + 1;
+            EXPECT_EQ(e->TipoDoCampoJSON(), expected[i].type) << "#" << i + 1;
+            EXPECT_EQ(list->key(i), expected[i].column) << "#" << i + 1;
+        }
     }
 }
 

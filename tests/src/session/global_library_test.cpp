@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/config/regional_settings.h"
 #include "platform/data/driver.h"
 #include "platform/data/query.h"
 #include "server/embedded/driver.h"
+#include "tests/support/golden_texts.h"
+#include "tests/support/statement_recorder.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -54,6 +58,62 @@ TEST_F(GlobalLibraryTest, OpeningSetsTheCompanyOfTheConnectionText) {
         EXPECT_EQ(session::EmpresaAtual().type(), platform::data::VarType::Int32);
     }
     platform::config::RegionalSettings::setCurrent(saved);
+}
+
+// The data module's statement texts, as the table beside this test words them.
+std::map<QString, std::string> sessionStatements() {
+    std::map<QString, std::string> texts;
+    for (const QStringList& row : testsupport::goldenTable(QStringLiteral(R213_TEST_TEXTS "/session_statements.tsv")))
+        if (row.size() == 2) texts[row[0]] = row[1].toStdString();
+    EXPECT_EQ(texts.size(), 4u);
+    return texts;
+}
+
+// Opening the main connection sends the role, then the language settings,
+// then the company (a Double), each as written, and nothing else; the
+// session queries and the company change send their own texts.
+TEST_F(GlobalLibraryTest, TheSessionsStatementsAreSentAsWrittenAndInOrder) {
+    const auto texts = sessionStatements();
+    testsupport::StatementRecorder recorder;
+    db.configure(main(), "5");
+    main().open();
+    const auto& sent = recorder.sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].sql, "SET ROLE TRIVA_USER IDENTIFIED BY \"" + db.rolePassword + "\"");
+    EXPECT_EQ(sent[1].sql, texts.at("language settings"));
+    EXPECT_TRUE(sent[1].params.empty());
+    EXPECT_EQ(sent[2].sql, texts.at("company"));
+    ASSERT_EQ(sent[2].params.size(), 1u);
+    EXPECT_EQ(sent[2].params.at("empresa").type(), platform::data::VarType::Double);
+    EXPECT_EQ(sent[2].params.at("empresa").toDouble(), 5.0);
+
+    recorder.clear();
+    library->SetEmpresa(12);
+    (void)session::EmpresaAtual();
+    (void)session::DataHoraServidor();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].sql, texts.at("company"));
+    EXPECT_EQ(sent[0].params.at("empresa").type(), platform::data::VarType::Double);
+    EXPECT_EQ(sent[0].params.at("empresa").toDouble(), 12.0);
+    EXPECT_EQ(sent[1].sql, texts.at("current company"));
+    EXPECT_EQ(sent[2].sql, texts.at("server clock"));
+}
+
+// A session without a company (the server's function returns null): the
+// current company reads as a 32-bit integer holding 0, not as a null.
+TEST_F(GlobalLibraryTest, TheCurrentCompanyOfASessionWithoutOneIsZero) {
+    db.configure(main(), "5");
+    main().open();
+    Query q(&main());
+    q.setSql("BEGIN TRIVA.PKG_TRIVA.SET_EMPRESA(NULL); END;");
+    q.execSQL();
+    Query check(&main());
+    check.setSql("select TRIVA.PKG_TRIVA.Get_Empresa EMPRESA from dual");
+    check.open();
+    ASSERT_TRUE(check.fieldByName("EMPRESA").isNull()) << "the server keeps no company";
+    const platform::data::Variant company = session::EmpresaAtual();
+    EXPECT_EQ(company.type(), platform::data::VarType::Int32);
+    EXPECT_EQ(company.toInt32(), 0);
 }
 
 TEST_F(GlobalLibraryTest, SetEmpresaLastsUntilTheNextOpen) {
