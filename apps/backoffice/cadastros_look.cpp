@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
@@ -157,6 +158,20 @@ int main(int argc, char** argv) {
     });
     window.chooseReportProducts();
     save(&window, "destination_and_products_chosen.png");
+    // Chosen again after a word that found one product: the dialog shows, without the word.
+    onModal<search::TF_PesquisaGlobal7Report>(&window, [](search::TF_PesquisaGlobal7Report& d) {
+        d.chkInativos->setChecked(true);
+        d.Word_Search->setText(QStringLiteral("MIGNON"));
+        d.B_LocalizaClick();
+    });
+    window.chooseReportProducts();
+    onModal<search::TF_PesquisaGlobal7Report>(&window, [](search::TF_PesquisaGlobal7Report& d) {
+        save(&d, "report_products_again.png");
+        std::printf("report products again: shown with the word \"%s\", %d rows\n", qPrintable(d.Word_Search->text()),
+                    d.grid()->model()->rowCount());
+        d.reject();
+    });
+    window.chooseReportProducts();
 
     // Without a window manager the window does not come back active by itself after the dialogs.
     window.activateWindow();
@@ -175,6 +190,7 @@ int main(int argc, char** argv) {
 
     // The company's CNPJ with its last digit changed: the warning, then the field selected.
     controls::TkvDBEdit* cnpj = window.cnpjEdit();
+    const QString original = cnpj->text();
     cnpj->setFocus(Qt::TabFocusReason);
     cnpj->end(false);
     cnpj->cursorBackward(true, 1);
@@ -186,6 +202,26 @@ int main(int argc, char** argv) {
     save(&window, "cnpj_refused.png");
     std::printf("cnpj field: %s, focus back: %s, selected: %s\n", qPrintable(cnpj->text()), cnpj->hasFocus() ? "yes" : "no",
                 qPrintable(cnpj->selectedText()));
+    // What the clerk types next (the number as it was) replaces the refused one whole.
+    QString digits = original;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    QTest::keyClicks(cnpj, digits);
+    save(&window, "cnpj_retyped.png");
+    std::printf("cnpj retyped: %s\n", qPrintable(cnpj->text()));
+    // An invalid number again, and "Cancelar": no warning, the record browses with its own number.
+    cnpj->selectAll();
+    QTest::keyClicks(cnpj, QStringLiteral("99999999999999"));
+    const int boxesBefore = boxes;
+    if (auto* cancel = window.findChild<QPushButton*>(QStringLiteral("B_Cancelar"))) QTest::mouseClick(cancel, Qt::LeftButton);
+    save(&window, "cancelled_without_warning.png");
+    std::printf("after Cancelar: %d warnings, cnpj %s\n", boxes - boxesBefore, qPrintable(cnpj->text()));
+    // The record changed again for the questions below.
+    cnpj->setFocus(Qt::TabFocusReason);
+    cnpj->selectAll();
+    QTest::keyClicks(cnpj,
+                     digits.left(digits.size() - 1) +
+                         (digits.endsWith(QLatin1Char('9')) ? QStringLiteral("0") : QString(QChar(digits.back().unicode() + 1))));
+    window.companyChoice()->setFocus(Qt::TabFocusReason);
 
     // Another company picked with the record changed: the question, answered
     // "Sim" (the CNPJ is refused, the record stays) and then "Não".
@@ -202,6 +238,21 @@ int main(int argc, char** argv) {
         save(&window, answer == QStringLiteral("&Sim") ? "after_yes.png" : "after_no.png");
         std::printf("after %s: company %d\n", qPrintable(answer), window.currentCompany());
     }
+
+    // Closing the window with a change asks the same question; "Não" drops it and the window closes.
+    if (auto* city = window.findChild<QLineEdit*>(QStringLiteral("edtCIDADE"))) {
+        city->setFocus(Qt::TabFocusReason);
+        city->selectAll();
+        city->insert(QStringLiteral("XANXERÊ"));
+    }
+    onModal<QMessageBox>(&window, [](QMessageBox& box) {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(outDir + QStringLiteral("/close_question_screen.png"));
+        save(&box, "close_question.png");
+        for (QAbstractButton* b : box.buttons())
+            if (b->text() == QStringLiteral("&Não")) b->click();
+    });
+    const bool closed = window.close();
+    std::printf("closing with a change: %s\n", closed ? "closed after the question" : "kept open");
 
     platform::ui::setMessageHook({});
     return 0;

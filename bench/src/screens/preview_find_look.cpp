@@ -1,14 +1,19 @@
 // Opens a report archive in the preview window as the host does (the title
 // names the file), finds a text with the find bar, steps to a later match and
 // saves a picture of the window and one of the whole screen, for a look by
-// eye. The screen shows the title only under a window manager:
+// eye; then opens the zoom list and presses Escape in it (the list closes,
+// the window stays), and pictures the last page. The screen shows the title
+// only under a window manager:
 //
-//   preview_find_look ARCHIVE TEXT STEPS OUTPUT.png     (also writes OUTPUT-screen.png)
+//   preview_find_look ARCHIVE TEXT STEPS OUTPUT.png
+//       (also writes OUTPUT-screen.png, OUTPUT-zoom-open.png, OUTPUT-last-page.png)
 //   xvfb-run -a sh -c 'twm -f TWMRC & sleep 1; preview_find_look ...'
 //
 // (twm, with a TWMRC that names the server's own font: TitleFont "fixed",
 // MenuFont "fixed", IconFont "fixed", and RandomPlacement.)
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
@@ -59,7 +64,25 @@ int main(int argc, char** argv) {
         std::printf("%s: \"%s\", page %d of %d, %s\n", qPrintable(output), qPrintable(preview->windowTitle()),
                     preview->ppViewer1->absolutePageNo(), preview->ppViewer1->pageCount(),
                     qPrintable(preview->FindBar->countLabel->text()));
-        status = saved ? 0 : 1;
+        // Escape in the open zoom list closes the list only.
+        QComboBox* zoom = preview->AdrockComboBox1;
+        zoom->setFocus();
+        zoom->showPopup();
+        QTest::qWait(300);
+        const QString zoomOutput = out.dir().filePath(out.completeBaseName() + QStringLiteral("-zoom-open.png"));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(zoomOutput);
+        QTest::keyClick(zoom->view(), Qt::Key_Escape);
+        QTest::qWait(300);
+        std::printf("%s: Escape in the open zoom list: list %s, window %s\n", qPrintable(zoomOutput),
+                    zoom->view()->isVisible() ? "open" : "closed", preview->isVisible() ? "shown" : "closed");
+        // The last page, laid out with the rest.
+        preview->ppViewer1->lastPage();
+        QTest::qWait(300);
+        const QString lastOutput = out.dir().filePath(out.completeBaseName() + QStringLiteral("-last-page.png"));
+        const bool last = preview->grab().save(lastOutput);
+        std::printf("%s: page %d of %d, status \"%s\"\n", qPrintable(lastOutput), preview->ppViewer1->absolutePageNo(),
+                    preview->ppViewer1->pageCount(), qPrintable(preview->L_Status->text()));
+        status = saved && last && preview->isVisible() ? 0 : 1;
         preview->close();
     });
     try {

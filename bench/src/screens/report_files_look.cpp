@@ -1,8 +1,9 @@
 // The dialogs through which a clerk saves and opens report files, each
-// pictured into a folder for a look by eye: the print dialog with its file
-// output (an archive's name, then a PDF's, and its list of destinations
-// open), the save dialog with its list of file kinds open, and the dialog
-// that opens an archive, listing the archive's folder.
+// pictured into a folder for a look by eye: the print dialog as a shipment's
+// print job opens it (the shipment's own file name in a folder that exists),
+// the print dialog with its file output (an archive's name, then a PDF's,
+// and its list of destinations open), the save dialog with its list of file
+// kinds open, and the dialog that opens an archive, listing the archive's folder.
 //
 //   report_files_look ARCHIVE OUTPUT_FOLDER
 //
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/reporting/printer_device.h"
 #include "platform/ui/print_dialog.h"
 #include "platform/ui/translations.h"
 
@@ -52,6 +54,27 @@ void saveScreen(const QString& name) {
 // Each dialog in turn; 1 when one cannot be shown.
 int picture(const QFileInfo& archive, const QString& home) {
     const QString folder = archive.absolutePath();
+
+    // A shipment's print job: the dialog offers the shipment's own name in a
+    // folder that exists (this home has no documents folder).
+    platform::reporting::Document one;
+    one.pages.emplace_back();
+    platform::reporting::printDocumentWithDialog(
+        one, nullptr,
+        [](QPrinter& printer, int pages, QWidget*) {
+            platform::ui::ReportPrintDialog offer(&printer, nullptr, platform::reporting::offeredPrintFile());
+            offer.setMinMax(1, pages);
+            offer.show();
+            if (!QTest::qWaitForWindowExposed(&offer)) return false;
+            if (auto* entries = offer.findChild<QComboBox*>(QStringLiteral("printers")))
+                entries->setCurrentIndex(entries->count() - 1);
+            save(&offer, QStringLiteral("print_dialog_offered.png"));
+            if (auto* name = offer.findChild<QLineEdit*>(QStringLiteral("filename")))
+                std::printf("  offered: %s (folder there: %s)\n", qPrintable(name->text()),
+                            QFileInfo(QFileInfo(name->text()).absolutePath()).isDir() ? "yes" : "no");
+            return false;
+        },
+        QStringLiteral("R213-1-2026-08-22-7.pdf"));
 
     // The print dialog, its file output chosen: the kind follows the name typed.
     QPrinter printer;

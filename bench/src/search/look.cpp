@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -157,6 +158,36 @@ int main(int argc, char** argv) {
         lookup.Open(products, 1, 2, 3, search::pgStyle::pgWordSearch, -1, "");
 
         search::TF_PesquisaGlobal7 single(nullptr);
+        // Enter in the word box: the search, then the grid, where Down goes to the next row.
+        snapshot(&single, out / "single_choice_enter_then_down.png", [&] {
+            single.ComboBox2->setCurrentIndex(int(search::TOperador::Contendo));
+            QTest::keyClicks(single.Word_Search, QStringLiteral("CUPIM"));
+            QTest::keyClick(single.Word_Search, Qt::Key_Return);
+            if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, Qt::Key_Down);
+            std::printf("single choice: after Enter and Down the focus is in %s, row %d of %d\n",
+                        QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->metaObject()->className()) : "none",
+                        single.grid()->currentRow() + 1, single.grid()->model()->rowCount());
+        });
+        single.Open(
+            "select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" "
+            "from triva_ven.produto p",
+            2, 3, 3, search::pgStyle::pgWordSearch, "");
+        // Enter in the open operator list picks the operator; the dialog stays.
+        snapshot(&single, out / "single_choice_operator_picked.png", [&] {
+            single.ComboBox2->setFocus();
+            single.ComboBox2->showPopup();
+            QTest::qWait(200);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString::fromStdString((out / "single_choice_operator_list.png").string()));
+            QTest::keyClick(single.ComboBox2->view(), Qt::Key_Down);
+            QTest::keyClick(single.ComboBox2->view(), Qt::Key_Return);
+            std::printf("single choice: Enter in the open operator list: dialog %s, operator \"%s\"\n",
+                        single.isVisible() ? "open" : "closed", qPrintable(single.ComboBox2->currentText()));
+        });
+        single.Open(
+            "select p.rowid \"ROWID\", p.codigo_produto \"Código\", p.descricao \"Descrição\" "
+            "from triva_ven.produto p",
+            2, 3, 3, search::pgStyle::pgWordSearch, "");
         snapshot(&single, out / "single_choice.png", [&] {
             single.Word_Search->setText("CUPIM");
             single.DBGrid1TitleClick(2);
