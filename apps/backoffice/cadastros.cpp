@@ -250,7 +250,8 @@ QWidget* CadastrosWindow::buildCompanyRecord() {
 
     auto* buttons = new QHBoxLayout;
     auto* save = new QPushButton(QStringLiteral("Gravar"), box);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), box);
+    // Alt+C reaches it from the keyboard, as it takes no focus.
+    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), box);
     save->setObjectName(QStringLiteral("B_Gravar"));
     cancel->setObjectName(QStringLiteral("B_Cancelar"));
     // A click on it leaves no field: cancelling runs no field's check (an

@@ -168,22 +168,37 @@ TEST_F(CadastrosTest, TheCnpjIsStoredAsDigitsAndShownWithItsMask) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
-// "Cancelar" drops what was typed, an invalid CNPJ too, without checking it:
-// no warning, the record browses again and the database keeps its value.
+// "Cancelar" drops what was typed, an invalid CNPJ too, without checking it
+// (clicked, or Alt+C with the focus in the field): no warning, the record
+// browses again and the database keeps its value.
 TEST_F(CadastrosTest, CancelDropsTheChangesWithoutCheckingThem) {
-    for (const bool leftTheFieldFirst : {false, true}) {
-        SCOPED_TRACE(leftTheFieldFirst ? "after the field's warning" : "with the focus in the field");
+    struct Case {
+        const char* what;
+        bool leftTheFieldFirst;
+        bool byKeyboard;
+    };
+    for (const Case& c :
+         {Case{"clicked with the focus in the field", false, false}, Case{"clicked after the field's warning", true, false},
+          Case{"Alt+C with the focus in the field", false, true}}) {
+        SCOPED_TRACE(c.what);
         open();
         type(field("NOME_FANTASIA"), QStringLiteral("OUTRO NOME"));
         type(window->cnpjEdit(), QStringLiteral("99999999999999"));
-        if (leftTheFieldFirst) {
+        if (c.leftTheFieldFirst) {
             field("CIDADE")->setFocus(Qt::TabFocusReason);
             ASSERT_EQ(messages, QStringList{QStringLiteral("O CNPJ Informado é Inválido !")});
         }
         messages.clear();
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("B_Cancelar")), Qt::LeftButton);
+        const auto& record = window->cnpjEdit()->field()->dataSet();
+        if (c.byKeyboard) {
+            QTest::keyClick(window->cnpjEdit(), Qt::Key_C, Qt::AltModifier);
+            // The button shows itself pressed a moment before it clicks.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return record.state() == platform::data::DataSetState::Browse; }));
+        } else {
+            QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("B_Cancelar")), Qt::LeftButton);
+        }
         EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-        EXPECT_EQ(window->cnpjEdit()->field()->dataSet().state(), platform::data::DataSetState::Browse);
+        EXPECT_EQ(record.state(), platform::data::DataSetState::Browse);
         EXPECT_EQ(window->cnpjEdit()->text(), QString());
         EXPECT_EQ(field("NOME_FANTASIA")->text(), QString::fromStdString(stored(1, "nome_fantasia")));
         EXPECT_EQ(stored(1, "cnpj"), "");
