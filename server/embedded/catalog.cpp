@@ -17,6 +17,21 @@ const ColumnDef* TableDef::column(std::string_view upperName) const {
     return nullptr;
 }
 
+const ColumnDef* TableDef::rowidColumn() const {
+    for (const KeyDef& k : keys) {
+        if (!k.primary || k.columns.size() != 1) continue;
+        const ColumnDef* c = column(k.columns[0]);
+        return c && c->type.kind == SqlType::Number && c->type.scale == 0 ? c : nullptr;
+    }
+    return nullptr;
+}
+
+bool TableDef::inKey(std::string_view upperName) const {
+    for (const KeyDef& k : keys)
+        if (std::find(k.columns.begin(), k.columns.end(), upperName) != k.columns.end()) return true;
+    return false;
+}
+
 namespace {
 
 class DdlParser {
@@ -190,8 +205,7 @@ private:
         for (const KeyDef& k : t.keys)
             if (k.primary) pk = &k;
         // A whole-number single-column key becomes the row id: one lookup instead of two.
-        const ColumnDef* rowid = pk && pk->columns.size() == 1 ? t.column(pk->columns[0]) : nullptr;
-        if (rowid && (rowid->type.kind != SqlType::Number || rowid->type.scale != 0)) rowid = nullptr;
+        const ColumnDef* rowid = t.rowidColumn();
         bool first = true;
         for (const auto& c : t.columns) {
             sql += first ? "" : ", ";

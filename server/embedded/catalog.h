@@ -47,6 +47,10 @@ struct TableDef {
     std::vector<ColumnDef> columns;
     std::vector<KeyDef> keys;
     const ColumnDef* column(std::string_view upperName) const;
+    // The column that is SQLite's row id (a whole-number key of one column), or null.
+    const ColumnDef* rowidColumn() const;
+    // Whether the column is part of a primary key or unique constraint.
+    bool inKey(std::string_view upperName) const;
 };
 
 class Catalog {

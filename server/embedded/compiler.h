@@ -6,6 +6,7 @@
 // expressions (compiler_expressions.cpp) and of built-in functions
 // (compiler_functions.cpp).
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -101,6 +102,9 @@ public:
 
     std::vector<std::string> params;  // ?1, ?2, ... by upper-case name
     bool needsRole = false;           // reads or writes a plant table
+    // An UPDATE that writes a key column: the same update as statements that
+    // take the rows out and put them back (translator.h, Translation::keysAtEnd).
+    std::vector<std::string> keysAtEnd;
 
 private:
     // ---- queries and statements (compiler_queries.cpp)
@@ -133,6 +137,8 @@ private:
     // them. source: the value's expression where known.
     TypedSql columnValue(TypedSql v, const Expr* source, const TableDef& t, const ColumnDef& c, WriteKind kind, size_t tok);
     static bool keepsRules(const TypedSql& v, const Expr* source, const ColumnDef& c);
+    std::vector<std::string> updateByReplacing(const TableDef& t, const std::map<const ColumnDef*, std::string>& written,
+                                               const std::string& condition);
 
     // ---- names (compiler_scope.cpp)
     const TableDef* table(const std::vector<Name>& n);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "sha256.h"
 
@@ -125,14 +126,20 @@ std::string Compiler::dml(const Stmt& s) {
     }
     if (s.k == Stmt::Update) {
         std::string sql = "UPDATE " + t->sqlName + " SET ";
+        std::map<const ColumnDef*, std::string> written;
+        bool writesKey = false;
         for (size_t i = 0; i < s.cols.size(); ++i) {
             const ColumnDef* c = t->column(s.cols[i].canon());
             if (!c) parser_.fail("ORA-00904: \"" + s.cols[i].canon() + "\": invalid identifier", s.cols[i].tok);
             const Expr& v = *s.values[i];
-            sql += (i ? ", " : "") + c->sqlName + " = " + columnValue(expr(v, scope), &v, *t, *c, WriteKind::Update, v.first).sql;
+            const std::string value = columnValue(expr(v, scope), &v, *t, *c, WriteKind::Update, v.first).sql;
+            sql += (i ? ", " : "") + c->sqlName + " = " + value;
+            written[c] = value;
+            writesKey = writesKey || t->inKey(c->name);
         }
-        if (s.where) sql += " WHERE " + where(*s.where, scope);
-        return sql;
+        const std::string condition = s.where ? " WHERE " + where(*s.where, scope) : std::string();
+        if (writesKey) keysAtEnd = updateByReplacing(*t, written, condition);
+        return sql + condition;
     }
     // INSERT
     std::vector<const ColumnDef*> cols;
@@ -191,6 +198,30 @@ std::string Compiler::dml(const Stmt& s) {
     return sql + outer + missingValues() + " FROM (" + o.sql + ") AS s";
 }
 
+// The rows an UPDATE matches, with their new values, into a table of the
+// session; then out of the table and back in. The keys are then checked
+// once every row has its new values, as the real server checks them at the
+// end of the statement, and not row by row as SQLite's own UPDATE does.
+// Tables whose key is not the row id keep their row ids (ROWID).
+std::vector<std::string> Compiler::updateByReplacing(const TableDef& t, const std::map<const ColumnDef*, std::string>& written,
+                                                     const std::string& condition) {
+    const std::string held = "temp.ora_updated_rows";
+    const bool keepRowid = !t.rowidColumn();
+    std::string values = "rowid AS ora_rowid", targets = keepRowid ? "rowid" : "", sources = keepRowid ? "ora_rowid" : "";
+    for (const auto& c : t.columns) {
+        const auto w = written.find(&c);
+        values += ", " + (w == written.end() ? t.sqlName + "." + c.sqlName : w->second) + " AS " + c.sqlName;
+        targets += (targets.empty() ? "" : ", ") + c.sqlName;
+        sources += (sources.empty() ? "" : ", ") + c.sqlName;
+    }
+    return {
+        "CREATE TEMP TABLE ora_updated_rows AS SELECT " + values + " FROM " + t.sqlName + condition,
+        "DELETE FROM " + t.sqlName + " WHERE rowid IN (SELECT ora_rowid FROM " + held + ")",
+        "INSERT INTO " + t.sqlName + " (" + targets + ") SELECT " + sources + " FROM " + held,
+        "DROP TABLE " + held,
+    };
+}
+
 TypedSql Compiler::columnValue(TypedSql v, const Expr* source, const TableDef& t, const ColumnDef& c, WriteKind kind,
                                size_t tok) {
     v = convert(std::move(v), c.type.kind, tok);
@@ -229,7 +260,8 @@ bool Compiler::keepsRules(const TypedSql& v, const Expr* source, const ColumnDef
         }
         case SqlType::Text:
             return v.type.size && !c.blankPadded && !c.sizeInBytes && !v.type.sizeFromDateFormat && v.type.size <= c.type.size;
-        default: return true;  // a date converted to the column is in Oracle's range
+        // Date arithmetic can leave Oracle's range; the real server refuses such a date when it is written.
+        default: return false;
     }
 }
 

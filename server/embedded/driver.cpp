@@ -211,20 +211,31 @@ struct Connection {
         for (int at = 1; at <= int(tr.params.size()); ++at) bindValue(s, at, boundValue(value(tr, at, params)));
     }
 
-    // Runs sql (tr's text or one of its parts') to its end; params: bound when given.
-    void runToEnd(const std::shared_ptr<const Translation>& tr, const std::string& sql, const ParamValues* params) {
+    // Runs sql (tr's text or one of its parts') to its end; params: bound
+    // when given. With keysMayTrip, a key that trips gives false instead of
+    // the server's refusal.
+    bool runToEnd(const std::shared_ptr<const Translation>& tr, const std::string& sql, const ParamValues* params,
+                  bool keysMayTrip = false) {
         sqlite3_stmt* s = statement(sql, *tr);
         try {
             if (params) bind(s, *tr, *params);
             int rc;
             while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             }
-            if (rc != SQLITE_DONE) raise(db, rc, tr.get());
+            if (rc != SQLITE_DONE) {
+                const int code = sqlite3_extended_errcode(db);
+                if (keysMayTrip && (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)) {
+                    release(tr, sql, s);
+                    return false;
+                }
+                raise(db, rc, tr.get());
+            }
         } catch (...) {
             release(tr, sql, s);
             throw;
         }
         release(tr, sql, s);
+        return true;
     }
 
     // Another connection's commits (another process's too) change it.
@@ -268,7 +279,7 @@ struct Connection {
               int64_t version, const ParamValues& params) {
         auto at = parts.find(part.table);
         if (at == parts.end()) {
-            if (parts.size() >= kMaxPartTables) dropUnreadParts();
+            if (parts.size() >= kMaxPartTables) dropUnreadParts(*tr->reuse);
             exec(part.create);
             at = parts.emplace(part.table, PartState{}).first;
         }
@@ -283,10 +294,14 @@ struct Connection {
         held.dataVersion = version;
     }
 
-    // Texts built from typed words may each bring parts of their own.
-    void dropUnreadParts() {
+    // Texts built from typed words may each bring parts of their own. The
+    // parts of the statement being run stay: it reads them next.
+    void dropUnreadParts(const ReusableParts& running) {
+        auto runningReads = [&](const std::string& table) {
+            return std::any_of(running.parts.begin(), running.parts.end(), [&](const auto& p) { return p.table == table; });
+        };
         for (auto it = parts.begin(); it != parts.end();) {
-            if (it->second.readers) {
+            if (it->second.readers || runningReads(it->first)) {
                 ++it;
                 continue;
             }
@@ -459,7 +474,24 @@ private:
 
     void run(const std::shared_ptr<const Translation>& tr, const ParamValues& params) {
         if (tr->kind == Translation::Kind::Commit) return;  // every statement commits on its own
-        conn_->runToEnd(tr, tr->sql, &params);
+        if (tr->keysAtEnd.empty()) {
+            conn_->runToEnd(tr, tr->sql, &params);
+            return;
+        }
+        // SQLite checks a key at each row it updates; the real server once
+        // the statement has updated them all (pk = pk + 1 over 1, 2, 3).
+        conn_->exec("SAVEPOINT keys_at_end");
+        try {
+            if (!conn_->runToEnd(tr, tr->sql, &params, true)) {
+                conn_->exec("ROLLBACK TO keys_at_end");
+                for (const std::string& step : tr->keysAtEnd) conn_->runToEnd(tr, step, &params);
+            }
+        } catch (...) {
+            conn_->exec("ROLLBACK TO keys_at_end");
+            conn_->exec("RELEASE keys_at_end");
+            throw;
+        }
+        conn_->exec("RELEASE keys_at_end");
     }
 
     void setRole(const std::string& role, const std::string& password) {

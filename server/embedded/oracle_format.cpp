@@ -365,12 +365,22 @@ double parseDate(std::string_view text, std::string_view format, int currentYear
     auto skipBlanks = [&] {
         while (t < text.size() && text[t] == ' ') ++t;
     };
+    // The number of digits read.
     auto digits = [&](int maxLen, int& value) {
         skipBlanks();
         size_t start = t;
         while (t < text.size() && int(t - start) < maxLen && std::isdigit(static_cast<unsigned char>(text[t]))) ++t;
         if (t == start) refuse(t < text.size() ? kNonNumeric : kTooShort);
         value = std::stoi(std::string(text.substr(start, t - start)));
+        return int(t - start);
+    };
+    // RR and RRRR: a year of one or two digits falls in the century that
+    // keeps it within 50 years of now; more digits are the year as written.
+    auto roundYear = [&](int written, int v) {
+        if (written > 2) return v;
+        const int century = currentYear / 100 * 100;
+        const int yy = currentYear % 100;
+        return v < 50 ? (yy < 50 ? century + v : century + 100 + v) : (yy < 50 ? century - 100 + v : century + v);
     };
     while (i < format.size()) {
         const char c = format[i];
@@ -386,19 +396,11 @@ double parseDate(std::string_view text, std::string_view format, int currentYear
         }
         int v = 0;
         if (take("FM")) continue;
-        if (take("YYYY") || take("RRRR")) {
-            digits(4, v);
-            year = v < 100 ? (v < 50 ? 2000 + v : 1900 + v) : v;
-        } else if (take("RR")) {
-            digits(4, v);
-            if (v < 100) {
-                // Two-digit years fall in the century that keeps them within 50 years of now.
-                const int century = currentYear / 100 * 100;
-                const int yy = currentYear % 100;
-                year = v < 50 ? (yy < 50 ? century + v : century + 100 + v) : (yy < 50 ? century - 100 + v : century + v);
-            } else {
-                year = v;
-            }
+        if (take("YYYY")) {
+            digits(4, year);  // as written: '0001' is the year 1, '24' the year 24
+        } else if (take("RRRR") || take("RR")) {
+            const int written = digits(4, v);
+            year = roundYear(written, v);
         } else if (take("YY")) {
             digits(2, v);
             year = currentYear / 100 * 100 + v;

@@ -75,6 +75,7 @@ std::shared_ptr<const Translation> translate(std::string_view sql, const Catalog
             default:
                 tr = std::make_shared<Translation>();
                 tr->sql = c.dml(s);
+                tr->keysAtEnd = c.keysAtEnd;
                 break;
         }
         tr->params = c.params;

@@ -39,6 +39,11 @@ struct Translation {
     bool needsRole = false;                                 // reads or writes a plant table
     std::string deepest;                                    // "line L, column C" where the statement nests deepest
     std::vector<std::shared_ptr<const Translation>> steps;  // Block
+    // Statement, an UPDATE that writes a key column: the same update as
+    // statements that check the keys once every row has its new values, as
+    // the real server does at the end of a statement. Run in its place when
+    // `sql`, checked row by row, trips over a key another matched row holds.
+    std::vector<std::string> keysAtEnd;
 };
 
 // Throws platform::data::DatabaseError. Not for SET ROLE (see isSetRole).

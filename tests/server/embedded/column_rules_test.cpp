@@ -122,6 +122,23 @@ TEST(ColumnRules, WritesAreHeldToTheColumnsAsTheRealServerHoldsThem) {
          "update triva_ven.pedido set sequencial_pedido = 11 where sequencial_pedido = 10",
          {},
          "ORA-00001: unique constraint (TRIVA_VEN.PK_PEDIDO) violated"},
+        // Keys are checked once the statement has written every row, not row by row.
+        {"keys moved up by one over consecutive keys",
+         "update triva_pec.destino_abate set id_destino_abate = id_destino_abate + 1",
+         {},
+         "",
+         "select sigla from triva_pec.destino_abate where id_destino_abate = 4",
+         Variant("CN")},
+        {"and down again",
+         "update triva_pec.destino_abate set id_destino_abate = id_destino_abate - 1",
+         {},
+         "",
+         "select sigla from triva_pec.destino_abate where id_destino_abate = 3",
+         Variant("CN")},
+        {"keys that still collide once every row is written",
+         "update triva_pec.destino_abate set id_destino_abate = 3 where id_destino_abate < 3",
+         {},
+         "ORA-00001: unique constraint (TRIVA_PEC.PK_DESTINO_ABATE) violated"},
 
         // DATE: text converts in the session's format, or is refused as the conversion refuses it.
         {"DATE from text in the session's format", faturamento("'29/02/24'"), {}, "", kFaturamento, day(2024, 2, 29)},
@@ -133,6 +150,21 @@ TEST(ColumnRules, WritesAreHeldToTheColumnsAsTheRealServerHoldsThem) {
         {"DATE with a thirteenth month", faturamento(":d"), {{"D", Variant("05/13/24")}}, "ORA-01843: not a valid month"},
         {"DATE with text left over", faturamento("'05/03/24 9'"), {}, "ORA-01830"},
         {"DATE from a number", faturamento("5"), {}, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
+        // Oracle's dates run from 4712 BC to AD 9999, whatever computed them.
+        {"DATE at the last day Oracle has",
+         faturamento("to_date('31/12/9999', 'DD/MM/YYYY')"),
+         {},
+         "",
+         kFaturamento,
+         day(9999, 12, 31)},
+        {"DATE one day past it by arithmetic", faturamento("data_faturamento + 1"), {}, "ORA-01841"},
+        {"DATE before 4712 BC by arithmetic", faturamento("data_faturamento - 6000000"), {}, "ORA-01841"},
+        {"DATE of the year 1 written with YYYY",
+         faturamento("to_date('01/01/0001', 'DD/MM/YYYY')"),
+         {},
+         "",
+         kFaturamento,
+         day(1, 1, 1)},
     };
     Plant plant(makeServerPlant);  // a file of its own: this test writes
     auto s = plant.db.session();

@@ -171,24 +171,38 @@ TEST_F(KeptParts, NeverRowsOfAnEarlierShipmentOrFromBeforeAWrite) {
     EXPECT_EQ(show(before), last);
 }
 
+namespace {
+
+// A text of two parts (the branches without parameters, and the one reading :x).
+std::string twoParts(int i) {
+    return "select " + std::to_string(i) + " n from dual union select :x from dual union select " + std::to_string(i) +
+           " + 1 from dual order by 1";
+}
+std::string twoPartsRows(int i, int x) {
+    std::set<int64_t> values{i, i + 1, x};
+    Rows rows;
+    for (int64_t v : values) rows.push_back({i64(v)});
+    return show(rows);
+}
+
+}  // namespace
+
 TEST_F(KeptParts, ManyTextsEachWithPartsStayRight) {
     // Texts built from typed words bring parts of their own; the session
     // drops unread ones beyond its bound and makes them again when needed.
     auto s = reportSession();
-    auto text = [](int i) {
-        return "select " + std::to_string(i) + " n from dual union select :x from dual union select " + std::to_string(i) +
-               " + 1 from dual order by 1";
-    };
-    auto expected = [](int i, int x) {
-        std::set<int64_t> values{i, i + 1, x};
-        Rows rows;
-        for (int64_t v : values) rows.push_back({i64(v)});
-        return show(rows);
-    };
-    for (int i = 0; i < 300; ++i) ASSERT_EQ(show(fetch(*s, text(i), {{"x", Variant(-1.0)}})), expected(i, -1)) << i;
-    auto reading = s->open(text(299), {{"x", Variant(-1.0)}});
-    for (int i = 0; i < 300; i += 37) EXPECT_EQ(show(fetch(*s, text(i), {{"x", Variant(7.0)}})), expected(i, 7)) << i;
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(show(fetch(*s, twoParts(i), {{"x", Variant(-1.0)}})), twoPartsRows(i, -1)) << i;
+    auto reading = s->open(twoParts(299), {{"x", Variant(-1.0)}});
+    for (int i = 0; i < 300; i += 37) EXPECT_EQ(show(fetch(*s, twoParts(i), {{"x", Variant(7.0)}})), twoPartsRows(i, 7)) << i;
     Row row;
     ASSERT_TRUE(reading->next(row));
     EXPECT_EQ(show(row[0]), show(i64(-1)));
+}
+
+TEST_F(KeptParts, AStatementReachingTheBoundKeepsItsOwnParts) {
+    // One text of a single part first: the bound then falls between the
+    // two parts of a later text, whose first part, just filled, it reads next.
+    auto s = reportSession();
+    ASSERT_EQ(show(fetch(*s, "select 0 n from dual union select 1 from dual")), show(Rows{{i64(0)}, {i64(1)}}));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(show(fetch(*s, twoParts(i), {{"x", Variant(-1.0)}})), twoPartsRows(i, -1)) << i;
 }

@@ -88,6 +88,16 @@ TEST(OracleFormat, Dates) {
     EXPECT_EQ(parseDate("05/03/24", "DD/MM/RR", 2026), d);
     EXPECT_EQ(parseDate("05-MAR-24", "DD-MON-RR", 2026), d);
     EXPECT_EQ(parseDate("05/03/99", "DD/MM/RR", 2026), encodeDate(1999, 3, 5));
+    // YYYY takes the year as written; RR and RRRR round a year of two digits
+    // only, into the century within 50 years of now.
+    const std::tuple<const char*, const char*, int, double> years[] = {
+        {"01/01/0001", "DD/MM/YYYY", 2026, encodeDate(1, 1, 1)},      {"01/01/24", "DD/MM/YYYY", 2026, encodeDate(24, 1, 1)},
+        {"31/12/9999", "DD/MM/YYYY", 2026, encodeDate(9999, 12, 31)}, {"01/01/0001", "DD/MM/RRRR", 2026, encodeDate(1, 1, 1)},
+        {"01/01/24", "DD/MM/RRRR", 2026, encodeDate(2024, 1, 1)},     {"01/01/99", "DD/MM/RRRR", 2026, encodeDate(1999, 1, 1)},
+        {"01/01/24", "DD/MM/RRRR", 2080, encodeDate(2124, 1, 1)},     {"01/01/0024", "DD/MM/RR", 2026, encodeDate(24, 1, 1)},
+        {"01/01/1999", "DD/MM/RR", 2026, encodeDate(1999, 1, 1)},
+    };
+    for (const auto& [text, format, now, date] : years) EXPECT_EQ(parseDate(text, format, now), date) << text << " " << format;
     // A text that is no date in the format is refused with the code Oracle's conversion gives.
     const std::tuple<const char*, const char*, const char*> refused[] = {
         {"31/02/24", "DD/MM/RR", "ORA-01839"},
