@@ -3,9 +3,15 @@
 // held one are overwritten before they are freed, so a core file or a swapped
 // page does not carry them.
 
+#include <cstddef>
 #include <string>
 
 namespace platform::config {
+
+// The longest password any layer takes (a settings value, the environment,
+// a connection text, the embedded server's log-in): a password is hashed
+// thousands of times at each log-in, so a huge one costs minutes.
+inline constexpr std::size_t kMaxSecretBytes = 1024;
 
 // Overwrites the text's characters with zeros and empties it.
 void wipe(std::string& text) noexcept;

@@ -3,6 +3,7 @@
 // comments). Secrets (role and point-of-sale passwords) live only here or in
 // the environment, never in code.
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,11 +19,20 @@ public:
     Settings& operator=(const Settings&) = default;
     Settings& operator=(Settings&&) = default;
     ~Settings();  // values are wiped: some are passwords
-    // A missing file gives empty settings; a file that exists but cannot be read throws.
+    // A missing file gives empty settings; a file that exists but cannot be
+    // read, or that parse refuses, throws std::runtime_error naming the file.
     static Settings load(const std::string& path);
+    // A UTF-8 byte-order mark at the start is skipped. Refuses, naming the
+    // line (std::runtime_error "line N: ..."), a key set twice in one
+    // section, a line longer than kMaxLineBytes and a password (a key ending
+    // in "password") longer than kMaxSecretBytes.
     static Settings parse(const std::string& text);
+    static constexpr std::size_t kMaxLineBytes = 4096;
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-    // "section.key"; the environment variable, when set and named, wins over the file.
+    // "section.key"; the environment variable, when set and named, wins over
+    // the file. A variable longer than a settings line, or than a password
+    // for a password, is refused (std::runtime_error naming it).
     std::optional<std::string> get(const std::string& key, const char* envOverride = nullptr) const;
     std::string value(const std::string& key, const char* envOverride = nullptr, const std::string& fallback = {}) const;
     void set(const std::string& key, const std::string& value) { values_[key] = value; }

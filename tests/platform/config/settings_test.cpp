@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/config/secret.h"
 #include "platform/config/settings.h"
 
 namespace {
@@ -45,6 +47,7 @@ TEST_F(SettingsFile, NamesTheFileLookedForAndWhatIsMissing) {
     write("empty.ini", "[demo]\nuser=y\n", 0600);
     fs::create_directory(path("folder.ini"));
     ASSERT_EQ(::mkfifo(path("fifo.ini").c_str(), 0600), 0);
+    fs::create_symlink(path("gone.ini"), path("dangling.ini"));
     const struct {
         std::string file;
         bool named;
@@ -55,6 +58,7 @@ TEST_F(SettingsFile, NamesTheFileLookedForAndWhatIsMissing) {
         {path("missing.ini"), false, "looked for " + path("missing.ini") + " (it does not exist)"},
         {path("folder.ini"), false, "it is a folder"},
         {path("fifo.ini"), true, "it is a device or FIFO"},
+        {path("dangling.ini"), false, "it is a symbolic link to a file that does not exist"},
         {path("empty.ini"), false, "the settings file " + path("empty.ini") + " lacks demo.password (or R213_TEST_SECRET)"},
     };
     for (const auto& c : cases) {
@@ -68,6 +72,60 @@ TEST_F(SettingsFile, NamesTheFileLookedForAndWhatIsMissing) {
     ::setenv("R213_TEST_SECRET", "from-env", 1);
     EXPECT_EQ(refusal(path("missing.ini"), false), "accepted");
     EXPECT_EQ(refusal(path("empty.ini"), false), "accepted");
+    ::unsetenv("R213_TEST_SECRET");
+}
+
+// What one line holds is refused, with its line, when it is a key set a
+// second time (whoever appended it would win), longer than any setting or
+// password needs (a password is hashed thousands of times at each log-in).
+TEST(SettingsText, RefusesASecondValueAndWhatNoSettingNeedsNamingTheLine) {
+    const std::string longest(platform::config::kMaxSecretBytes, 'p');
+    const struct {
+        std::string text;
+        std::string says;  // empty: read, with role_password "pw"
+    } cases[] = {
+        {"[database]\nrole_password=pw\n", ""},
+        {"\xEF\xBB\xBF[database]\r\nrole_password=pw\r\n", ""},
+        {"[database]\nrole_password=pw\n[demo]\nrole_password=pw\n", ""},
+        {"[database]\nrole_password=pw\ndriver=embedded\n; odbc\ndriver=odbc\n",
+         "line 5: database.driver is set again (first on line 3)"},
+        {"[database]\nrole_password=pw\n[demo]\nuser=X\n[database]\nrole_password = other\n",
+         "line 6: database.role_password is set again (first on line 2)"},
+        {"[database]\nrole_password=pw\n; " + std::string(4096, 'x') + "\n", "line 3: longer than 4096 bytes"},
+        {"[database]\nrole_password=" + longest + "p\n", "line 2: database.role_password is longer than 1024 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::string said;
+        try {
+            said = platform::config::Settings::parse(c.text).value("database.role_password");
+            EXPECT_EQ(said, "pw") << c.text.substr(0, 80);
+        } catch (const std::runtime_error& e) {
+            said = e.what();
+            EXPECT_EQ(said.substr(0, c.says.size()), c.says) << c.text.substr(0, 80);
+        }
+        EXPECT_EQ(c.says.empty(), said == "pw") << said;
+    }
+    EXPECT_EQ(platform::config::Settings::parse("[database]\nrole_password=" + longest + "\n").value("database.role_password"),
+              longest);
+}
+
+TEST_F(SettingsFile, AFileTooLargeOrALineRefusedIsNamedWithTheLine) {
+    write("dup.ini", "[demo]\npassword=x\npassword=y\n", 0600);
+    write("huge.ini", "", 0600);
+    fs::resize_file(path("huge.ini"), (2 << 20));
+    for (const auto& [name, says] : {std::pair{"dup.ini", ", line 3: demo.password is set again (first on line 2)"},
+                                     std::pair{"huge.ini", ": larger than 1 MB"}}) {
+        try {
+            platform::config::Settings::load(path(name));
+            ADD_FAILURE() << name << " read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, 14 + path(name).size() + std::strlen(says)),
+                      "settings file " + path(name) + says);
+        }
+    }
+    // A password from the environment is held to the same bound.
+    ::setenv("R213_TEST_SECRET", std::string(platform::config::kMaxSecretBytes + 1, 'p').c_str(), 1);
+    EXPECT_THROW(platform::config::Settings().value("demo.password", "R213_TEST_SECRET"), std::runtime_error);
     ::unsetenv("R213_TEST_SECRET");
 }
 
