@@ -14,6 +14,7 @@
 #include "catalog.h"
 #include "column_rules.h"
 #include "lexer.h"
+#include "platform/config/secret.h"
 #include "platform/data/driver.h"
 #include "server_store.h"
 #include "sha256.h"
@@ -70,6 +71,11 @@ int storedCompany(const std::string& item) {
 }  // namespace
 
 void createServerTables(sqlite3* db, const std::string& rolePassword, const std::vector<DatabaseUser>& users) {
+    // A log-in hashes its password thousands of times; none longer than the settings take is stored.
+    auto tooLong = [](const std::string& password) { return password.size() > platform::config::kMaxSecretBytes; };
+    if (tooLong(rolePassword) || std::any_of(users.begin(), users.end(), [&](const auto& u) { return tooLong(u.password); }))
+        throw DatabaseError("ORA-00988: missing or invalid password(s): longer than " +
+                            std::to_string(platform::config::kMaxSecretBytes) + " bytes");
     exec(db, "CREATE TABLE server_role (name TEXT PRIMARY KEY, salt TEXT NOT NULL, hash TEXT NOT NULL)");
     exec(db, "CREATE TABLE server_user (name TEXT PRIMARY KEY, salt TEXT NOT NULL, hash TEXT NOT NULL, companies TEXT)");
     // Users whose default roles include TRIVA_USER.
@@ -118,7 +124,7 @@ bool hasRoleByDefault(sqlite3* db, const std::string& name) {
 }  // namespace
 
 std::optional<StoredUser> checkLogin(sqlite3* db, const std::string& name, const std::string& password) {
-    if (name.empty() || password.empty()) return std::nullopt;
+    if (name.empty() || password.empty() || password.size() > platform::config::kMaxSecretBytes) return std::nullopt;
     Stmt st(db, "SELECT salt, hash, companies FROM server_user WHERE name = ?");
     st.text(1, upperAscii(name));
     if (sqlite3_step(st.s) != SQLITE_ROW) {
@@ -209,6 +215,7 @@ double serverClockOffset(sqlite3* db) {
 }
 
 bool checkRolePassword(sqlite3* db, const std::string& password) {
+    if (password.size() > platform::config::kMaxSecretBytes) return false;
     Stmt st(db, "SELECT salt, hash FROM server_role WHERE name = 'TRIVA_USER'");
     if (sqlite3_step(st.s) != SQLITE_ROW) return false;
     const std::string salt = storedText(st.s, 0, "the role's salt");

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/config/secret.h"
 #include "platform/data/driver.h"
 #include "server/embedded/database.h"
 #include "server/embedded/driver.h"
@@ -201,6 +202,31 @@ TEST_F(Session, DatabaseFileKeepsNoPasswordInTheClearAndIsNeverOverwritten) {
     const auto size = std::filesystem::file_size(plant_->db.path);
     EXPECT_THROW(server::embedded::createDatabase(plant_->db.path, {"x", {}}), DatabaseError);
     EXPECT_EQ(std::filesystem::file_size(plant_->db.path), size);
+}
+
+// Each log-in hashes its password thousands of times: a password longer
+// than any the settings take is refused unhashed, and never stored.
+TEST_F(Session, PasswordsLongerThanAnySettingTakesAreRefused) {
+    const std::string longest(platform::config::kMaxSecretBytes, 'p'), tooLong = longest + "p";
+    TempDir dir;
+    const struct { std::string role, user; } refused[] = {{tooLong, "pw"}, {"pw", tooLong}};
+    for (const auto& c : refused) {
+        const std::string msg = errorOf([&] {
+            server::embedded::createDatabase(dir.file("x.db"), {c.role, {{"U", c.user, {}}}});
+        });
+        EXPECT_EQ(msg.substr(0, 9), "ORA-00988") << msg;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("x.db")));
+    }
+    server::embedded::createDatabase(dir.file("plant.db"), {longest, {{"U", longest, {}}}});
+    auto driver = platform::data::findDriver("Ora");
+    auto login = [&](const std::string& password) {
+        return driver->connect({{"DATABASE", dir.file("plant.db")}, {"USER_NAME", "U"}, {"PASSWORD", password}});
+    };
+    auto s = login(longest);
+    s->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + longest, {});
+    EXPECT_EQ(errorOf([&] { login(std::string(1 << 20, 'p')); }).substr(0, 9), "ORA-01017");
+    EXPECT_EQ(errorOf([&] { s->execute("SET ROLE TRIVA_USER IDENTIFIED BY " + std::string(1 << 20, 'p'), {}); }).substr(0, 9),
+              "ORA-01979");
 }
 
 TEST_F(Session, WriterStoresOracleValuesAndRefusesWrongOnes) {
