@@ -21,6 +21,7 @@
 
 #include "apps/backoffice/archive_menu.h"
 #include "apps/backoffice/cadastros.h"
+#include "apps/backoffice/start.h"
 #include "platform/config/code_page.h"
 #include "platform/config/installation.h"
 #include "platform/config/settings.h"
@@ -54,14 +55,11 @@ QString defaultModulePath() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Back-office"));
-
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Back-office host of the R213 module"));
     cli.addHelpOption();
     QCommandLineOption versionOpt("version", "Print the version and exit.");
-    QCommandLineOption libOpt("lib", "Path of the module library.", "path", defaultModulePath());
+    QCommandLineOption libOpt("lib", "Path of the module library.", "path");
     QCommandLineOption dbOpt("db",
                              "Database (SERVER NAME): the embedded file, or with driver=odbc in the "
                              "module's settings an ODBC data source name or connection string; default "
@@ -77,40 +75,49 @@ int main(int argc, char** argv) {
     QCommandLineOption modalOpt("open-modal", "Open the report modally right after start.");
     QCommandLineOption cadastrosOpt("open-cadastros", "Open the Cadastros window right after start.");
     cli.addOptions({versionOpt, libOpt, dbOpt, userOpt, companyOpt, companiesOpt, settingsOpt, modalOpt, cadastrosOpt});
-    cli.process(app);
-    if (cli.isSet(versionOpt)) {
-        std::fputs(platform::config::versionLine("backoffice").c_str(), stdout);
-        return 0;
-    }
+    // Help and version need no display; Qt without one ends the process.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto answered = backoffice::answerBeforeWindows(cli, arguments)) return *answered;
 
-    const std::string settingsPath = cli.isSet(settingsOpt) ? cli.value(settingsOpt).toStdString()
-                                                            : session::settingsPathBeside(cli.value(libOpt).toStdString());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Back-office"));
+    cli.process(app);  // --help-all, with Qt's own options
+    const QString libPath = cli.isSet(libOpt) ? cli.value(libOpt) : defaultModulePath();
+
+    const std::string settingsPath =
+        cli.isSet(settingsOpt) ? cli.value(settingsOpt).toStdString() : session::settingsPathBeside(libPath.toStdString());
     platform::config::Settings settings;
     try {
-        settings = cli.isSet(settingsOpt) ? platform::config::Settings::load(settingsPath)
-                                          : platform::config::loadRequiredSettings(settingsPath, false, {});
+        settings = platform::config::loadRequiredSettings(settingsPath, cli.isSet(settingsOpt), {});
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "backoffice: %s\n", e.what());
-        return 2;
+        return backoffice::startFailed(QString::fromStdString(e.what()), 2);
     }
-    const QString db =
-        cli.isSet(dbOpt) ? cli.value(dbOpt) : QString::fromStdString(settings.value("demo.database", "R213_DEMO_DATABASE"));
-    if (db.isEmpty()) {
-        std::fprintf(stderr, "backoffice: --db DATABASE is required (or [demo] database in %s)\n", settingsPath.c_str());
-        return 2;
+    QString db;
+    try {
+        db = cli.isSet(dbOpt) ? cli.value(dbOpt) : QString::fromStdString(settings.value("demo.database", "R213_DEMO_DATABASE"));
+    } catch (const std::exception& e) {
+        return backoffice::startFailed(QString::fromStdString(e.what()), 2);
     }
+    if (db.isEmpty())
+        return backoffice::startFailed(
+            QStringLiteral("--db DATABASE is required (or [demo] database in %1)").arg(QString::fromStdString(settingsPath)), 2);
     if (const std::string warning = platform::config::exposedSettingsWarning(settingsPath); !warning.empty())
         std::fprintf(stderr, "backoffice: warning: %s\n", warning.c_str());
-    const QString user = cli.isSet(userOpt) ? cli.value(userOpt)
-                                            : QString::fromStdString(settings.value("demo.user", "R213_DEMO_USER", "EXPEDICAO"));
-    const QString password = QString::fromStdString(settings.value("demo.password", "R213_DEMO_PASSWORD"));
+    QString user, password;
+    try {
+        user = cli.isSet(userOpt) ? cli.value(userOpt)
+                                  : QString::fromStdString(settings.value("demo.user", "R213_DEMO_USER", "EXPEDICAO"));
+        password = QString::fromStdString(settings.value("demo.password", "R213_DEMO_PASSWORD"));
+    } catch (const std::exception& e) {
+        return backoffice::startFailed(QString::fromStdString(e.what()), 2);
+    }
 
     std::unique_ptr<r213::LoadedModule> module;
     try {
-        module = std::make_unique<r213::LoadedModule>(QFile::encodeName(cli.value(libOpt)).toStdString());
+        module = std::make_unique<r213::LoadedModule>(QFile::encodeName(libPath).toStdString());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "backoffice: %s\n", e.what());
-        return 1;
+        return backoffice::startFailed(QString::fromStdString(e.what()), 1);
     }
 
     QWidget window;

@@ -2,14 +2,14 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
+#include "platform/ui/display.h"
 #include "platform/ui/translations.h"
 #include "src/screens/preview7.h"
 
 int viewArchive(int argc, char** argv, const char* path) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        std::fputs("r213-report: --view needs a display\n", stderr);
+    if (!platform::ui::windowSystemAvailable()) {
+        std::fprintf(stderr, "r213-report: --view %s\n", qPrintable(platform::ui::noWindowSystemMessage()));
         return 1;
     }
     QApplication app(argc, argv);
