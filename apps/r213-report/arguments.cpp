@@ -41,6 +41,16 @@ std::string fileName(const CommandLine& line, const std::string& option, const c
     return name;
 }
 
+// An output's name is printed as the first field of a "NAME<tab>N pages"
+// line: a tab or a line break in it would split that record.
+std::string outputName(const CommandLine& line, const std::string& option, const char* what = "a file name") {
+    std::string name = fileName(line, option, what);
+    for (const char c : name)
+        if ((unsigned char)c < 0x20 || c == 0x7f)
+            throw UsageError(option + " holds a tab, a line break or another control character: name the output otherwise");
+    return name;
+}
+
 void refuseAny(const CommandLine& line, std::initializer_list<const char*> options, const std::string& why) {
     for (const char* option : options)
         if (line.has(option)) throw UsageError(option + std::string(" ") + why);
@@ -52,8 +62,8 @@ void readDayOutputs(const CommandLine& line, Arguments& a) {
               "cannot be given with --all (it writes every destination of the day)");
     if (line.has("--pdf-dir") == line.has("--archive-dir"))
         throw UsageError("--all needs exactly one of --pdf-dir and --archive-dir");
-    a.pdfDir = fileName(line, "--pdf-dir", "a folder name");
-    a.archiveDir = fileName(line, "--archive-dir", "a folder name");
+    a.pdfDir = outputName(line, "--pdf-dir", "a folder name");
+    a.archiveDir = outputName(line, "--archive-dir", "a folder name");
 }
 
 // One shipment, into one file.
@@ -63,9 +73,9 @@ void readShipmentOutput(const CommandLine& line, Arguments& a) {
     if (line.has("--order")) a.order = code(line, "--order", 0);
     if (int(line.has("--pdf")) + int(line.has("--archive")) + int(line.has("--csv")) != 1)
         throw UsageError("give exactly one of --pdf, --archive and --csv");
-    a.pdf = fileName(line, "--pdf");
-    a.archive = fileName(line, "--archive");
-    a.csv = fileName(line, "--csv");
+    a.pdf = outputName(line, "--pdf");
+    a.archive = outputName(line, "--archive");
+    a.csv = outputName(line, "--csv");
 }
 
 }  // namespace
