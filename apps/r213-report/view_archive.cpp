@@ -16,7 +16,7 @@ int viewArchive(int argc, char** argv, const char* path) {
     // The preview and its print dialog in the clerks' Portuguese, as in the module.
     const platform::ui::Translations translations;
     try {
-        screens::showArchive(QString::fromLocal8Bit(path));
+        screens::showArchiveNamed(path);  // the bytes as given: a name need not be UTF-8
     } catch (const std::exception& e) {
         std::fprintf(stderr, "r213-report: %s\n", e.what());
         return 1;

@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace platform::reporting {
@@ -95,12 +96,18 @@ void drawLine(QPainter& painter, const QRawFont& font, const FontSpec& spec, con
 }  // namespace
 
 void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin) {
-    // Fonts at the em size in device units the page's millimetres call for.
-    std::vector<QRawFont> fonts;
-    if (page.fonts) {
-        fonts.reserve(page.fonts->fonts.size());
-        for (const auto& f : page.fonts->fonts) fonts.push_back(rawFont(f.spec, f.spec.sizePt * kMmPerPoint * scale));
-    }
+    // Fonts at the em size in device units the page's millimetres call for,
+    // made when a text of the page first uses one: a page costs its own
+    // texts' fonts, not the whole document's table.
+    const size_t fontCount = page.fonts ? page.fonts->fonts.size() : 0;
+    std::vector<std::optional<QRawFont>> fonts(fontCount);
+    auto fontOf = [&](uint16_t i) -> const QRawFont& {
+        if (!fonts[i]) {
+            const FontSpec& spec = page.fonts->fonts[i].spec;
+            fonts[i] = rawFont(spec, spec.sizePt * kMmPerPoint * scale);
+        }
+        return *fonts[i];
+    };
     auto X = [&](double mm) { return origin.x() + mm * scale; };
     auto Y = [&](double mm) { return origin.y() + mm * scale; };
     auto strokeWidth = [&](float pt) { return pt * kMmPerPoint * scale; };
@@ -115,7 +122,7 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
         const Primitive& p = page.items[i];
         switch (p.kind) {
             case Primitive::Text: {
-                if (p.lineCount == 0 || p.font >= fonts.size()) break;
+                if (p.lineCount == 0 || p.font >= fontCount) break;
                 state.pen(p.color, 0);
                 const DocumentFont& f = page.fonts->fonts[p.font];
                 const bool clip = p.flags & Primitive::Clip;
@@ -131,7 +138,7 @@ void paintPage(QPainter& painter, const Page& page, double scale, QPointF origin
                     double x = p.x;
                     if (p.align == Align::Right) x = p.x + p.w - line.widthMm;
                     else if (p.align == Align::Centre) x = p.x + (p.w - line.widthMm) / 2.0;
-                    drawLine(painter, fonts[p.font], f.spec, line.text, QPointF(X(x), Y(baseline)));
+                    drawLine(painter, fontOf(p.font), f.spec, line.text, QPointF(X(x), Y(baseline)));
                 }
                 if (clip) {
                     painter.restore();

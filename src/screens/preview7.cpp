@@ -416,12 +416,15 @@ bool TCF_Preview7::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void showArchive(const QString& path, QWidget* owner) {
-    auto document = platform::reporting::readArchive(path);
+void showArchive(const QString& path, QWidget* owner) { showArchiveNamed(path.toStdString(), owner); }
+
+void showArchiveNamed(const std::string& systemName, QWidget* owner) {
+    auto document = platform::reporting::readArchiveNamed(systemName);
     TCF_Preview7 preview(owner);
     F_Preview7 = &preview;
     // Which file is on show: an archive may be any day's report.
-    preview.setWindowTitle(preview.windowTitle() + QStringLiteral(" – ") + QFileInfo(path).fileName());
+    const QString name = QFileInfo(QString::fromUtf8(systemName)).fileName();
+    preview.setWindowTitle(preview.windowTitle() + QStringLiteral(" – ") + name);
     preview.ExecuteDocument(std::move(document));
 }
 

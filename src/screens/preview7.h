@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <string>
+
 #include "platform/reporting/page_viewer.h"
 #include "platform/reporting/printer_device.h"
 #include "platform/ui/speed_button.h"
@@ -121,6 +123,8 @@ extern QPointer<TCF_Preview7> F_Preview7;
 // owned by `owner`, without a report or a database; returns once the window
 // is closed. An archive that cannot be read throws before any window shows.
 void showArchive(const QString& path, QWidget* owner = nullptr);
+// The same for a name as the system has it (a command line's bytes, UTF-8 or not).
+void showArchiveNamed(const std::string& systemName, QWidget* owner = nullptr);
 
 // Page numbers as the page field hands them on: the number written with
 // general float formatting, then read as a 32-bit integer. Throws

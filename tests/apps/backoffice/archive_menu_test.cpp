@@ -92,7 +92,7 @@ TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
     }
     const QString missing = dir.filePath(QStringLiteral("missing.raf"));
     const std::pair<QString, QString> refusals[] = {
-        {damaged, QStringLiteral("O arquivo de relatório está danificado")},
+        {damaged, QStringLiteral("O arquivo de relatório está danificado: termina antes do fim")},
         {notArchive, QStringLiteral("O arquivo não é um arquivo de relatório")},
         {missing, QStringLiteral("O arquivo %1 não existe").arg(missing)},
     };

@@ -4,6 +4,7 @@
 #include "register_fixture.h"
 
 #include "platform/reporting/archive_device.h"
+#include "tests/support/raw_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ Primitive item(Primitive::Kind kind, float x, float y, float w, float h) {
 }
 
 // Documents of every shape the writer meets: every item kind, empty pages,
-// pages of thousands of items, empty and very long texts, no fonts or several.
+// pages of thousands of items, empty texts and one as long as the format
+// takes, no fonts or several.
 std::vector<std::shared_ptr<Document>> generatedDocuments() {
     std::mt19937 random(213);
     auto between = [&](float least, float most) { return std::uniform_real_distribution<float>(least, most)(random); };
@@ -82,8 +84,9 @@ std::vector<std::shared_ptr<Document>> generatedDocuments() {
             Page page = emptyPage(*doc, between(1, 2000), between(1, 2000));
             const uint32_t lines = below(4) ? below(40) : 0;
             for (uint32_t l = 0; l < lines; ++l)
-                page.lines.push_back({text(l == 0 && n == 3 ? 20000 : int(below(60))), between(0, 100000)});
+                page.lines.push_back({text(l == 0 && n == 3 ? 10000 : int(below(60))), between(0, 100000)});
             const uint32_t items = n == 2 && pg == 0 ? 5000 : below(60);
+            uint32_t unused = 0;  // texts take their lines in drawing order, each line at most once
             for (uint32_t i = 0; i < items; ++i) {
                 auto kind = Primitive::Kind(below(3));
                 if (kind == Primitive::Text && (fonts == 0 || lines == 0)) kind = Primitive::Rect;
@@ -95,8 +98,9 @@ std::vector<std::shared_ptr<Document>> generatedDocuments() {
                 p.fill = random();
                 if (kind == Primitive::Text) {
                     p.font = uint16_t(below(fonts));
-                    p.firstLine = below(lines);
-                    p.lineCount = below(lines - p.firstLine + 1);
+                    p.firstLine = unused < lines ? unused + below(lines - unused) : below(lines);
+                    p.lineCount = unused < lines ? below(std::min(lines - p.firstLine, 3u) + 1) : 0;
+                    unused = std::max(unused, p.firstLine + p.lineCount);
                 }
                 page.items.push_back(p);
             }
@@ -142,7 +146,7 @@ void expectRefused(const QByteArray& bytes, const char* says) {
         documentFromArchive(bytes);
         ADD_FAILURE() << "accepted";
     } catch (const OutputError& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(says));
+        EXPECT_EQ(std::string(e.what()), std::string(says));
     }
 }
 
@@ -151,9 +155,120 @@ TEST(ArchiveDevice, RejectsWhatIsNotAnIntactArchive) {
     const QByteArray bytes = archiveBytes(*f.report.generate());
     expectRefused("%PDF-1.4 not an archive", "O arquivo não é um arquivo de relatório");
     expectRefused(QByteArray(), "O arquivo não é um arquivo de relatório");
-    for (const QByteArray& cut : {bytes.left(bytes.size() / 2), bytes.left(bytes.size() - 1), bytes.left(6)})
-        expectRefused(cut, "O arquivo de relatório está danificado");
+    expectRefused(bytes.left(3), "O arquivo não é um arquivo de relatório");
+    // The magic alone once read as "Versão 0".
+    for (const QByteArray& cut : {bytes.left(bytes.size() / 2), bytes.left(bytes.size() - 1), bytes.left(6), bytes.left(4)})
+        expectRefused(cut, "O arquivo de relatório está danificado: termina antes do fim");
+    expectRefused(bytes + "x", "O arquivo de relatório está danificado");
+    QByteArray later = bytes;
+    later[4] = 2;
+    expectRefused(later, "Versão 2 de arquivo de relatório não suportada");
     EXPECT_THROW(readArchive("/nonexistent/ReportArchive.raf"), OutputError);
+}
+
+// What no report holds is refused before it costs memory or time: a count
+// beyond the format's limits before its records are read, a text longer
+// than the format takes before it is allocated, texts that share lines
+// (painting a page would cost more than the page holds). The writer holds
+// documents to the same limits, so what it writes it reads back.
+TEST(ArchiveDevice, RefusesWhatNoReportHoldsBeforeItCostsAnything) {
+    using testsupport::RawArchive;
+    const QString line10000(10000, QLatin1Char('x'));
+    auto onePage = [](RawArchive a) { return std::move(a.u32(1).page()); };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"1,001 fonts", RawArchive().u32(1001).bytes, "mais de 1000 fontes"},
+        {"a family name of 101 characters", RawArchive().u32(1).font(QString(101, QLatin1Char('A'))).bytes,
+         "um texto de mais de 100 caracteres"},
+        {"10,001 pages", RawArchive().u32(0).u32(10001).bytes, "mais de 10000 páginas"},
+        {"20,001 items on a page", onePage(RawArchive().u32(0)).u32(20001).bytes, "mais de 20000 itens numa página"},
+        {"10,001 lines on a page", onePage(RawArchive().u32(0)).u32(0).u32(10001).bytes, "mais de 10000 linhas numa página"},
+        {"a line of 10,001 characters", onePage(RawArchive().u32(0)).u32(0).u32(1).line(line10000 + 'x').bytes,
+         "um texto de mais de 10000 caracteres"},
+        {"a line of 2^31 characters, of which there are none", onePage(RawArchive().u32(0)).u32(0).u32(1).u32(0xfffffffe).bytes,
+         "um texto de mais de 10000 caracteres"},
+        {"two texts on one line",
+         onePage(RawArchive().u32(1).font()).u32(2).textItem(0, 0, 1).textItem(0, 0, 1).u32(1).line("Produto").bytes,
+         "um texto cuja fonte ou cujas linhas não são as do documento"},
+        {"a text on a line an earlier text had passed",
+         onePage(RawArchive().u32(1).font()).u32(2).textItem(0, 1, 1).textItem(0, 0, 1).u32(2).line("a").line("b").bytes,
+         "um texto cuja fonte ou cujas linhas não são as do documento"},
+        {"a text in a font the document lacks",
+         onePage(RawArchive().u32(1).font()).u32(1).textItem(1, 0, 1).u32(1).line("a").bytes,
+         "um texto cuja fonte ou cujas linhas não são as do documento"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRefused(c.bytes, (std::string("O arquivo de relatório passa do que o formato admite: ") + c.says).c_str());
+    }
+
+    // 200,001 characters on one page: twenty lines as long as the format takes and one more character.
+    RawArchive crowded = onePage(RawArchive().u32(1).font());
+    crowded.u32(0).u32(21);
+    for (int l = 0; l < 20; ++l) crowded.line(line10000);
+    crowded.line("x");
+    expectRefused(crowded.bytes, "O arquivo de relatório passa do que o formato admite: mais de 200000 caracteres numa página");
+    // 1,000,001 lines in the document: 101 pages of 9,901 empty lines.
+    RawArchive many;
+    many.u32(0).u32(101);
+    for (int pg = 0; pg < 101; ++pg) {
+        many.page().u32(0).u32(9901);
+        for (int l = 0; l < 9901; ++l) many.line(QString());
+    }
+    expectRefused(many.bytes, "O arquivo de relatório passa do que o formato admite: mais de 1000000 linhas de texto");
+
+    // The writer: at the limits a document is written and read back, past them refused.
+    auto doc = std::make_shared<Document>();
+    for (int i = 0; i < 1000; ++i) doc->fonts->fonts.push_back({FontSpec{QString(100, QLatin1Char('F')), 8 + i / 100.0f}, 2, 3});
+    Page full = emptyPage(*doc);
+    for (int l = 0; l < 20; ++l) full.lines.push_back({line10000, 100});
+    for (quint32 i = 0; i < 20000; ++i) {
+        Primitive p = item(i < 20 ? Primitive::Text : Primitive::Rect, 1, 1, 10, 4);
+        p.firstLine = i < 20 ? i : 0;
+        p.lineCount = i < 20 ? 1 : 0;
+        full.items.push_back(p);
+    }
+    doc->pages.push_back(full);
+    for (int pg = 1; pg < 10000; ++pg) doc->pages.push_back(emptyPage(*doc));
+    EXPECT_TRUE(*documentFromArchive(archiveBytes(*doc)) == *doc) << "the limits themselves are taken";
+    const struct {
+        const char* what;
+        std::function<void(Document&)> change;
+        const char* says;
+    } beyond[] = {
+        {"10,001 pages", [](Document& d) { d.pages.push_back(d.pages.back()); }, "mais de 10000 páginas"},
+        {"1,001 fonts", [](Document& d) { d.fonts->fonts.push_back(d.fonts->fonts.back()); }, "mais de 1000 fontes"},
+        {"20,001 items", [](Document& d) { d.pages[0].items.push_back(d.pages[0].items.back()); },
+         "mais de 20000 itens numa página"},
+        {"a line of 10,001 characters",
+         [](Document& d) {
+             d.pages[0].lines[0].text += 'x';
+             d.pages[0].lines[1].text.chop(1);  // the page's characters at their limit still
+         },
+         "um texto de mais de 10000 caracteres"},
+        {"two texts on one line", [](Document& d) { d.pages[0].items[1].firstLine = 0; },
+         "um texto cuja fonte ou cujas linhas não são as do documento"},
+        {"200,001 characters on a page",
+         [](Document& d) {
+             d.pages[0].lines.push_back({QStringLiteral("x"), 1});
+         },
+         "mais de 200000 caracteres numa página"},
+    };
+    for (const auto& c : beyond) {
+        SCOPED_TRACE(c.what);
+        Document changed = *doc;
+        changed.fonts = std::make_shared<FontTable>(*doc->fonts);
+        c.change(changed);
+        try {
+            archiveBytes(changed);
+            ADD_FAILURE() << "written";
+        } catch (const OutputError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("O relatório é grande demais para um arquivo de relatório: ") + c.says);
+        }
+    }
 }
 
 // One number of a small valid document at a time, set to what no page holds.
@@ -203,8 +318,13 @@ TEST(ArchiveDevice, OpensRegularFilesOnlyAndNoneLargerThanAnArchiveCanBe) {
     QTemporaryDir dir;
     const QString huge = dir.filePath("huge.raf"), fifo = dir.filePath("pipe.raf"), good = dir.filePath("good.raf");
     QFile sparse(huge);
-    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(513) << 20));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(65) << 20));
     sparse.close();
+    // Within the size, but not an archive: refused on its first bytes, not read whole.
+    const QString zeros = dir.filePath("zeros.raf");
+    QFile sparseZeros(zeros);
+    ASSERT_TRUE(sparseZeros.open(QIODevice::WriteOnly) && sparseZeros.resize(qint64(60) << 20));
+    sparseZeros.close();
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     RegisterReport f({{1, "P1", 1, 2}});
     const auto doc = f.report.generate();
@@ -216,7 +336,8 @@ TEST(ArchiveDevice, OpensRegularFilesOnlyAndNoneLargerThanAnArchiveCanBe) {
         QString path;
         QString says;
     } cases[] = {
-        {huge, huge + ": tem mais de 512 MB"},
+        {huge, huge + ": tem mais de 64 MB"},
+        {zeros, "O arquivo não é um arquivo de relatório"},
         {dir.path(), dir.path() + ": não é um arquivo comum"},
         {fifo, fifo + ": não é um arquivo comum"},
     };

@@ -563,4 +563,34 @@ TEST(PreviewArchive, PrintsToAnArchiveThatAPreviewOpensAgainPageForPage) {
     EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join('\n').toStdString();
 }
 
+// An archive named with bytes that are not UTF-8, as a command line can
+// name it: the system's name reaches the file, where Qt's would name another.
+TEST(PreviewArchive, ShowsAnArchiveWhoseNameIsNotUtf8) {
+    NumberedReport fixture;
+    QTemporaryDir dir;
+    const std::string name = QFile::encodeName(dir.path()).toStdString() +
+                             "/sa\xed"
+                             "da.raf";
+    const auto document = fixture.report.generate();
+    {
+        platform::files::OutputFile out(name);
+        platform::reporting::writeArchive(*document, out);
+    }
+    int pages = 0;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (screens::F_Preview7 && QTest::qWaitForWindowActive(screens::F_Preview7.data())) {
+            pages = screens::F_Preview7->ppViewer1->pageCount();
+            title = screens::F_Preview7->windowTitle();
+            screens::F_Preview7->close();
+        }
+    });
+    screens::showArchiveNamed(name);
+    EXPECT_EQ(pages, document->pageCount());
+    EXPECT_TRUE(title.endsWith(QStringLiteral("da.raf"))) << title.toStdString();
+    EXPECT_THROW(platform::reporting::readArchive(QFile::decodeName(QByteArray::fromStdString(name))),
+                 platform::reporting::OutputError)
+        << "Qt's name for the file names another";
+}
+
 }  // namespace
