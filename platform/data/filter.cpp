@@ -1,5 +1,6 @@
 #include "platform/data/filter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -171,7 +172,8 @@ struct FilterExpression::Node {
     FieldType fieldType = FieldType::Unknown;
     Variant literal;
     std::unique_ptr<Node> a, b;
-    std::optional<LikePattern> pattern;  // for Like with a literal pattern, read once
+    std::vector<std::unique_ptr<Node>> terms;  // for And and Or: one flat list however long the chain
+    std::optional<LikePattern> pattern;        // for Like with a literal pattern, read once
 
     // The value as text into `out` (reusing its buffer); false for Null.
     bool text(const std::vector<Variant>& row, std::string& out) const {
@@ -209,8 +211,8 @@ struct FilterExpression::Node {
 
     bool test(const std::vector<Variant>& row) const {
         switch (kind) {
-            case Kind::And: return a->test(row) && b->test(row);
-            case Kind::Or: return a->test(row) || b->test(row);
+            case Kind::And: return std::all_of(terms.begin(), terms.end(), [&](const auto& t) { return t->test(row); });
+            case Kind::Or: return std::any_of(terms.begin(), terms.end(), [&](const auto& t) { return t->test(row); });
             case Kind::Not: return !a->test(row);
             case Kind::IsNull: return a->value(row).isNullOrEmpty() != negate;
             case Kind::Like: {
@@ -361,58 +363,69 @@ private:
         }
     }
 
-    NodePtr parseOr() {
-        NodePtr left = parseAnd();
-        while (isKeyword("OR")) {
-            advance();
-            auto n = std::make_unique<Node>(Node::Kind::Or);
-            n->a = std::move(left);
-            n->b = parseAnd();
-            left = std::move(n);
+    // Nesting (parentheses, NOT, Upper and Lower) is bounded, so that no text
+    // runs the parser or the evaluation out of stack; AND and OR chains are
+    // flat lists, however long.
+    static constexpr int kMaxDepth = 100;
+    class Nest {
+    public:
+        Nest(Parser& p, int levels = 1) : p_(p), levels_(levels) {
+            p_.depth_ += levels_;
+            if (p_.depth_ > kMaxDepth) p_.fail("nested more than " + std::to_string(kMaxDepth) + " levels deep");
         }
-        return left;
+        ~Nest() { p_.depth_ -= levels_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& p_;
+        int levels_;
+    };
+
+    // inParens: the text may also be a lone operand ("(ID) = 1").
+    NodePtr parseChain(const char* keyword, Node::Kind kind, bool inParens) {
+        NodePtr first = kind == Node::Kind::Or ? parseChain("AND", Node::Kind::And, inParens) : parseNot(inParens);
+        if (!isKeyword(keyword)) return first;
+        auto n = std::make_unique<Node>(kind);
+        n->terms.push_back(std::move(first));
+        while (isKeyword(keyword)) {
+            advance();
+            n->terms.push_back(kind == Node::Kind::Or ? parseChain("AND", Node::Kind::And, false) : parseNot(false));
+        }
+        return n;
+    }
+    NodePtr parseOr(bool inParens = false) { return parseChain("OR", Node::Kind::Or, inParens); }
+
+    NodePtr parseNot(bool inParens) {
+        int nots = 0;
+        for (; isKeyword("NOT"); advance()) ++nots;
+        const Nest nest(*this, nots);
+        NodePtr n = parseCondition(inParens && nots == 0);
+        for (int i = 0; i < nots; ++i) {
+            auto negated = std::make_unique<Node>(Node::Kind::Not);
+            negated->a = std::move(n);
+            n = std::move(negated);
+        }
+        return n;
     }
 
-    NodePtr parseAnd() {
-        NodePtr left = parseNot();
-        while (isKeyword("AND")) {
-            advance();
-            auto n = std::make_unique<Node>(Node::Kind::And);
-            n->a = std::move(left);
-            n->b = parseNot();
-            left = std::move(n);
-        }
-        return left;
-    }
-
-    NodePtr parseNot() {
-        if (isKeyword("NOT")) {
-            advance();
-            auto n = std::make_unique<Node>(Node::Kind::Not);
-            n->a = parseNot();
-            return n;
-        }
-        return parseCondition();
-    }
-
-    NodePtr parseCondition() {
+    // operandMayEnd: inside parentheses, an operand the closing one follows
+    // is the operand itself ("(ID) = 1" reads "(ID)" so, without going back).
+    NodePtr parseCondition(bool operandMayEnd) {
+        NodePtr left;
         if (tok_.kind == Token::Kind::LParen) {
-            // A parenthesis may open a whole condition or just an operand.
-            const size_t savePos = pos_;
-            const Token saveTok = tok_;
+            // A parenthesis opens a whole condition or an operand.
+            const Nest nest(*this);
             advance();
-            try {
-                NodePtr inner = parseOr();
-                if (tok_.kind == Token::Kind::RParen && isCondition(*inner)) {
-                    advance();
-                    return inner;
-                }
-            } catch (const FilterError&) {
-            }
-            pos_ = savePos;
-            tok_ = saveTok;
+            NodePtr inner = parseOr(true);
+            if (tok_.kind != Token::Kind::RParen) fail("')' expected");
+            advance();
+            if (isCondition(*inner)) return inner;
+            left = std::move(inner);
+        } else {
+            left = parseOperand();
         }
-        NodePtr left = parseOperand();
+        if (operandMayEnd && tok_.kind == Token::Kind::RParen) return left;
         if (isKeyword("IS")) {
             advance();
             auto n = std::make_unique<Node>(Node::Kind::IsNull);
@@ -490,6 +503,7 @@ private:
 
     NodePtr parseOperand() {
         if (tok_.kind == Token::Kind::LParen) {
+            const Nest nest(*this);
             advance();
             NodePtr inner = parseOperand();
             if (tok_.kind != Token::Kind::RParen) fail("')' expected");
@@ -518,6 +532,7 @@ private:
         }
         if (tok_.kind == Token::Kind::Name && (sameName(tok_.text, "UPPER") || sameName(tok_.text, "LOWER")) &&
             pos_ < text_.size() && nextIsParen()) {
+            const Nest nest(*this);
             auto n = std::make_unique<Node>(sameName(tok_.text, "UPPER") ? Node::Kind::Upper : Node::Kind::Lower);
             advance();
             advance();  // '('
@@ -557,6 +572,7 @@ private:
     std::string_view text_;
     const std::vector<FieldDef>& fields_;
     size_t pos_ = 0;
+    int depth_ = 0;
     Token tok_{Token::Kind::End, {}, 0};
 };
 

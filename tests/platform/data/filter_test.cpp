@@ -89,8 +89,14 @@ TEST(Filter, PredicatesSelectTheExpectedRows) {
 }
 
 TEST(Filter, ExpressionsThatCannotBeReadAreRefused) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::string tooDeep = "nested more than 100 levels deep";
     const struct {
-        const char* expr;
+        std::string expr;
         const char* message;  // part of what() that must appear
     } cases[] = {
         {"CODIGO = abc", "Field 'abc' not found"},
@@ -103,6 +109,13 @@ TEST(Filter, ExpressionsThatCannotBeReadAreRefused) {
         {"ID = 12abc", "malformed number"},
         {"ID ! 1", "unexpected"},
         {"ID", "comparison expected"},
+        {"(ID AND ID = 1)", "comparison expected"},
+        {"(ID) AND ID = 1", "comparison expected"},
+        // Nesting is bounded, so that no text runs the parser or the evaluation out of stack.
+        {repeat("(", 101) + "ID = 1" + repeat(")", 101), tooDeep.c_str()},
+        {repeat("(", 1000000), tooDeep.c_str()},
+        {repeat("NOT ", 101) + "ID = 1", tooDeep.c_str()},
+        {repeat("Upper(", 101) + "NOME" + repeat(")", 101) + " = 'X'", tooDeep.c_str()},
     };
     for (const auto& c : cases) {
         try {
@@ -112,6 +125,23 @@ TEST(Filter, ExpressionsThatCannotBeReadAreRefused) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.expr << " -> " << e.what();
         }
     }
+}
+
+// Within the bound any nesting is read, at once (a parenthesis is read
+// once, never tried as a condition and again as an operand), and a chain of
+// ANDs or ORs is as long as the text makes it.
+TEST(Filter, DeepNestingWithinTheBoundAndLongChainsAreRead) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    EXPECT_EQ(matching(repeat("(", 100) + "ID = 3" + repeat(")", 100)), std::set<int>{3});
+    EXPECT_EQ(matching(repeat("(", 99) + "ID" + repeat(")", 99) + " = 3"), std::set<int>{3});
+    EXPECT_EQ(matching(repeat("NOT ", 100) + "ID = 3"), (std::set<int>{3}));
+    EXPECT_EQ(matching(repeat("(ID = 9 OR ", 50) + "ID = 4" + repeat(")", 50)), std::set<int>{4});
+    EXPECT_EQ(matching(repeat("ID = 1 OR ", 50000) + "ID = 2"), (std::set<int>{1, 2}));
+    EXPECT_EQ(matching(repeat("ID <> 9 AND ", 50000) + "ID <> 4"), (std::set<int>{1, 2, 3, 5}));
 }
 
 TEST(Filter, LikeWildcards) {
