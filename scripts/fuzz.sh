@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Fuzzes every reader of outside input for SECONDS each (default 600), one
 # after the other, under AddressSanitizer and UBSan: the embedded server's
-# statements, then report archives. Fails on the first crash, leaving the
-# input in build/fuzz/ (crash-*, archive-crash-*). Each corpus grows in
-# build/fuzz between runs.
-# Usage: fuzz.sh [SECONDS [TARGET...]]   (targets: statement archive)
+# statements, report archives, settings files, the host's connection text
+# and the local filter language. Fails on the first crash, leaving the input
+# in build/fuzz/ (crash-*, archive-crash-*, settings-crash-*, ...). Each
+# corpus grows in build/fuzz between runs.
+# Usage: fuzz.sh [SECONDS [TARGET...]]   (targets: statement archive settings connection-text filter)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
-targets=(statement archive)
+targets=(statement archive settings connection-text filter)
 [ $# -gt 1 ] && targets=("${@:2}")
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target r213_statement_fuzzer r213_archive_fuzzer
+cmake --build --preset fuzz --target r213_statement_fuzzer r213_archive_fuzzer r213_settings_fuzzer \
+  r213_connection_text_fuzzer r213_filter_fuzzer
 
 # Archives of the demo plant's smallest shipments (and of one with no rows)
 # start the archive corpus; the debug build's commands write them once.
@@ -45,12 +47,22 @@ for target in "${targets[@]}"; do
           -artifact_prefix=build/fuzz/ -print_final_stats=1
       ;;
     archive)
+      # Inputs up to 8 MB: a page at the format's limits, and the archives
+      # that once froze the viewer, are megabytes long.
       (archive_seeds)
       mkdir -p build/fuzz/archive-corpus
       build/fuzz/bin/r213_archive_fuzzer build/fuzz/archive-corpus build/fuzz/archive-seeds \
-        -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+        -max_total_time="$seconds" -max_len=8388608 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix=build/fuzz/archive- -print_final_stats=1
       ;;
-    *) echo "fuzz.sh: no target $target (statement, archive)" >&2; exit 2 ;;
+    settings | connection-text | filter)
+      # Seeded with the tests' cases, which the target writes into its corpus.
+      corpus=build/fuzz/$target-corpus
+      mkdir -p "$corpus"
+      R213_FUZZ_SEEDS=$corpus build/fuzz/bin/r213_${target//-/_}_fuzzer "$corpus" \
+        -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix=build/fuzz/$target- -print_final_stats=1
+      ;;
+    *) echo "fuzz.sh: no target $target (statement, archive, settings, connection-text, filter)" >&2; exit 2 ;;
   esac
 done
