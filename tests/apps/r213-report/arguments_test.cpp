@@ -23,7 +23,7 @@ const std::string kDay = "--db p.db --company 1 --date 2026-11-13 --all ";
 // Each report is one "NAME<tab>N pages" line of output: an output named
 // with a tab or a line break would split its record.
 TEST(ReportArguments, RefusesAnOutputNamedWithAControlCharacter) {
-    for (const std::string& option : {"--pdf", "--archive", "--csv"}) {
+    for (const std::string option : {"--pdf", "--archive", "--csv"}) {
         for (const std::string& name :
              {std::string("a\tb.pdf"), std::string("a\nb.pdf"), std::string("a\rb"), std::string("a\x7f")}) {
             std::vector<std::string> args = words(kBase);
@@ -31,7 +31,7 @@ TEST(ReportArguments, RefusesAnOutputNamedWithAControlCharacter) {
             EXPECT_THROW(parseArguments(args), platform::config::UsageError) << option << " " << name;
         }
     }
-    for (const std::string& option : {"--pdf-dir", "--archive-dir"}) {
+    for (const std::string option : {"--pdf-dir", "--archive-dir"}) {
         std::vector<std::string> args = words(kDay);
         args.insert(args.end(), {option, "day\n2026"});
         try {
@@ -43,13 +43,13 @@ TEST(ReportArguments, RefusesAnOutputNamedWithAControlCharacter) {
         }
     }
     // Any other byte is a name: accented, not UTF-8, blanks.
+    const std::string name =
+        "sa\xed"
+        "da e sa\xc3\xad"
+        "da.raf";
     std::vector<std::string> args = words(kBase);
-    args.insert(args.end(), {"--archive",
-                             "sa\xed"
-                             "da e sa\xc3\xadda.raf"});
-    EXPECT_EQ(parseArguments(args).archive,
-              "sa\xed"
-              "da e sa\xc3\xadda.raf");
+    args.insert(args.end(), {"--archive", name});
+    EXPECT_EQ(parseArguments(args).archive, name);
 }
 
 TEST(ReportArguments, RefusesWithTheReason) {
