@@ -68,6 +68,11 @@ struct Limits {
     static constexpr quint32 linesPerPage = 10000;
     static constexpr int lineChars = 10000;
     static constexpr qint64 pageChars = 200000;
+    // Text beyond printable ASCII may need the shaper and the fallback fonts,
+    // which cost a hundred times more a character (Chinese: 45 µs to shape
+    // and draw) and a tenth of a millisecond a line.
+    static constexpr qint64 pageCharsBeyondAscii = 10000;
+    static constexpr qint64 pageLinesBeyondAscii = 2000;
     static constexpr quint64 lines = 1000000;  // in the document: a short line costs far more in memory than in the file
 };
 
@@ -235,14 +240,24 @@ void lineRecord(Io& io, Line& l) {
     io.number(l.widthMm, kTextWidth);
 }
 
-// A page's texts hold at most Limits::pageChars characters, each text's
+// A page's texts hold at most Limits::pageChars characters (and fewer
+// beyond ASCII), each text's
 // font and lines are the document's own, and every line belongs to one text
 // at most, in drawing order, as layout makes them: painting a page then
 // costs what the page holds. Empty when the page keeps to that.
 QString pageFault(const Page& page, size_t fontCount) {
-    qint64 chars = 0;
-    for (const auto& line : page.lines) chars += line.text.size();
+    qint64 chars = 0, beyondAscii = 0, linesBeyondAscii = 0;
+    for (const auto& line : page.lines) {
+        chars += line.text.size();
+        const qint64 before = beyondAscii;
+        for (const QChar c : line.text) beyondAscii += c.unicode() < 0x20 || c.unicode() >= 0x7f;
+        linesBeyondAscii += beyondAscii != before;
+    }
     if (chars > Limits::pageChars) return QStringLiteral("mais de %1 caracteres numa página").arg(Limits::pageChars);
+    if (beyondAscii > Limits::pageCharsBeyondAscii)
+        return QStringLiteral("mais de %1 caracteres além do ASCII numa página").arg(Limits::pageCharsBeyondAscii);
+    if (linesBeyondAscii > Limits::pageLinesBeyondAscii)
+        return QStringLiteral("mais de %1 linhas com caracteres além do ASCII numa página").arg(Limits::pageLinesBeyondAscii);
     quint64 next = 0;  // the first line no text has used yet
     for (const auto& p : page.items) {
         if (p.kind != Primitive::Text) continue;

@@ -86,13 +86,14 @@ Primitive rect(float x, float y) {
     p.fill = 0xffeeeeee;
     return p;
 }
-// Pages of `page` until the next would pass the format's 64 MB.
+// Pages of `page` until the next would pass the format's 64 MB or its million lines.
 QByteArray filled(Document doc, const Page& page) {
     Document single = doc;
     single.pages = {page};
     const qsizetype one = archiveBytes(single).size();
-    const int pages = int(std::min<qsizetype>(10000, (qsizetype(63) << 20) / one));
-    for (int i = 0; i < pages; ++i) doc.pages.push_back(page);
+    qsizetype pages = std::min<qsizetype>(10000, (qsizetype(63) << 20) / one);
+    if (!page.lines.empty()) pages = std::min<qsizetype>(pages, 1000000 / qsizetype(page.lines.size()));
+    for (qsizetype i = 0; i < pages; ++i) doc.pages.push_back(page);
     return archiveBytes(doc);
 }
 QByteArray fullestPages() {  // 10,000 clipped texts of 20 characters and 10,000 boxes a page
@@ -128,6 +129,33 @@ QByteArray longestLines() {  // 20 lines of 10,000 characters a page
     for (uint32_t i = 0; i < 20; ++i) {
         page.items.push_back(text(0, i, 0, float(i) * 10, false));
         page.lines.push_back({repeated(10000), 99000});
+    }
+    return filled(doc, page);
+}
+// Text the report font lacks goes through the shaper and the fallback fonts.
+QString chinese(int n) {
+    QString s;
+    for (int i = 0; i < n; ++i) s += QChar(char16_t(0x4e00 + i % 2000));
+    return s;
+}
+QByteArray longestShapedLine() {  // a line of 10,000 Chinese characters a page
+    Document doc = withFonts(1);
+    Page page;
+    page.widthMm = 297;
+    page.heightMm = 210;
+    page.items.push_back(text(0, 0, 0, 10, false));
+    page.lines.push_back({chinese(10000), 99000});
+    return filled(doc, page);
+}
+QByteArray mostShapedLines() {  // 2,000 clipped texts of 5 Chinese characters a page
+    Document doc = withFonts(4);
+    Page page;
+    page.widthMm = 297;
+    page.heightMm = 210;
+    for (uint32_t i = 0; i < 2000; ++i) {
+        const float x = float(i % 40) * 7.2f, y = float(i / 40) * 4.1f;
+        page.items.push_back(text(uint16_t(i % 4), i, x, y, true));
+        page.lines.push_back({chinese(5), 25});
     }
     return filled(doc, page);
 }
@@ -226,6 +254,8 @@ int main(int argc, char** argv) {
     add("1,000 fonts, each on page 1", "every-font.raf", everyFontOnPageOne);
     add("the longest lines: 20 of 10,000 characters a page, to 64 MB", "longest.raf", longestLines);
     add("the document's 1,000,000 lines, of one character", "most-lines.raf", mostLines);
+    add("text beyond ASCII at its limit: a line of 10,000 Chinese characters a page", "longest-shaped.raf", longestShapedLine);
+    add("text beyond ASCII at its limit: 2,000 texts of 5 Chinese characters a page", "most-shaped.raf", mostShapedLines);
     for (int i = 1; i < argc; ++i) cases.push_back({argv[i], QFile::decodeName(argv[i])});
 
     std::printf("%-76s %10s %10s %10s %8s\n", "archive", "MB", "read ms", "page 1 ms", "peak MB");

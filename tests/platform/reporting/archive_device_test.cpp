@@ -211,6 +211,18 @@ TEST(ArchiveDevice, RefusesWhatNoReportHoldsBeforeItCostsAnything) {
     for (int l = 0; l < 20; ++l) crowded.line(line10000);
     crowded.line("x");
     expectRefused(crowded.bytes, "O arquivo de relatório passa do que o formato admite: mais de 200000 caracteres numa página");
+    // Text beyond ASCII may need the shaper, a hundred times dearer a character:
+    // 10,001 such characters on a page, or 2,001 lines holding one.
+    RawArchive accented = onePage(RawArchive().u32(1).font());
+    accented.u32(0).u32(2).line(QString(5001, QChar(0xe7))).line(QString(5000, QChar(0x4e2d)));
+    expectRefused(accented.bytes,
+                  "O arquivo de relatório passa do que o formato admite: mais de 10000 caracteres além do ASCII numa página");
+    RawArchive scattered = onePage(RawArchive().u32(1).font());
+    scattered.u32(0).u32(2001);
+    for (int l = 0; l < 2001; ++l) scattered.line(QStringLiteral("Frigor\u00edfico"));
+    expectRefused(scattered.bytes,
+                  "O arquivo de relatório passa do que o formato admite: mais de 2000 linhas com caracteres além do ASCII numa "
+                  "página");
     // 1,000,001 lines in the document: 101 pages of 9,901 empty lines.
     RawArchive many;
     many.u32(0).u32(101);
@@ -257,6 +269,14 @@ TEST(ArchiveDevice, RefusesWhatNoReportHoldsBeforeItCostsAnything) {
          },
          "mais de 200000 caracteres numa página"},
     };
+    {
+        Document accentedDoc;
+        accentedDoc.pages.push_back(emptyPage(accentedDoc));
+        for (int l = 0; l < 2000; ++l) accentedDoc.pages[0].lines.push_back({QStringLiteral("a\u00e7\u00e3o"), 10});
+        EXPECT_TRUE(*documentFromArchive(archiveBytes(accentedDoc)) == accentedDoc) << "2,000 accented lines are taken";
+        accentedDoc.pages[0].lines.push_back({QStringLiteral("\u00e7"), 1});
+        EXPECT_THROW(archiveBytes(accentedDoc), OutputError) << "2,001 are not written";
+    }
     for (const auto& c : beyond) {
         SCOPED_TRACE(c.what);
         Document changed = *doc;
