@@ -70,7 +70,7 @@ public:
     HostFloatingPoint& operator=(const HostFloatingPoint&) = delete;
 
 private:
-    unsigned x87_ = 0, sse_ = 0;
+    [[maybe_unused]] unsigned x87_ = 0, sse_ = 0;  // the host's words, where there are any to keep
 };
 
 // A modeless screen lives on the host's own message loop, so its window
