@@ -8,8 +8,6 @@ const char* productVersion() { return R213_VERSION; }
 
 std::string versionLine(const std::string& program) { return program + " " + productVersion() + "\n"; }
 
-std::string systemSettingsPath() { return R213_SYSTEM_SETTINGS; }
-
 std::string firstExisting(const std::vector<std::string>& candidates) {
     for (const auto& path : candidates) {
         if (platform::files::examine(path).exists()) return path;

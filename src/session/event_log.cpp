@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "platform/config/code_page.h"
+#include "platform/config/installation.h"
 #include "platform/config/regional_settings.h"
 #include "platform/files/host.h"
 #include "platform/files/native.h"
@@ -60,13 +61,14 @@ std::string timestamp(const std::tm& t) {
 // Never truncates: an existing file is opened for appending, and only a
 // missing one is created; a link, a FIFO or anything but a regular file is
 // refused without blocking. Like the settings files, a log is not for every
-// user of the machine.
+// user of the machine. -1 with errno when it cannot be opened.
 int openForAppend(const std::string& path) {
     // A file that exists but cannot be read is an error, as one that cannot be written.
-    if (const int error = platform::files::canRead(path); error != 0 && error != ENOENT) throwIoError(error, path);
-    const int fd = platform::files::openForAppending(path, 0640);
-    if (fd < 0) throwIoError(errno, path);
-    return fd;
+    if (const int error = platform::files::canRead(path); error != 0 && error != ENOENT) {
+        errno = error;
+        return -1;
+    }
+    return platform::files::openForAppending(path, 0640);
 }
 
 void writeAll(int fd, const std::string& bytes, const std::string& path) {
@@ -82,6 +84,34 @@ void writeAll(int fd, const std::string& bytes, const std::string& path) {
     }
 }
 
+// Refusals that say "not this user's place", which send the message on to
+// the next place; anything else is the log's own failure.
+bool refusesThisUser(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The open log file in `folder` (made when missing), or -1 with why not in
+// `reason` when the place refuses this user. Other failures throw.
+int openIn(const std::filesystem::path& folder, const std::string& name, std::string& reason) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string folderText = utf8Of(folder);
+    // A link in LogPDV's place is not the module's to follow.
+    const platform::files::Entry entry = platform::files::examine(folderText);
+    if (entry.kind != platform::files::EntryKind::Folder) {
+        reason = folderText + ": " +
+                 (entry.exists() ? std::string("not a folder")
+                                 : platform::files::errorText(ec ? ec.value() : entry.error ? entry.error : ENOENT));
+        return -1;
+    }
+    const std::string path = folderText + "/" + name;
+    if (countCodePoints(path) > maxPathChars) throwIoError(ENAMETOOLONG, path);
+    const int fd = openForAppend(path);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    if (!refusesThisUser(error)) throwIoError(error, path);
+    reason = path + ": " + platform::files::errorText(error);
+    return -1;
+}
+
 }  // namespace
 
 std::tm localNow() {
@@ -95,34 +125,55 @@ std::filesystem::path hostExecutableFolder() {
     return std::filesystem::path(std::u8string(folder.begin(), folder.end()));
 }
 
-void saveLog(const std::string& msg, const std::string& nome) { saveLog(msg, nome, hostExecutableFolder(), localNow); }
+LogPlaces logPlaces() {
+    LogPlaces places;
+    places.besideHost = hostExecutableFolder();
+    for (const std::string& folder : platform::config::logFallbackFolders())
+        places.fallbacks.emplace_back(std::u8string(folder.begin(), folder.end()));
+    return places;
+}
 
-void saveLog(const std::string& msg, const std::string& nome, const std::filesystem::path& executableFolder,
-             const LocalClock& clock) {
-    // Without a known folder there is nowhere to create the log: like a folder
-    // that cannot be created, that is not the caller's error.
-    if (executableFolder.empty()) return;
+EventLog::EventLog(LogPlaces places, LocalClock clock) : places_(std::move(places)), clock_(std::move(clock)) {}
+
+std::filesystem::path EventLog::save(const std::string& msg, const std::string& nome) {
     // The name picks a file inside LogPDV, never a path out of it.
     if (nome.find_first_of("/\\") != std::string::npos || nome.find('\0') != std::string::npos)
         throw InOutError(EINVAL, "A log name cannot hold a path separator: " + nome);
-    const std::filesystem::path folder = executableFolder / "LogPDV";
-    const std::string path = utf8Of(folder) + "/" + fileName(nome, clock());
+    const std::string name = fileName(nome, clock_());
 
-    // A link in LogPDV's place is not the module's to follow.
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    // A link in LogPDV's place is not the module's to follow.
-    if (platform::files::examine(utf8Of(folder)).kind != platform::files::EntryKind::Folder) return;
+    std::vector<std::filesystem::path> folders;
+    std::string reasons;
+    if (places_.besideHost.empty()) reasons = "the host program's folder is unknown";
+    else folders.push_back(places_.besideHost / "LogPDV");
+    folders.insert(folders.end(), places_.fallbacks.begin(), places_.fallbacks.end());
+    for (const auto& folder : folders) {
+        std::string reason;
+        const int fd = openIn(folder, name, reason);
+        if (fd < 0) {
+            reasons += (reasons.empty() ? "" : "; ") + reason;
+            continue;
+        }
+        const std::string path = utf8Of(folder) + "/" + name;
+        std::string text;
+        if (msg.find("INICIO") != std::string::npos) text = msg + "\r\n";
+        else if (msg.find("FIM") != std::string::npos) text = msg + "\r\n\r\n";
+        else text = timestamp(clock_()) + " - " + msg + "\r\n";
+        writeAll(fd, platform::config::utf8ToSystem(text), path);
+        if (!platform::files::closeFile(fd)) throwIoError(errno, path);
+        lossReported_ = false;
+        return std::filesystem::path(std::u8string(path.begin(), path.end()));
+    }
+    if (lossReported_) return {};
+    lossReported_ = true;
+    const std::string report = "The event log cannot be written anywhere (" + (reasons.empty() ? "no place" : reasons) +
+                               "); messages are lost until one of these can be written";
+    std::fprintf(stderr, "r213: %s\n", report.c_str());
+    throw InOutError(EACCES, report);
+}
 
-    if (countCodePoints(path) > maxPathChars) throwIoError(ENAMETOOLONG, path);
-
-    const int fd = openForAppend(path);
-    std::string text;
-    if (msg.find("INICIO") != std::string::npos) text = msg + "\r\n";
-    else if (msg.find("FIM") != std::string::npos) text = msg + "\r\n\r\n";
-    else text = timestamp(clock()) + " - " + msg + "\r\n";
-    writeAll(fd, platform::config::utf8ToSystem(text), path);
-    if (!platform::files::closeFile(fd)) throwIoError(errno, path);
+void saveLog(const std::string& msg, const std::string& nome) {
+    static EventLog log(logPlaces());
+    log.save(msg, nome);
 }
 
 }  // namespace session

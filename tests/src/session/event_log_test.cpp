@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +17,12 @@
 #include <unistd.h>
 
 #include "platform/config/code_page.h"
+#include "platform/config/installation.h"
 #include "platform/config/regional_settings.h"
 #include "tests/support/scoped_locale.h"
 
 namespace fs = std::filesystem;
+using Writer = session::EventLog;
 using session::InOutError;
 using session::saveLog;
 
@@ -70,7 +73,10 @@ protected:
         };
     }
 
-    void log(const std::string& msg, const std::string& nome, const std::tm& when) { saveLog(msg, nome, exeDir, clock({when})); }
+    // Beside the executable only, no fallback.
+    void log(const std::string& msg, const std::string& nome, const std::tm& when) {
+        Writer({exeDir, {}}, clock({when})).save(msg, nome);
+    }
 
     fs::path exeDir;
     fs::path logDir;
@@ -166,7 +172,7 @@ TEST_F(EventLog, FirstMessageCreatesTheFileLaterOnesAppend) {
 
 TEST_F(EventLog, ExistingContentIsKeptAndFoldersAreCreated) {
     const fs::path deep = exeDir / "a" / "b";
-    saveLog("x", "", deep, clock({oct9}));
+    Writer({deep, {}}, clock({oct9})).save("x", "");
     EXPECT_EQ(readBytes(deep / "LogPDV" / "Notificacoes_241009.txt"), "09/10/2024 14:05:07 - x\r\n");
 
     fs::create_directories(logDir);
@@ -177,28 +183,86 @@ TEST_F(EventLog, ExistingContentIsKeptAndFoldersAreCreated) {
 
 TEST_F(EventLog, FileDateAndTimestampAreReadSeparately) {
     // The call starts a second before midnight and writes just after it.
-    saveLog("virada", "", exeDir, clock({at(2024, 10, 9, 23, 59, 59), at(2024, 10, 10, 0, 0, 0)}));
+    Writer({exeDir, {}}, clock({at(2024, 10, 9, 23, 59, 59), at(2024, 10, 10, 0, 0, 0)})).save("virada", "");
     EXPECT_EQ(readBytes(logDir / "Notificacoes_241009.txt"), "10/10/2024 00:00:00 - virada\r\n");
 }
 
-TEST_F(EventLog, FolderThatCannotBeCreatedIsASilentNoOp) {
+TEST_F(EventLog, APlaceThatCannotBeWrittenPassesTheMessageOn) {
     const std::string blocker = "a plain file where a folder should be";
+    const fs::path fallback = exeDir / "state" / "r213" / "LogPDV";
     struct Case {
         const char* what;
-        fs::path plainFile;
+        fs::path plainFile;  // empty: none
         fs::path executableFolder;
     };
     const Case cases[] = {
         {"LogPDV is a file", logDir, exeDir},
         {"the executable's folder lies under a file", exeDir / "bin", exeDir / "bin" / "sub"},
+        {"the executable's folder is unknown", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(c.plainFile, blocker);
-        EXPECT_NO_THROW(saveLog("INICIO", "", c.executableFolder, clock({oct9})));
-        EXPECT_EQ(readBytes(c.plainFile), blocker);
-        fs::remove(c.plainFile);
+        if (!c.plainFile.empty()) writeBytes(c.plainFile, blocker);
+        Writer events({c.executableFolder, {fallback}}, clock({oct9}));
+        EXPECT_EQ(events.save("INICIO", ""), fallback / "Notificacoes_241009.txt");
+        events.save("um", "");
+        EXPECT_EQ(readBytes(fallback / "Notificacoes_241009.txt"), "INICIO\r\n09/10/2024 14:05:07 - um\r\n");
+        if (!c.plainFile.empty()) {
+            EXPECT_EQ(readBytes(c.plainFile), blocker);
+            fs::remove(c.plainFile);
+        }
+        fs::remove_all(fallback);
     }
+    // The place beside the executable, when it can be written, comes first.
+    EXPECT_EQ(Writer({exeDir, {fallback}}, clock({oct9})).save("x", ""), logDir / "Notificacoes_241009.txt");
+    EXPECT_FALSE(fs::exists(fallback));
+}
+
+TEST_F(EventLog, AMessageNoPlaceTakesIsReportedOnce) {
+    const fs::path fallbackParent = exeDir / "state";
+    writeBytes(logDir, "x");
+    writeBytes(fallbackParent, "x");
+    Writer events({exeDir, {fallbackParent / "LogPDV"}}, clock({oct9}));
+    try {
+        events.save("perdida", "");
+        ADD_FAILURE() << "the loss was not reported";
+    } catch (const InOutError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(logDir.string()), std::string::npos) << what;
+        EXPECT_NE(what.find((fallbackParent / "LogPDV").string()), std::string::npos) << what;
+    }
+    EXPECT_EQ(events.save("perdida também", ""), fs::path()) << "reported once, not on every message";
+    // Once a place takes messages again, a later loss is reported again.
+    fs::remove(fallbackParent);
+    EXPECT_EQ(events.save("escrita", ""), fallbackParent / "LogPDV" / "Notificacoes_241009.txt");
+    fs::remove_all(fallbackParent);
+    writeBytes(fallbackParent, "x");
+    EXPECT_THROW(events.save("perdida de novo", ""), InOutError);
+}
+
+TEST(EventLogPlaces, TheFallbackIsTheUsersStateFolder) {
+    struct Case {
+        const char* state;  // nullptr: unset
+        const char* home;
+        std::vector<std::string> folders;
+    };
+    const Case cases[] = {
+        {"/srv/estado", "/home/ana", {"/srv/estado/r213/LogPDV"}},
+        {nullptr, "/home/ana", {"/home/ana/.local/state/r213/LogPDV"}},
+        {"relativo", "/home/ana", {"/home/ana/.local/state/r213/LogPDV"}},  // XDG: a relative path is ignored
+        {nullptr, nullptr, {}},
+    };
+    const char* savedState = std::getenv("XDG_STATE_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string state = savedState ? savedState : "", home = savedHome ? savedHome : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state ? c.state : "(no XDG_STATE_HOME)");
+        c.state ? ::setenv("XDG_STATE_HOME", c.state, 1) : ::unsetenv("XDG_STATE_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(platform::config::logFallbackFolders(), c.folders);
+    }
+    savedState ? ::setenv("XDG_STATE_HOME", state.c_str(), 1) : ::unsetenv("XDG_STATE_HOME");
+    savedHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
 }
 
 TEST_F(EventLog, FileSystemErrorsRaise) {
@@ -240,11 +304,11 @@ TEST_F(EventLog, FullPathLongerThan259CharactersRaises) {
     std::string nome;
     for (std::size_t i = 0; i < 259 - fixed; ++i) nome += "é";
 
-    saveLog("cabe", nome, exe, clock({oct9}));
+    Writer({exe, {}}, clock({oct9})).save("cabe", nome);
     EXPECT_TRUE(fs::exists(folder / (nome + "241009.txt")));
 
     try {
-        saveLog("não cabe", nome + "x", exe, clock({oct9}));
+        Writer({exe, {}}, clock({oct9})).save("não cabe", nome + "x");
         ADD_FAILURE() << "no error raised";
     } catch (const InOutError& e) {
         EXPECT_EQ(e.errorCode(), ENAMETOOLONG);
@@ -273,7 +337,10 @@ int runUnprivileged(const std::function<void()>& call) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(EventLog, PermissionErrorsRaiseAndKeepTheLog) {
+// A place this user may not write (an installed host's folder) passes the
+// message to the fallback and keeps what is there; with no fallback the loss
+// is reported.
+TEST_F(EventLog, RefusedPlacesPassTheMessageOnAndKeepTheLog) {
     struct Case {
         const char* what;
         fs::perms folder;
@@ -285,10 +352,13 @@ TEST_F(EventLog, PermissionErrorsRaiseAndKeepTheLog) {
         {"an existing file that cannot be written", fs::perms::owner_all, fs::perms::owner_read},
     };
     const bool root = ::geteuid() == 0;
+    const fs::path fallback = exeDir / "state" / "LogPDV";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(logDir);
+        fs::remove_all(exeDir / "state");
         fs::create_directories(logDir);
+        fs::create_directories(fallback);
         const fs::path file = logDir / "Notificacoes_241009.txt";
         if (c.file != fs::perms::none) {
             writeBytes(file, "INICIO\r\n");
@@ -299,13 +369,18 @@ TEST_F(EventLog, PermissionErrorsRaiseAndKeepTheLog) {
             // The unprivileged child must own what the test wants it to be refused.
             ASSERT_EQ(::chown(exeDir.c_str(), 65534, 65534), 0);
             ASSERT_EQ(::chown(logDir.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chown((exeDir / "state").c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(fallback.c_str(), 65534, 65534), 0);
             if (c.file != fs::perms::none) {
                 ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
             }
         }
-        const int outcome = runUnprivileged([&] { log("mais uma", "", oct9); });
-        if (outcome == 3) GTEST_SKIP() << "running as root and unable to drop to an unprivileged user";
-        EXPECT_EQ(outcome, 0) << "0 = raised, 1 = returned, 2 = other error";
+        const int lost = runUnprivileged([&] { log("mais uma", "", oct9); });
+        if (lost == 3) GTEST_SKIP() << "running as root and unable to drop to an unprivileged user";
+        EXPECT_EQ(lost, 0) << "0 = raised, 1 = returned, 2 = other error";
+        const int passed = runUnprivileged([&] { Writer({exeDir, {fallback}}, clock({oct9})).save("mais uma", ""); });
+        EXPECT_EQ(passed, 1) << "0 = raised, 1 = returned, 2 = other error";
+        EXPECT_EQ(readBytes(fallback / "Notificacoes_241009.txt"), "09/10/2024 14:05:07 - mais uma\r\n");
 
         fs::permissions(logDir, fs::perms::owner_all);
         if (c.file != fs::perms::none) {
