@@ -43,13 +43,15 @@ void call(QWidget* parent, const std::function<void()>& f) {
 // The connection text travels in the system's character set, as a real host's does.
 QByteArray systemText(const QString& s) { return QByteArray::fromStdString(platform::config::utf8ToSystem(s.toStdString())); }
 
-// The installed module's place relative to this program, else the build
-// tree's (bin/ beside lib/).
+// The installed module's place relative to this program (the Debian
+// package's), beside it (Windows' program folder), else the build tree's
+// (bin/ beside lib/).
 QString defaultModulePath() {
     const QString appDir = QCoreApplication::applicationDirPath();
-    return QString::fromStdString(
-        platform::config::firstExisting({(appDir + QStringLiteral("/" R213_MODULE_FROM_BINDIR "/libr213.so")).toStdString(),
-                                         (appDir + QStringLiteral("/../lib/libr213.so")).toStdString()}));
+    const QString name = QStringLiteral(R213_MODULE_NAME);
+    return QString::fromStdString(platform::config::firstExisting(
+        {(appDir + QStringLiteral("/" R213_MODULE_FROM_BINDIR "/") + name).toStdString(), (appDir + "/" + name).toStdString(),
+         (appDir + QStringLiteral("/../lib/") + name).toStdString()}));
 }
 
 }  // namespace

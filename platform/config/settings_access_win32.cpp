@@ -1,7 +1,9 @@
 // Who may read and change a settings file, from its owner and ACL: the file's
 // owner, the administrators and the system are trusted; anyone else allowed
 // to change the file (or to delete it from its folder) makes it unusable, and
-// anyone else allowed to read it earns a warning.
+// anyone else allowed to read it earns a warning, except the local group
+// R213 of the clerks who run the report (the installer lets it read the
+// file, as the group r213 reads /etc/r213/r213.ini on Linux).
 #include "platform/config/settings.h"
 
 #include "platform/files/host.h"
@@ -47,6 +49,23 @@ PSID currentUser() {
         return b;
     }();
     return buffer.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+}
+
+// The local group whose members may read the settings (never change them);
+// nullptr when the machine has no such group.
+PSID readersGroup() {
+    static std::string buffer = [] {
+        std::string b(SECURITY_MAX_SID_SIZE, '\0');
+        DWORD size = DWORD(b.size());
+        wchar_t domain[256];
+        DWORD domainSize = 256;
+        SID_NAME_USE use;
+        if (!LookupAccountNameW(nullptr, L"R213", b.data(), &size, domain, &domainSize, &use) ||
+            (use != SidTypeAlias && use != SidTypeGroup && use != SidTypeWellKnownGroup))
+            b.clear();
+        return b;
+    }();
+    return buffer.empty() ? nullptr : PSID(buffer.data());
 }
 
 bool trusted(PSID sid, PSID owner) {
@@ -99,7 +118,8 @@ Access accessOf(const std::string& path, DWORD writeMask) {
             access.writable = true;
             access.writer = nameOf(sid);
         }
-        if ((mask & (FILE_READ_DATA | GENERIC_READ | GENERIC_ALL)) && !access.readable) {
+        const PSID readers = readersGroup();
+        if ((mask & (FILE_READ_DATA | GENERIC_READ | GENERIC_ALL)) && !access.readable && !(readers && EqualSid(sid, readers))) {
             access.readable = true;
             access.reader = nameOf(sid);
         }
