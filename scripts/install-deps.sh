@@ -13,6 +13,7 @@ packages=(
   locales qt6-translations-l10n
   unixodbc-dev odbc-postgresql postgresql
   dpkg-dev fakeroot file lintian man-db groff-base
+  libcups2-dev cups-daemon cups-client cups-filters python3 util-linux
 )
 
 missing=()

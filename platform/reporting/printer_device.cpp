@@ -4,6 +4,7 @@
 #include "platform/reporting/page_painter.h"
 #include "platform/reporting/pdf_device.h"
 #include "platform/reporting/print_progress.h"
+#include "platform/reporting/print_queue.h"
 #include "platform/reporting/report.h"
 #include "platform/reporting/units.h"
 #include "platform/ui/print_dialog.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 #include <utility>
 
@@ -100,11 +102,43 @@ void preparePrinter(QPrinter& printer, const Document& doc, const QString& docum
     printer.setDocName(documentName);
 }
 
+namespace {
+
+// The chosen pages as a PDF in a temporary file, handed to the queue as one job.
+bool printThroughQueue(const Document& doc, QPrinter& printer, int from, int to, const PageProgressFn& progress) {
+    Document pages;
+    pages.widthMm = doc.widthMm;
+    pages.heightMm = doc.heightMm;
+    pages.fonts = doc.fonts;
+    pages.pages.assign(doc.pages.begin() + (from - 1), doc.pages.begin() + to);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw OutputError(QStringLiteral("Não foi possível preparar a impressão: não há pasta temporária (%1).")
+                              .arg(folder.errorString())
+                              .toStdString());
+    const QString pdf = folder.filePath(QStringLiteral("job.pdf"));
+    if (!writePdf(pages, pdf, printer.docName(), progress)) return false;
+    submitPdf(printer.printerName(), pdf, printer.docName(), std::max(1, printer.copyCount()), doc.widthMm, doc.heightMm);
+    return true;
+}
+
+}  // namespace
+
 bool printDocument(const Document& doc, QPrinter& printer, const PageProgressFn& progress) {
     const auto [from, to] = chosenRange(printer, doc.pageCount());
     if (from > to) return false;
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        // A printer gone or stopped since the dialog listed it is said so, before any work.
+        if (const QString refusal = printerRefusal(printer.printerName()); !refusal.isEmpty())
+            throw OutputError(refusal.toStdString());
+        if (queueTakesPdf()) return printThroughQueue(doc, printer, from, to, progress);
+    }
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
+    if (!painter.begin(&printer))
+        throw OutputError(QStringLiteral("Não foi possível imprimir na impressora \"%1\". Nada foi impresso; escolha outra "
+                                         "impressora ou peça ao responsável que a verifique.")
+                              .arg(printer.printerName())
+                              .toStdString());
     // The printer's resolution is only reliable now that painting has begun.
     const double scale = printer.logicalDpiX() / kMmPerInch;
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
