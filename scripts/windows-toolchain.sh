@@ -64,7 +64,7 @@ install_packages() {
     cmake ninja-build pkg-config dpkg-dev xz-utils
     wine wine32:i386 wine64 xvfb xauth fonts-liberation fonts-dejavu-core
     qt6-translations-l10n poppler-utils binutils-mingw-w64-i686 fonts-wine file
-    msitools wixl libcups2:i386 cups-daemon cups-client cups-filters ghostscript
+    msitools wixl libcups2:i386 cups-daemon cups-client cups-filters ghostscript imagemagick
   )
   local missing=()
   for p in "${packages[@]}"; do

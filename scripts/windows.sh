@@ -35,6 +35,16 @@ summary=$(grep -E '^[0-9]+% tests passed' build/windows-i686/ctest.log || echo "
 echo "windows: tests under wine in $(( $(date +%s) - test_start )) s: $summary"
 grep -qE '^100% tests passed' build/windows-i686/ctest.log || exit 1
 
+# The Windows Installer package (msiinfo lists its properties), installed,
+# upgraded, run and removed under wine; the report printed through wine's
+# printer to a CUPS queue of the test's own.
+cmake --build --preset windows-i686 -j "$(nproc)" --target msi print_archive >/dev/null
+msi=$(ls build/windows-i686/package/r213-*.msi)
+echo "windows: $msi: $(msiinfo export "$msi" Property | awk -F'\t' '$1 == "ProductName" || $1 == "ProductVersion" { printf "%s %s; ", $1, $2 }')"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/windows-i686 --output-on-failure -R 'WindowsPackage|WindowsPrinting' \
+  | tee build/windows-i686/ctest-package.log | grep -E '^msi:|^wine:|tests passed|tests failed' || true
+grep -qE '^100% tests passed' build/windows-i686/ctest-package.log || exit 1
+
 # The same report on both systems: the busiest shipment of a small demo plant.
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target r213-report r213-demo-db r213-archive-compare >/dev/null
