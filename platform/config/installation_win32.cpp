@@ -2,8 +2,8 @@
 
 #include "platform/files/win32_text.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 namespace platform::config {
 

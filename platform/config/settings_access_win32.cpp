@@ -9,9 +9,9 @@
 #include "platform/files/host.h"
 #include "platform/files/win32_text.h"
 
-#include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <windows.h>
 
 #include <string>
 
@@ -21,7 +21,7 @@ namespace {
 
 struct Access {
     bool readable = false, writable = false;
-    bool known = false;  // the system gave the owner and ACL
+    bool known = false;          // the system gave the owner and ACL
     std::string reader, writer;  // who, for the message
 };
 
@@ -92,9 +92,8 @@ Access accessOf(const std::string& path, DWORD writeMask) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(files::widen(path).c_str(), SE_FILE_OBJECT,
-                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr, &dacl, nullptr,
-                              &descriptor) != ERROR_SUCCESS)
+    if (GetNamedSecurityInfoW(files::widen(path).c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              &owner, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
         return access;
     access.known = true;
     if (owner && !trusted(owner, nullptr)) {
@@ -137,8 +136,8 @@ constexpr DWORD kFolderReplace = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | G
 std::string settingsRefusal(const std::string& path) {
     const Access file = accessOf(path, kFileWrite);
     if (file.writable)
-        return "the settings file " + path + " can be changed by others than its owner and the administrators (" +
-               file.writer + "); remove their write access (Properties, Security)";
+        return "the settings file " + path + " can be changed by others than its owner and the administrators (" + file.writer +
+               "); remove their write access (Properties, Security)";
     const std::string folder = files::folderOfPath(path);
     const Access dir = accessOf(folder, kFolderReplace);
     if (dir.writable)

@@ -22,7 +22,6 @@ bool queueTakesPdf();
 // Hands a finished PDF to the queue as one job of `copies` copies on paper
 // of the given size. Throws files::OutputError in the clerk's words when the
 // queue refuses it (the printer gone, stopped, not accepting, a full spool).
-void submitPdf(const QString& printer, const QString& pdfPath, const QString& title, int copies, double widthMm,
-               double heightMm);
+void submitPdf(const QString& printer, const QString& pdfPath, const QString& title, int copies, double widthMm, double heightMm);
 
 }  // namespace platform::reporting

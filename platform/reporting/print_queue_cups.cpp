@@ -12,7 +12,8 @@ namespace platform::reporting {
 
 namespace {
 
-const QString kNothingPrinted = QStringLiteral("Nada foi impresso; escolha outra impressora ou peça ao responsável que a verifique.");
+const QString kNothingPrinted =
+    QStringLiteral("Nada foi impresso; escolha outra impressora ou peça ao responsável que a verifique.");
 
 QString quoted(const QString& printer) { return QStringLiteral("\"%1\"").arg(printer); }
 
@@ -52,8 +53,9 @@ QString printerRefusal(const QString& printer) {
         const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
         const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
         if (state && std::strcmp(state, "5") == 0)  // IPP_PSTATE_STOPPED
-            refusal = QStringLiteral("A impressora %1 está parada%2. Nada foi enviado a ela; peça ao responsável que a "
-                                     "reative ou escolha outra impressora.")
+            refusal = QStringLiteral(
+                          "A impressora %1 está parada%2. Nada foi enviado a ela; peça ao responsável que a "
+                          "reative ou escolha outra impressora.")
                           .arg(quoted(printer), because(stateMessage(*dest)));
         else if (accepting && (std::strcmp(accepting, "false") == 0 || std::strcmp(accepting, "0") == 0))
             refusal = QStringLiteral("A impressora %1 não está aceitando trabalhos%2. ")
@@ -72,8 +74,8 @@ void submitPdf(const QString& printer, const QString& pdfPath, const QString& ti
     int count = 0;
     count = cupsAddOption("copies", std::to_string(std::max(1, copies)).c_str(), count, &options);
     // The paper by its size, which CUPS matches to the printer's own names.
-    const std::string media = "custom_r213_" + std::to_string(long(std::lround(widthMm))) + "x" +
-                              std::to_string(long(std::lround(heightMm))) + "mm";
+    const std::string media =
+        "custom_r213_" + std::to_string(long(std::lround(widthMm))) + "x" + std::to_string(long(std::lround(heightMm))) + "mm";
     count = cupsAddOption("media", media.c_str(), count, &options);
     const QByteArray name = printer.toUtf8(), file = pdfPath.toUtf8(), job = title.toUtf8();
     const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), file.constData(), job.constData(), count, options);
@@ -88,14 +90,17 @@ void submitPdf(const QString& printer, const QString& pdfPath, const QString& ti
         message = QStringLiteral("A impressora %1 não está aceitando trabalhos. ").arg(quoted(printer)) + kNothingPrinted;
     } else if (why.contains(QLatin1String("space"), Qt::CaseInsensitive) || why.contains(QLatin1String("Too Large")) ||
                status == IPP_STATUS_ERROR_REQUEST_ENTITY || status == IPP_STATUS_ERROR_TOO_MANY_JOBS) {
-        message = QStringLiteral("O servidor de impressão não tem espaço para o relatório (%1). Nada foi impresso; peça ao "
-                                 "responsável que libere espaço na fila de impressão e tente de novo.")
+        message = QStringLiteral(
+                      "O servidor de impressão não tem espaço para o relatório (%1). Nada foi impresso; peça ao "
+                      "responsável que libere espaço na fila de impressão e tente de novo.")
                       .arg(why);
     } else if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || why.contains(QLatin1String("connect"), Qt::CaseInsensitive)) {
-        message = QStringLiteral("O servidor de impressão não respondeu (%1). Nada foi impresso; tente de novo em instantes.").arg(why);
+        message =
+            QStringLiteral("O servidor de impressão não respondeu (%1). Nada foi impresso; tente de novo em instantes.").arg(why);
     } else {
-        message = QStringLiteral("O servidor de impressão recusou o relatório para a impressora %1 (%2). ").arg(quoted(printer), why) +
-                  kNothingPrinted;
+        message =
+            QStringLiteral("O servidor de impressão recusou o relatório para a impressora %1 (%2). ").arg(quoted(printer), why) +
+            kNothingPrinted;
     }
     throw files::OutputError(message.toStdString());
 }

@@ -14,8 +14,9 @@ QString printerRefusal(const QString& printer) {
     const std::wstring name = printer.toStdWString();
     HANDLE handle = nullptr;
     if (!OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &handle, nullptr))
-        return QStringLiteral("A impressora \"%1\" não existe mais (foi removida ou renomeada). Nada foi impresso; escolha "
-                              "outra impressora ou peça ao responsável que a verifique.")
+        return QStringLiteral(
+                   "A impressora \"%1\" não existe mais (foi removida ou renomeada). Nada foi impresso; escolha "
+                   "outra impressora ou peça ao responsável que a verifique.")
             .arg(printer);
     DWORD size = 0;
     GetPrinterW(handle, 2, nullptr, 0, &size);
@@ -24,8 +25,9 @@ QString printerRefusal(const QString& printer) {
     if (size > 0 && GetPrinterW(handle, 2, buffer.data(), size, &size)) {
         const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
         if (info->Status & PRINTER_STATUS_PAUSED)
-            refusal = QStringLiteral("A impressora \"%1\" está parada. Nada foi enviado a ela; peça ao responsável que a "
-                                     "reative ou escolha outra impressora.")
+            refusal = QStringLiteral(
+                          "A impressora \"%1\" está parada. Nada foi enviado a ela; peça ao responsável que a "
+                          "reative ou escolha outra impressora.")
                           .arg(printer);
     }
     ClosePrinter(handle);

@@ -99,7 +99,9 @@ int openIn(const std::filesystem::path& folder, const std::string& name, std::st
     if (entry.kind != platform::files::EntryKind::Folder) {
         reason = folderText + ": " +
                  (entry.exists() ? std::string("not a folder")
-                                 : platform::files::errorText(ec ? ec.value() : entry.error ? entry.error : ENOENT));
+                                 : platform::files::errorText(ec            ? ec.value()
+                                                              : entry.error ? entry.error
+                                                                            : ENOENT));
         return -1;
     }
     const std::string path = folderText + "/" + name;
@@ -114,9 +116,7 @@ int openIn(const std::filesystem::path& folder, const std::string& name, std::st
 
 }  // namespace
 
-std::tm localNow() {
-    return platform::files::localTime(std::time(nullptr));
-}
+std::tm localNow() { return platform::files::localTime(std::time(nullptr)); }
 
 std::filesystem::path hostExecutableFolder() {
     const std::string program = platform::files::programFile();

@@ -39,7 +39,7 @@ const QString kQueue = QStringLiteral("R213_PDF");
 
 // The server, started once for every test before Qt looks for printers.
 struct CupsServer {
-    std::string folder;  // the server's own, inside a folder the test made
+    std::string folder;   // the server's own, inside a folder the test made
     std::string address;  // 127.0.0.1:PORT, also CUPS_SERVER
     std::string skipped;  // why the tests cannot run here
     bool fullSpoolPossible = false;
@@ -77,9 +77,9 @@ bool pendingJobs() {
 
 // The words and their boxes of each page, as the package test compares them.
 QString wordsOf(const QString& pdf, const QString& out) {
-    const auto [words, ok] = run(QStringLiteral("bash"),
-                                 {"-c", QStringLiteral("'%1' '%2' | grep -E '<page|<word' > '%3'")
-                                            .arg(QString::fromStdString(sourceFile("scripts/pdf-words.sh")), pdf, out)});
+    const auto [words, ok] =
+        run(QStringLiteral("bash"), {"-c", QStringLiteral("'%1' '%2' | grep -E '<page|<word' > '%3'")
+                                               .arg(QString::fromStdString(sourceFile("scripts/pdf-words.sh")), pdf, out)});
     return ok ? out : QString();
 }
 
@@ -125,8 +125,8 @@ protected:
                     if (visit.beforePressing) visit.beforePressing();
                     QTimer::singleShot(0, [&] {
                         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-                        if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())); },
-                                             5000))
+                        if (!QTest::qWaitFor(
+                                [&] { return (dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())); }, 5000))
                             return;
                         auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
                         const int index = printers ? printers->findText(kQueue) : -1;
@@ -188,9 +188,18 @@ TEST_F(PrintQueue, AQueueThatCannotTakeTheJobIsToldAndThePreviewStaysUsable) {
         QString told;
     };
     std::vector<Case> cases = {
-        {"a stopped queue", [] { ASSERT_TRUE(admin("cupsdisable", {"-r", "sem papel", kQueue})); }, {},
-         [] { ASSERT_TRUE(admin("cupsenable", {kQueue})); }, QStringLiteral("A impressora \"R213_PDF\" está parada (sem papel)")},
-        {"a queue deleted while the dialog is open", {}, [] { ASSERT_TRUE(admin("lpadmin", {"-x", kQueue})); },
+        {"a stopped queue",
+         [] {
+             ASSERT_TRUE(admin("cupsdisable", {"-r", "sem papel", kQueue}));
+         },
+         {},
+         [] { ASSERT_TRUE(admin("cupsenable", {kQueue})); },
+         QStringLiteral("A impressora \"R213_PDF\" está parada (sem papel)")},
+        {"a queue deleted while the dialog is open",
+         {},
+         [] {
+             ASSERT_TRUE(admin("lpadmin", {"-x", kQueue}));
+         },
          [] {
              ASSERT_TRUE(admin("lpadmin", {"-p", kQueue, "-E", "-v", "file://" + outputPdf(), "-P",
                                            QString::fromStdString(sourceFile("tests/support/r213-pdf.ppd"))}));
@@ -207,7 +216,9 @@ TEST_F(PrintQueue, AQueueThatCannotTakeTheJobIsToldAndThePreviewStaysUsable) {
                              run(QStringLiteral("dd"), {"if=/dev/zero", "of=" + filler, "bs=64k", "count=1024"});
                              ASSERT_TRUE(QFile::exists(filler));
                          },
-                         {}, [filler] { QFile::remove(filler); }, QStringLiteral("não tem espaço para o relatório")});
+                         {},
+                         [filler] { QFile::remove(filler); },
+                         QStringLiteral("não tem espaço para o relatório")});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,8 +257,9 @@ int main(int argc, char** argv) {
     // Listing the tests needs no server.
     bool listing = false;
     for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    const std::string start = (cups.fullSpoolPossible ? "SPOOL_LIMIT_KB=16384 " : "") + sourceFile("tests/support/cups-server.sh") +
-                              " start " + cups.folder + " > " + folder + "/address 2> " + folder + "/start.log";
+    const std::string start = (cups.fullSpoolPossible ? "SPOOL_LIMIT_KB=16384 " : "") +
+                              sourceFile("tests/support/cups-server.sh") + " start " + cups.folder + " > " + folder +
+                              "/address 2> " + folder + "/start.log";
     const int status = listing ? 0 : std::system(start.c_str());
     if (status != 0) {
         std::ifstream log(std::string(folder) + "/start.log");
