@@ -37,11 +37,13 @@ grep -qE '^100% tests passed' build/windows-i686/ctest.log || exit 1
 
 # The Windows Installer package (msiinfo lists its properties), installed,
 # upgraded, run and removed under wine; the report printed through wine's
-# printer to a CUPS queue of the test's own.
-cmake --build --preset windows-i686 -j "$(nproc)" --target msi print_archive >/dev/null
+# printer to a CUPS queue of the test's own; the settings' ACL rules and the
+# places in %ProgramData%. These build and run on their own while the rest
+# of the suite is ported.
+cmake --build --preset windows-i686 -j "$(nproc)" --target msi print_archive r213_windows_places_tests >/dev/null
 msi=$(ls build/windows-i686/package/r213-*.msi)
 echo "windows: $msi: $(msiinfo export "$msi" Property | awk -F'\t' '$1 == "ProductName" || $1 == "ProductVersion" { printf "%s %s; ", $1, $2 }')"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/windows-i686 --output-on-failure -R 'WindowsPackage|WindowsPrinting' \
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/windows-i686 --output-on-failure -R 'WindowsPackage|WindowsPrinting|SettingsAcl|WindowsPlaces' \
   | tee build/windows-i686/ctest-package.log | grep -E '^msi:|^wine:|tests passed|tests failed' || true
 grep -qE '^100% tests passed' build/windows-i686/ctest-package.log || exit 1
 
