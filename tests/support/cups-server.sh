@@ -43,7 +43,6 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 cat >"$dir/cupsd.conf" <<EOF
 Listen 127.0.0.1:$port
 LogLevel info
-Printcap
 MaxLogSize 0
 Browsing No
 DefaultAuthType None
@@ -69,6 +68,7 @@ StateDir $dir/state
 AccessLog $dir/logs/access_log
 ErrorLog $dir/logs/error_log
 PageLog $dir/logs/page_log
+Printcap $dir/state/printcap
 FileDevice Yes
 User $user
 Group $user
