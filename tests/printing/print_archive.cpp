@@ -1,6 +1,7 @@
-// Prints a report archive on a printer by name, as "Imprime" does after its
-// dialog: the engine's printing with the printer chosen. For the print tests
-// under wine, where the dialog is the system's own.
+// Prints a report archive on a printer by name, as "Imprime" does: the
+// engine's printing under its cancel window, the dialog standing in for the
+// clerk's choice of the printer. For the print tests under wine, where the
+// dialog is the system's own.
 // Usage: print_archive ARCHIVE.raf PRINTER
 #include <QApplication>
 #include <QPrinter>
@@ -19,14 +20,19 @@ int main(int argc, char** argv) {
     }
     try {
         const auto doc = platform::reporting::readArchive(QString::fromLocal8Bit(argv[1]));
-        QPrinter printer(QPrinter::HighResolution);
-        platform::reporting::preparePrinter(printer, *doc, QStringLiteral("R213"));
-        printer.setPrinterName(QString::fromLocal8Bit(argv[2]));
-        if (printer.printerName() != QString::fromLocal8Bit(argv[2])) {
+        const QString name = QString::fromLocal8Bit(argv[2]);
+        bool found = false;
+        const auto chooseThePrinter = [&](QPrinter& printer, int, QWidget*) {
+            printer.setPrinterName(name);
+            found = printer.printerName() == name;
+            return found;
+        };
+        const bool printed = platform::reporting::printDocumentWithDialog(*doc, nullptr, chooseThePrinter);
+        if (!found) {
             std::fprintf(stderr, "print_archive: no printer %s\n", argv[2]);
             return 1;
         }
-        if (!platform::reporting::printDocument(*doc, printer)) {
+        if (!printed) {
             std::fprintf(stderr, "print_archive: nothing printed\n");
             return 1;
         }
