@@ -22,8 +22,9 @@ cp "$msi" "$work/new.msi"
 cp "$msi" "$work/old.msi"
 msibuild "$work/old.msi" -q "UPDATE \`Property\` SET \`Value\` = '0.0.1' WHERE \`Property\` = 'ProductVersion'"
 msibuild "$work/old.msi" -q "UPDATE \`Property\` SET \`Value\` = '{00000000-0000-4000-8000-000000213001}' WHERE \`Property\` = 'ProductCode'"
-msiinfo export "$work/new.msi" Property | grep -q "^ProductVersion" || fail "msiinfo lists no ProductVersion"
-new_code=$(msiinfo export "$work/new.msi" Property | awk -F'\t' '$1 == "ProductCode" { print $2 }' | tr -d '\r')
+properties=$(msiinfo export "$work/new.msi" Property)
+grep -q "^ProductVersion" <<<"$properties" || fail "msiinfo lists no ProductVersion"
+new_code=$(awk -F'\t' '$1 == "ProductCode" { print $2 }' <<<"$properties" | tr -d '\r')
 
 echo "== install the older version"
 "$wine_run" msiexec /i "$(wine_path "$work/old.msi")" /qn || fail "msiexec /i old.msi"
@@ -59,6 +60,9 @@ uninstall=$("$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersio
 grep -qi "$new_code" <<<"$uninstall" || fail "the new version is not registered"
 grep -qi '00000000-0000-4000-8000-000000213001' <<<"$uninstall" && fail "the older version is still installed"
 cmp -s "$settings" "$work/filled.ini" || fail "the upgrade changed the filled settings"
+environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+path=$("$wine_run" reg query "$environment" /v PATH 2>/dev/null | tr -d '\r')
+grep -qi 'Program Files\\R213' <<<"$path" || fail "the program folder is not on the system's PATH: $path"
 
 echo "== the installed programs, with the settings from ProgramData"
 cd "$program"
@@ -91,8 +95,8 @@ cd "$work"
 [ ! -e "$program" ] || fail "left behind: $(find "$program" | head -5 | tr '\n' ' ')"
 [ -z "$(find "$drive_c" -name 'R213 Back-office.lnk')" ] || fail "the Start-menu entry is left"
 cmp -s "$settings" "$work/filled.ini" || fail "the filled settings were not kept"
-"$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null | grep -qi "$new_code" &&
-  fail "still registered"
-path=$("$wine_run" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH 2>/dev/null | tr -d '\r')
+uninstall=$("$wine_run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null | tr -d '\r')
+grep -qi "$new_code" <<<"$uninstall" && fail "still registered"
+path=$("$wine_run" reg query "$environment" /v PATH 2>/dev/null | tr -d '\r')
 grep -qi 'Program Files\\R213' <<<"$path" && fail "the program folder is left on PATH"
 echo "msi: installed, upgraded, ran and removed; the filled settings kept"
