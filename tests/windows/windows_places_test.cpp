@@ -61,7 +61,9 @@ std::wstring userSid() {
 // get (under wine a new file's rights pass through the umask).
 void makeWithAcl(const fs::path& file, std::wstring sddl, const std::string& text, bool widen) {
     for (size_t at; (at = sddl.find(L"ME")) != std::wstring::npos;) sddl.replace(at, 2, userSid());
-    if (!DeleteFileW(file.wstring().c_str())) ASSERT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    if (!DeleteFileW(file.wstring().c_str())) {
+        ASSERT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    }
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
     ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                                      &attributes.lpSecurityDescriptor, nullptr));
