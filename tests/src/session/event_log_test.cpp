@@ -218,6 +218,17 @@ TEST_F(EventLog, APlaceThatCannotBeWrittenPassesTheMessageOn) {
     EXPECT_FALSE(fs::exists(fallback));
 }
 
+// LogPDV as a link someone put there leads elsewhere: the module follows no
+// link it did not make, and the message goes to the fallback instead.
+TEST_F(EventLog, ALinkInLogPdvsPlaceIsNotFollowed) {
+    const fs::path elsewhere = exeDir / "elsewhere";
+    const fs::path fallback = exeDir / "state" / "r213" / "LogPDV";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, logDir);
+    EXPECT_EQ(Writer({exeDir, {fallback}}, clock({oct9})).save("INICIO", ""), fallback / "Notificacoes_241009.txt");
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(EventLog, AMessageNoPlaceTakesIsReportedOnce) {
     const fs::path fallbackParent = exeDir / "state";
     writeBytes(logDir, "x");
