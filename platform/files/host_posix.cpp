@@ -74,6 +74,7 @@ std::tm localTime(std::time_t t) {
 }
 
 void setEnvironment(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+void unsetEnvironment(const char* name) { ::unsetenv(name); }
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
