@@ -1,8 +1,8 @@
 #include "platform/files/host.h"
 #include "platform/files/win32_text.h"
 
-#include <io.h>
 #include <windows.h>
+#include <io.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -29,8 +29,8 @@ std::string moduleFile(HMODULE module) {
 std::string lastError() {
     wchar_t* text = nullptr;
     const DWORD error = GetLastError();
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                   reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message = text ? narrow(text) : "error " + std::to_string(error);
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) message.pop_back();
@@ -59,7 +59,8 @@ std::string folderOfPath(const std::string& path) {
 
 SharedLibrary::SharedLibrary(const std::string& path) {
     // Only the library's own folder and the system's are searched for what it needs.
-    handle_ = LoadLibraryExW(widen(path).c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    handle_ = LoadLibraryExW(widen(path).c_str(), nullptr,
+                             LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (!handle_) handle_ = LoadLibraryW(widen(path).c_str());
     if (!handle_) throw std::runtime_error("Cannot load the module: " + path + ": " + lastError());
 }
@@ -193,7 +194,8 @@ void raiseToHost(std::exception_ptr& error) {
     static std::string ansi;
     ansi.assign(size_t(n > 0 ? n : 1), '\0');
     if (n > 0) WideCharToMultiByte(CP_ACP, 0, hostMessageWide.c_str(), -1, ansi.data(), n, "?", nullptr);
-    const ULONG_PTR arguments[3] = {ULONG_PTR(ansi.c_str()), ULONG_PTR(hostMessageWide.c_str()), ULONG_PTR(hostMessage.c_str())};
+    const ULONG_PTR arguments[3] = {ULONG_PTR(ansi.c_str()), ULONG_PTR(hostMessageWide.c_str()),
+                                    ULONG_PTR(hostMessage.c_str())};
     RaiseException(kHostErrorCode, 0, 3, arguments);
 }
 
