@@ -50,7 +50,8 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     for (const auto& name : env.unset) e.remove(QString::fromStdString(name));
     for (const auto& [name, value] : env.set) e.insert(QString::fromStdString(name), QString::fromStdString(value));
     p.setProcessEnvironment(e);
-    p.start(QString::fromStdString(program), toQt(args));
+    // Read as text: a Windows program's lines end in CR LF.
+    p.start(QString::fromStdString(program), toQt(args), QIODevice::ReadWrite | QIODevice::Text);
     ProgramResult result;
     if (!p.waitForFinished(300000)) {
         p.kill();

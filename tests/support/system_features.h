@@ -1,9 +1,10 @@
 #pragma once
-// What some tests need of the system that only POSIX systems have: FIFOs,
-// permission bits, fork. Where the system lacks one, the test leaves out the
-// case that needs it (a Windows file's rights are its ACL; see the Windows
-// tests for those). One side per system (system_features_posix.cpp,
-// system_features_win32.cpp).
+// What tests need of the system where POSIX systems and Windows differ:
+// FIFOs, symbolic links, permission bits and fork (where the system lacks
+// one, the test leaves out the case that needs it; a Windows file's rights
+// are its ACL, tested by the Windows tests), the program's own names, a
+// locale's name, the fonts of Qt's offscreen platform. One side per system
+// (system_features_posix.cpp, system_features_win32.cpp).
 
 #include <functional>
 #include <string>
@@ -34,6 +35,13 @@ bool ignoresPermissions();
 // file as the system keeps it open (not from the name).
 std::string programName();
 std::string runningProgram();
+
+// A Brazilian locale's name for setlocale (a comma before the decimals).
+const char* brazilianLocale();
+
+// Whether Qt's offscreen platform draws text with the system's fonts: on
+// Windows it has none.
+bool offscreenHasFonts();
 
 // Whether this process can be forked: a copy of it that runs on from the
 // same point with the same memory.

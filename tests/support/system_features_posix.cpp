@@ -29,6 +29,10 @@ std::string runningProgram() { return "/proc/self/exe"; }
 
 bool ignoresPermissions() { return ::geteuid() == 0; }
 
+const char* brazilianLocale() { return "pt_BR.UTF-8"; }
+
+bool offscreenHasFonts() { return true; }
+
 bool canFork() { return true; }
 
 int runForked(const std::function<int()>& child) {

@@ -51,6 +51,8 @@ std::string runningProgram() {
     return utf8;
 }
 
+const char* brazilianLocale() { return "Portuguese_Brazil.1252"; }
+bool offscreenHasFonts() { return false; }
 bool canFork() { return false; }
 int runForked(const std::function<int()>&) { return -1; }
 

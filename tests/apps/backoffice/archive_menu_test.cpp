@@ -121,6 +121,7 @@ TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
 // ".raf" (a camera's raw picture).
 TEST(ArchiveMenu, TheOpenDialogNamesArchivesByTheirKind) {
     testsupport::TemporaryHome home;
+    if (!home.holdsDocuments()) GTEST_SKIP() << "this system's documents folder is not under the test's home";
     const QString documents = home.path() + QStringLiteral("/Documents");
     ASSERT_TRUE(QDir().mkpath(documents));
     const QString archive = documents + QStringLiteral("/dia.raf");

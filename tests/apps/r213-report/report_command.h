@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/config/settings.h"
+#include "tests/support/gui_platform.h"
 
 struct CommandResult {
     int exitCode;
@@ -30,8 +31,7 @@ struct CommandResult {
 inline QProcessEnvironment commandEnvironment(const QStringList& env) {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"R213_SETTINGS", "R213_DEMO_PASSWORD", "R213_DEMO_USER", "R213_ROLE_PASSWORD"}) e.remove(name);
-    // The caller's platform (Windows has fonts on its own only), else none at all.
-    if (!e.contains(QStringLiteral("QT_QPA_PLATFORM"))) e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    testsupport::useTestPlatform(e);
     for (const QString& pair : env) e.insert(pair.section('=', 0, 0), pair.section('=', 1));
     return e;
 }
@@ -45,7 +45,8 @@ inline CommandResult finished(QProcess& p) {
 inline CommandResult run(const QString& program, const QStringList& args, const QStringList& env = {}) {
     QProcess p;
     p.setProcessEnvironment(commandEnvironment(env));
-    p.start(program, args);
+    // Read as text: a Windows program's lines end in CR LF.
+    p.start(program, args, QIODevice::ReadWrite | QIODevice::Text);
     return finished(p);
 }
 

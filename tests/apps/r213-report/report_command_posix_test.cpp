@@ -23,7 +23,7 @@ CommandResult runIn(const QString& program, const QStringList& args, const QStri
     QProcess p;
     p.setProcessEnvironment(commandEnvironment(env));
     p.setChildProcessModifier(inChild);
-    p.start(program, args);
+    p.start(program, args, QIODevice::ReadWrite | QIODevice::Text);
     return finished(p);
 }
 

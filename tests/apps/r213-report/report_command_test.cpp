@@ -14,6 +14,8 @@
 #include "platform/reporting/pdf_device.h"
 #include "tests/apps/r213-report/report_command.h"
 #include "tests/support/child_process.h"
+#include "tests/support/gui_platform.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/support/system_features.h"
 
 namespace {
@@ -61,6 +63,7 @@ TEST_F(ReportCommand, WritesADemoShipmentWhoseTextStandsWhereTheLayoutPutsIt) {
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".tmp")));
     EXPECT_TRUE(QDir(dir->path()).entryList({QStringLiteral("*.pdf*")}).size() == 1) << "no temporary file left";
 
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const CommandResult text = run(QStringLiteral("pdftotext"), {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
     ASSERT_EQ(text.exitCode, 0);
     const double mm = 25.4 / 72, margin = 6.35;
@@ -134,6 +137,9 @@ TEST_F(ReportCommand, TheSpreadsheetCarriesTheFiguresThePdfPrints) {
 
     const QByteArray bytes = contents(csv);
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a byte-order mark first";
+    // Written as bytes: each line ends in one CR LF, never a text file's CR CR LF.
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+    EXPECT_FALSE(bytes.contains("\r\r"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GT(lines.size(), 1);
     const QStringList header = lines[0].split(';');
@@ -159,6 +165,7 @@ TEST_F(ReportCommand, TheSpreadsheetCarriesTheFiguresThePdfPrints) {
         EXPECT_TRUE(weight.match(c[11]).hasMatch()) << line.toStdString();
         written.rows << c.mid(5).join(' ');
     }
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const PrintedFigures printed = figuresOfPdf(pdf);
     ASSERT_FALSE(printed.rows.isEmpty());
     EXPECT_EQ(written.productTotals, printed.productTotals);
@@ -182,6 +189,7 @@ TEST_F(ReportCommand, WritesAnArchiveWithThePagesOfThePdf) {
     const auto archived = platform::reporting::readArchive(raf);
     const QString redrawn = dir->filePath(QStringLiteral("redrawn.pdf"));
     platform::reporting::writePdf(*archived, redrawn);
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const QStringList expected = pagesOfPdf(pdf);
     ASSERT_GT(expected.size(), 2);
     EXPECT_EQ(archived->pageCount(), expected.size() - 1);  // the text ends with a form feed
@@ -248,6 +256,7 @@ TEST_F(ReportCommand, WritesEveryDestinationOfTheDayAsTheSingleRunDoes) {
     ASSERT_EQ(filesIn(pdfs), sorted(pdfNames));
     ASSERT_EQ(filesIn(archives), sorted(archiveNames));
 
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     int pages = 0;
     for (const QString& d : dayDestinations) {
         SCOPED_TRACE(d.toStdString());
@@ -491,7 +500,7 @@ TEST_F(ReportCommand, CleansPartialFilesOfKilledRuns) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::useTestPlatform();
     QGuiApplication app(argc, argv);  // the archive is drawn again with the report's fonts
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -12,6 +12,7 @@
 #include "platform/data/query.h"
 #include "server/embedded/database.h"
 #include "server/embedded/embedded_driver.h"
+#include "tests/support/system_features.h"
 #include "tests/support/temporary_folder.h"
 
 using namespace platform::data;
@@ -140,7 +141,8 @@ protected:
     void SetUp() override {
         EmbeddedServerTest::SetUp();
         saved = setlocale(LC_NUMERIC, nullptr);
-        if (!setlocale(LC_NUMERIC, "pt_BR.UTF-8")) GTEST_SKIP() << "no pt_BR.UTF-8 locale on this machine";
+        if (!setlocale(LC_NUMERIC, testsupport::brazilianLocale()))
+            GTEST_SKIP() << "no " << testsupport::brazilianLocale() << " locale on this machine";
     }
     void TearDown() override {
         setlocale(LC_NUMERIC, saved.c_str());

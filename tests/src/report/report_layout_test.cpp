@@ -16,6 +16,7 @@
 #include "server/embedded/driver.h"
 #include "src/report/pre_shipment_report.h"
 #include "src/session/global_library.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/support/system_features.h"
 #include "tests/support/test_database.h"
 
@@ -388,6 +389,7 @@ TEST_F(ReportLayout, PdfTextStandsWhereTheLayoutPutsIt) {
     const auto doc = generate(testsupport::kLargeDay, 2);
     const QString pdf = QString::fromStdString(dir.file("r213.pdf"));
     platform::reporting::writePdf(*doc, pdf);
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const auto words = pdfWords(pdf, 1);
     auto find = [&](const QString& w) {
         auto it = words.find(w);
@@ -564,6 +566,7 @@ TEST(ReportFigures, TheWidestValueOfEveryNumericFieldPrintsWholeInsideItsBox) {
     testsupport::TempDir dir;
     const QString pdf = QString::fromStdString(dir.file("figures.pdf"));
     platform::reporting::writePdf(*doc, pdf);
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const auto words = pdfWords(pdf);
     for (const QString& figure : figures)
         EXPECT_GT(words.count(figure), 0u) << figure.toStdString() << " is not a word of the PDF";

@@ -23,21 +23,22 @@ TEST(ModuleSettingsPath, EnvironmentThenBesideTheBinaryThenTheSystem) {
     const std::string system = platform::config::systemSettingsPath();
     platform::files::unsetEnvironment("R213_SETTINGS");
 
-    EXPECT_EQ(session::settingsPathBeside(library), system) << "nothing beside the library";
+    EXPECT_EQ(fs::path(session::settingsPathBeside(library)), fs::path(system)) << "nothing beside the library";
     std::ofstream(beside) << "[database]\n";
-    EXPECT_EQ(session::settingsPathBeside(library), beside);
+    EXPECT_EQ(fs::path(session::settingsPathBeside(library)), fs::path(beside));
     fs::create_directory(dir / "sub");
-    EXPECT_EQ(session::settingsPathBeside((dir / "sub" / "libr213.so").string()), system)
+    EXPECT_EQ(fs::path(session::settingsPathBeside((dir / "sub" / "libr213.so").string())), fs::path(system))
         << "only the binary's own folder counts";
     platform::files::setEnvironment("R213_SETTINGS", named);
-    EXPECT_EQ(session::settingsPathBeside(library), named) << "the environment wins, even over a file that exists";
+    EXPECT_EQ(fs::path(session::settingsPathBeside(library)), fs::path(named))
+        << "the environment wins, even over a file that exists";
     platform::files::setEnvironment("R213_SETTINGS", "");
-    EXPECT_EQ(session::settingsPathBeside(library), beside) << "an empty variable names nothing";
+    EXPECT_EQ(fs::path(session::settingsPathBeside(library)), fs::path(beside)) << "an empty variable names nothing";
     platform::files::unsetEnvironment("R213_SETTINGS");
     // A file beside the binary that cannot be used is still the one chosen, so its reader says what is wrong.
     fs::remove(beside);
     fs::create_directory(beside);
-    EXPECT_EQ(session::settingsPathBeside(library), beside);
+    EXPECT_EQ(fs::path(session::settingsPathBeside(library)), fs::path(beside));
 }
 
 TEST(ModuleSettingsPath, TheSystemFileLivesInTheInstallsConfigurationFolder) {
