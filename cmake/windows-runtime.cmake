@@ -35,6 +35,7 @@ add_custom_target(windows_runtime ALL DEPENDS ${R213_RUNTIME_COPIES})
 
 # Tests (and their discovery) run under wine, in a prefix of the build's own.
 set(R213_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+set(R213_OWN_DESKTOP ${CMAKE_BINARY_DIR}/r213-own-desktop.exe)  # tests/support/own_desktop.c
 configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)

@@ -41,6 +41,7 @@ private:
 
 std::tm localTime(std::time_t t);
 void setEnvironment(const char* name, const std::string& value);
+void unsetEnvironment(const char* name);
 bool standardErrorIsTerminal();
 // Whether windows can be shown: a display on Linux, always on Windows.
 bool hasDisplay();

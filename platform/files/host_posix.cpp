@@ -53,7 +53,13 @@ std::string folderOfPath(const std::string& path) {
 
 SharedLibrary::SharedLibrary(const std::string& path) {
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) throw std::runtime_error(std::string("Cannot load the module: ") + dlerror());
+    if (!handle_) {
+        // The system's reason names the library it could not open, which
+        // may be one the module needs: the module is named first, as on Windows.
+        std::string reason = dlerror();
+        if (reason.rfind(path + ": ", 0) == 0) reason.erase(0, path.size() + 2);
+        throw std::runtime_error("Cannot load the module: " + path + ": " + reason);
+    }
 }
 
 SharedLibrary::~SharedLibrary() { unload(); }
@@ -74,6 +80,7 @@ std::tm localTime(std::time_t t) {
 }
 
 void setEnvironment(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+void unsetEnvironment(const char* name) { ::unsetenv(name); }
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

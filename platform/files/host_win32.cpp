@@ -89,6 +89,11 @@ void setEnvironment(const char* name, const std::string& value) {
     _putenv_s(name, value.c_str());
 }
 
+void unsetEnvironment(const char* name) {
+    SetEnvironmentVariableW(widen(name).c_str(), nullptr);
+    _putenv_s(name, "");  // an empty value removes the C library's copy
+}
+
 bool standardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 bool hasDisplay() { return true; }

@@ -21,7 +21,10 @@ struct Entry {
     int error = 0;
     uint64_t volume = 0, index = 0;  // the file's identity, whatever its name
     uint64_t size = 0;
-    unsigned mode = 0;  // POSIX permission bits (0777 on Windows, where ACLs rule)
+    // POSIX permission bits. On Windows, where ACLs rule, a file's is 0600
+    // when no one but its owner, the system and the administrators may open
+    // it, 0666 otherwise; a folder's 0777.
+    unsigned mode = 0;
     bool ownedByUser = false;
 
     bool exists() const { return kind != EntryKind::Missing; }
@@ -42,18 +45,20 @@ constexpr int kHeldByAnotherProgram = 100001;
 std::string errorText(int error);
 
 // Descriptors, binary on every system; -1 and errno on failure.
-int openNewFile(const std::string& path, unsigned mode);  // fails if anything stands at the name; never through a link
-int openStreamForWriting(const std::string& path);         // an existing FIFO or device, not through a link
-int openForReading(const std::string& path);               // never blocks on a FIFO
+// Fails if anything stands at the name; never through a link. On Windows a
+// mode for the owner alone gives the file an ACL for its owner alone.
+int openNewFile(const std::string& path, unsigned mode);
+int openStreamForWriting(const std::string& path);  // an existing FIFO or device, not through a link
+int openForReading(const std::string& path);        // never blocks on a FIFO
 // Appends to an existing regular file (not through a link, not blocking on a
 // FIFO: anything else fails with ELOOP or EINVAL), or creates it with mode.
 int openForAppending(const std::string& path, unsigned mode);
 // The bytes written (or read); -1 and errno on failure. Retries interruptions.
 long writeSome(int fd, const void* data, size_t size);
 long readSome(int fd, void* data, size_t size);
-bool syncFile(int fd);        // to the disk before a rename
-bool closeFile(int fd);       // false and errno when the last bytes could not be written
-Entry examineOpen(int fd);    // what an open descriptor is
+bool syncFile(int fd);                // to the disk before a rename
+bool closeFile(int fd);               // false and errno when the last bytes could not be written
+Entry examineOpen(int fd);            // what an open descriptor is
 bool setMode(int fd, unsigned mode);  // POSIX permissions; nothing to do on Windows
 bool setModeOf(const std::string& path, unsigned mode);
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <aclapi.h>
+#include <sddl.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace platform::files {
 
@@ -88,17 +90,57 @@ PSID userSid() {
     return buffer ? reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid : nullptr;
 }
 
-bool ownedByUser(HANDLE h) {
+struct Ownership {
+    bool mine = false;
+    bool privately = false;  // no one but the owner, the system and the administrators may open it
+};
+
+bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) { return IsWellKnownSid(sid, type) != 0; }
+
+Ownership ownershipOf(HANDLE h) {
+    Ownership o;
     PSID owner = nullptr;
+    PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &descriptor) !=
-        ERROR_SUCCESS)
-        return false;
+    if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr, &dacl,
+                        nullptr, &descriptor) != ERROR_SUCCESS &&
+        GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &descriptor) !=
+            ERROR_SUCCESS)
+        return o;
     const PSID user = userSid();
-    const bool mine = owner && user && EqualSid(owner, user);
+    o.mine = owner && user && EqualSid(owner, user);
+    o.privately = dacl != nullptr;
+    for (DWORD i = 0; dacl && i < dacl->AceCount && o.privately; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace)) continue;
+        const auto* header = static_cast<ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) continue;
+        const PSID sid = PSID(const_cast<DWORD*>(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart));
+        o.privately = (owner && EqualSid(sid, owner)) || (user && EqualSid(sid, user)) ||
+                      isWellKnown(sid, WinLocalSystemSid) || isWellKnown(sid, WinBuiltinAdministratorsSid);
+    }
     LocalFree(descriptor);
-    return mine;
+    return o;
 }
+
+// A DACL for a new file whose mode lets no one but its owner in: this
+// user, the system and the administrators, nothing inherited from the folder.
+struct PrivateSecurity {
+    PrivateSecurity() {
+        LPWSTR user = nullptr;
+        if (!userSid() || !ConvertSidToStringSidW(userSid(), &user)) return;
+        const std::wstring sddl = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;" + std::wstring(user) + L")";
+        LocalFree(user);
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                 &attributes.lpSecurityDescriptor, nullptr))
+            ready = true;
+    }
+    ~PrivateSecurity() { LocalFree(attributes.lpSecurityDescriptor); }
+    PrivateSecurity(const PrivateSecurity&) = delete;
+    PrivateSecurity& operator=(const PrivateSecurity&) = delete;
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    bool ready = false;
+};
 
 Entry entryOf(HANDLE h) {
     Entry e;
@@ -119,8 +161,10 @@ Entry entryOf(HANDLE h) {
     e.volume = info.dwVolumeSerialNumber;
     e.index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     e.size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    e.mode = 0777;
-    e.ownedByUser = ownedByUser(h);
+    const Ownership ownership = ownershipOf(h);
+    // The mode a POSIX system would show: the owner's only, or anyone's.
+    e.mode = e.kind == EntryKind::Folder ? 0777 : ownership.privately ? 0600 : 0666;
+    e.ownedByUser = ownership.mine;
     return e;
 }
 
@@ -178,10 +222,16 @@ std::string errorText(int error) {
     return std::strerror(error);
 }
 
-int openNewFile(const std::string& path, unsigned) {
+int openNewFile(const std::string& path, unsigned mode) {
+    // A mode for the owner alone (a settings file's 0600, a private file
+    // replaced) is an ACL for the owner alone; otherwise the folder's
+    // inherited ACL rules, as the umask does.
+    std::optional<PrivateSecurity> security;
+    if ((mode & 077) == 0) security.emplace();
+    if (security && !security->ready) return failWith(EACCES);
     // CREATE_NEW fails on anything at the name, a link or junction included.
-    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, security ? &security->attributes : nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return failWith(errnoFromWindows(GetLastError()));
     return descriptorFor(h, _O_WRONLY);
 }
@@ -197,15 +247,26 @@ int openStreamForWriting(const std::string& path) {
 
 int openForReading(const std::string& path) {
     // Shared for writing too: a file another program has open still reads.
+    // A folder opens as well, as on POSIX systems, so that the caller sees
+    // what it is rather than a refusal.
     HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return failWith(errnoFromWindows(GetLastError()));
     return descriptorFor(h, _O_RDONLY);
 }
 
-int openForAppending(const std::string& path, unsigned) {
-    HANDLE h = CreateFileW(widen(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+int openForAppending(const std::string& path, unsigned mode) {
+    // Named for what stands there, as on POSIX systems; the checks after the
+    // open close the race.
+    const Entry named = examine(path);
+    if (named.exists() && named.kind != EntryKind::Regular)
+        return failWith(named.kind == EntryKind::Link ? ELOOP : named.kind == EntryKind::Folder ? EISDIR : EINVAL);
+    std::optional<PrivateSecurity> security;
+    if ((mode & 077) == 0) security.emplace();
+    if (security && !security->ready) return failWith(EACCES);
+    HANDLE h = CreateFileW(widen(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           security ? &security->attributes : nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return failWith(errnoFromWindows(GetLastError()));
     const Entry e = entryOf(h);
     if (e.kind != EntryKind::Regular) {

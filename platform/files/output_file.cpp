@@ -101,7 +101,10 @@ OutputFile::~OutputFile() {
     for (const char* journal : kJournals) removeIfOurs(writePath_ + journal);
 }
 
-void OutputFile::fail(const std::string& doing, int error) const { throw OutputError(doing + ": " + errorText(error)); }
+void OutputFile::fail(const std::string& doing, int error) const {
+    if (error == kHeldByAnotherProgram) throw OutputHeldOpen(doing + ": " + errorText(error));
+    throw OutputError(doing + ": " + errorText(error));
+}
 
 int OutputFile::descriptor() {
     if (fd_ >= 0) return fd_;

@@ -15,6 +15,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file is open in another program that forbids replacing it (Windows: a
+// spreadsheet, a PDF viewer); closing it there lets the same write succeed.
+class OutputHeldOpen : public OutputError {
+public:
+    using OutputError::OutputError;
+};
+
 // A file the output must never be, and what to call it in the message
 // ("the database", "the settings file").
 struct InputInUse {

@@ -179,6 +179,10 @@ bool printToFile(const Document& doc, QPrinter& printer, const PageProgressFn& p
             return true;
         }
         return writePdf(pages, path, printer.docName(), progress);
+    } catch (const files::OutputHeldOpen&) {
+        throw OutputError(QStringLiteral("O arquivo %1 está aberto em outro programa. Feche-o nesse programa e tente de novo.")
+                              .arg(path)
+                              .toStdString());
     } catch (const OutputError& error) {
         // The file layer words its reasons for the command line; the clerk reads Portuguese.
         throw OutputError(QStringLiteral("Não foi possível gravar o arquivo %1. Verifique se a pasta existe e "

@@ -123,8 +123,22 @@ long double TNumEdit::TextToValue(const QString& text) const {
         }
     }
     long double value = 0;
-    const auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value);
-    if (result.ec == std::errc::result_out_of_range) value = HUGE_VALL;
+    // Up to 19 digits are a whole number exactly, and one division by the
+    // power of ten of the decimals gives the nearest long double: a C++
+    // library may read a long double no better than a double (mingw's does).
+    const size_t point = clean.find('.');
+    const std::string digits = point == std::string::npos ? clean : clean.substr(0, point) + clean.substr(point + 1);
+    const size_t decimals = point == std::string::npos ? 0 : clean.size() - point - 1;
+    if (digits.size() <= 19 && decimals <= 27) {
+        unsigned long long whole = 0;
+        for (const char d : digits) whole = whole * 10 + unsigned(d - '0');
+        long double scale = 1;
+        for (size_t i = 0; i < decimals; ++i) scale *= 10;  // exact up to 10^27
+        value = static_cast<long double>(whole) / scale;
+    } else {
+        const auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+        if (result.ec == std::errc::result_out_of_range) value = HUGE_VALL;
+    }
     if (clean != "0" && !text.isEmpty() && text.front() == QLatin1Char('-')) value = -value;
     return value;
 }

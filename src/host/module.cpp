@@ -32,6 +32,9 @@ struct ModuleState {
 };
 ModuleState* state = nullptr;
 bool ended = false;
+// LibExit came, even before anything started the module (Windows starts it
+// on the first call): the exports fail from then on, as they do on Linux.
+bool exitCalled = false;
 
 void closeScreens();
 
@@ -73,7 +76,8 @@ void startModule() {
 
 void checkStarted() {
     platform::files::watchForProcessExit();
-    if (!state && !ended && platform::files::moduleStartsOnFirstCall()) startModule();
+    if (!state && !ended && !exitCalled && platform::files::moduleStartsOnFirstCall()) startModule();
+    if (!state && exitCalled) throw std::runtime_error("O módulo R213 foi encerrado (LibExit)");
     if (!state) throw std::runtime_error("O módulo R213 foi descarregado");
     if (!state->startError.empty()) throw std::runtime_error(state->startError);
     if (!session::Global_Library) throw std::runtime_error("O módulo R213 foi encerrado (LibExit)");
@@ -137,6 +141,7 @@ void releaseModuleObjects() {
 }
 
 void exitModule() {
+    exitCalled = true;
     releaseModuleObjects();
     if (!platform::files::moduleStartsOnFirstCall() || !state) return;
     if (qtStillRuns()) closeScreens();

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/config/settings.h"
+#include "platform/files/host.h"
 #include "server/embedded/database.h"
 #include "server/embedded/driver.h"
 #include "server/embedded/lexer.h"
@@ -24,17 +25,6 @@ std::string randomText(size_t length) {
     std::string s;
     for (size_t i = 0; i < length; ++i) s += chars[device() % (sizeof chars - 1)];
     return s;
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "r213-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 void TestDatabase::configure(platform::data::Connection& connection, const std::string& defaultCompany) const {
@@ -89,7 +79,7 @@ TestDatabase makeDatabase(const TempDir& dir) {
     settings.set("database.pdv_password", db.pdvPassword);
     db.settingsPath = dir.file("r213.ini");
     settings.save(db.settingsPath);
-    setenv("R213_SETTINGS", db.settingsPath.c_str(), 1);
+    platform::files::setEnvironment("R213_SETTINGS", db.settingsPath);
     server::embedded::registerEmbeddedDriver();
     return db;
 }

@@ -12,22 +12,9 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/driver.h"
+#include "tests/support/temporary_folder.h"
 
 namespace testsupport {
-
-// A fresh folder under the system's temporary folder, removed with its content.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Letters and digits, drawn afresh: passwords made per run.
 std::string randomText(size_t length);

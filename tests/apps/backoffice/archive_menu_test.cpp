@@ -1,6 +1,5 @@
 // The host's "Arquivo" menu opens a report archive in the preview window.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -16,6 +15,7 @@
 #include "platform/reporting/report.h"
 #include "platform/ui/guard.h"
 #include "src/screens/preview7.h"
+#include "tests/support/system_features.h"
 #include "tests/support/temporary_home.h"
 
 namespace {
@@ -105,13 +105,14 @@ TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
     }
 
     // A FIFO given as an archive would wait for a writer for ever and freeze the host.
-    messages.clear();
     chosen = dir.filePath(QStringLiteral("pipe.raf"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
-    open->trigger();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("não é um arquivo comum"))) << messages.last().toStdString();
-    EXPECT_TRUE(screens::F_Preview7.isNull());
+    if (testsupport::makeFifo(chosen.toStdString())) {
+        messages.clear();
+        open->trigger();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("não é um arquivo comum"))) << messages.last().toStdString();
+        EXPECT_TRUE(screens::F_Preview7.isNull());
+    }
     platform::ui::setMessageHook(previousHook);
 }
 
@@ -120,6 +121,7 @@ TEST(ArchiveMenu, OpensTheChosenArchiveInThePreviewAndRefusesADamagedOne) {
 // ".raf" (a camera's raw picture).
 TEST(ArchiveMenu, TheOpenDialogNamesArchivesByTheirKind) {
     testsupport::TemporaryHome home;
+    if (!home.holdsDocuments()) GTEST_SKIP() << "this system's documents folder is not under the test's home";
     const QString documents = home.path() + QStringLiteral("/Documents");
     ASSERT_TRUE(QDir().mkpath(documents));
     const QString archive = documents + QStringLiteral("/dia.raf");

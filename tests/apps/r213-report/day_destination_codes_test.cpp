@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include "tests/support/gui_platform.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -20,7 +22,7 @@ struct CommandResult {
 CommandResult runReport(const testsupport::TestDatabase& db, const QStringList& args) {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    testsupport::useTestPlatform(e);
     e.insert(QStringLiteral("R213_DEMO_USER"), QString::fromStdString(db.user));
     e.insert(QStringLiteral("R213_DEMO_PASSWORD"), QString::fromStdString(db.password));
     p.setProcessEnvironment(e);
@@ -66,6 +68,7 @@ TEST(DayDestinationCodes, ZeroIsRefusedAloneAndANegativeCodeIsNamedInParentheses
     EXPECT_TRUE(r.out.contains(QLatin1String("1 reports, "))) << r.out.toStdString();
     ASSERT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString(),
               "R213-1-2024-03-05-(-2).pdf");
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const QString china = pdfText(folder + QStringLiteral("/R213-1-2024-03-05-(-2).pdf"));
     EXPECT_TRUE(china.contains(QLatin1String("EXPORTADAS PARA CHINA"))) << china.toStdString();
     EXPECT_FALSE(china.contains(QStringLiteral("CONTRA FILÉ"))) << "the report holds its own destination only";

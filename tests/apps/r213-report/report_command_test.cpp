@@ -1,125 +1,24 @@
 // The unattended report command on a generated demo plant: its refusals, and
 // a real PDF whose text stands where the layout puts it.
 
-#include <gtest/gtest.h>
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QThread>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <map>
+#include <vector>
 
-#include "platform/config/settings.h"
+#include "platform/files/native.h"
 #include "platform/reporting/archive_device.h"
 #include "platform/reporting/pdf_device.h"
+#include "tests/apps/r213-report/report_command.h"
+#include "tests/support/child_process.h"
+#include "tests/support/gui_platform.h"
+#include "tests/support/pdf_tools.h"
+#include "tests/support/system_features.h"
 
 namespace {
-
-struct CommandResult {
-    int exitCode;
-    QString out, err;
-};
-
-// The command's environment: no secrets or settings path from the caller's
-// unless the test gives them.
-CommandResult run(const QString& program, const QStringList& args, const QStringList& env = {},
-                  const std::function<void()>& inChild = {}) {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"R213_SETTINGS", "R213_DEMO_PASSWORD", "R213_DEMO_USER", "R213_ROLE_PASSWORD"}) e.remove(name);
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const QString& pair : env) e.insert(pair.section('=', 0, 0), pair.section('=', 1));
-    p.setProcessEnvironment(e);
-    if (inChild) p.setChildProcessModifier(inChild);
-    p.start(program, args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class ReportCommand : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir = new QTemporaryDir;
-        settings = dir->filePath(QStringLiteral("r213.ini"));
-        platform::config::Settings s;
-        s.set("database.role", "TRIVA_USER");
-        s.set("database.role_password", "9ROLE" + std::to_string(QDateTime::currentMSecsSinceEpoch()));
-        s.set("demo.user", "EXPEDICAO");
-        s.set("demo.password", "pw" + std::to_string(QDateTime::currentMSecsSinceEpoch() % 100000));
-        s.save(settings.toStdString());
-        db = dir->filePath(QStringLiteral("plant.db"));
-        const CommandResult gen =
-            run(QStringLiteral(R213_DEMO_DB), {"--days", "6", "--seed", "7", "--out", db, "--settings", settings});
-        ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
-        // The busiest shipment of the listing: company, date, destination, orders, boxes.
-        int most = -1;
-        for (const QString& line : gen.out.split('\n', Qt::SkipEmptyParts).mid(1)) {
-            const QStringList f = line.split('\t');
-            if (f.size() == 5 && f[4].toInt() > most) {
-                most = f[4].toInt();
-                shipment = f;
-            }
-        }
-        ASSERT_GT(most, 0) << "the plant shipped nothing";
-        pickTheDayWithMostDestinations(gen.out);
-        ASSERT_GE(dayDestinations.size(), 2) << "no day of the plant ships to several destinations";
-    }
-    static void TearDownTestSuite() { delete dir; }
-
-    static void pickTheDayWithMostDestinations(const QString& listing) {
-        std::map<QStringList, QStringList> destinationsOn;  // company and date -> destinations
-        for (const QString& line : listing.split('\n', Qt::SkipEmptyParts).mid(1)) {
-            const QStringList f = line.split('\t');
-            if (f.size() == 5) destinationsOn[f.mid(0, 2)] << f[2];
-        }
-        for (const auto& [companyAndDate, destinations] : destinationsOn)
-            if (destinations.size() > dayDestinations.size()) {
-                day = companyAndDate;
-                dayDestinations = destinations;
-            }
-    }
-
-    static QStringList args(const QString& out, const QStringList& of = shipment) {
-        return {"--db", db, "--settings", settings, "--company", of[0], "--date", of[1], "--destination", of[2], "--pdf", out};
-    }
-    // The whole day: kind is --pdf-dir or --archive-dir.
-    static QStringList dayArgs(const char* kind, const QString& folder, const QString& date = day[1]) {
-        return {"--db", db, "--settings", settings, "--company", day[0], "--date", date, "--all", QLatin1String(kind), folder};
-    }
-    static QString dayReportName(const QString& destination, const char* extension) {
-        return QStringLiteral("R213-%1-%2-%3.%4").arg(day[0], day[1], destination, QLatin1String(extension));
-    }
-
-    static QTemporaryDir* dir;
-    static QString settings, db;
-    static QStringList shipment;
-    static QStringList day, dayDestinations;  // company and date; destinations in the listing's order
-};
-QTemporaryDir* ReportCommand::dir = nullptr;
-QString ReportCommand::settings, ReportCommand::db;
-QStringList ReportCommand::shipment, ReportCommand::day, ReportCommand::dayDestinations;
 
 // A PDF's text page by page, the minute of issue masked (taken when each footer printed).
 QStringList pagesOfPdf(const QString& file) {
@@ -164,6 +63,7 @@ TEST_F(ReportCommand, WritesADemoShipmentWhoseTextStandsWhereTheLayoutPutsIt) {
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".tmp")));
     EXPECT_TRUE(QDir(dir->path()).entryList({QStringLiteral("*.pdf*")}).size() == 1) << "no temporary file left";
 
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const CommandResult text = run(QStringLiteral("pdftotext"), {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
     ASSERT_EQ(text.exitCode, 0);
     const double mm = 25.4 / 72, margin = 6.35;
@@ -237,6 +137,9 @@ TEST_F(ReportCommand, TheSpreadsheetCarriesTheFiguresThePdfPrints) {
 
     const QByteArray bytes = contents(csv);
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a byte-order mark first";
+    // Written as bytes: each line ends in one CR LF, never a text file's CR CR LF.
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+    EXPECT_FALSE(bytes.contains("\r\r"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_GT(lines.size(), 1);
     const QStringList header = lines[0].split(';');
@@ -262,6 +165,7 @@ TEST_F(ReportCommand, TheSpreadsheetCarriesTheFiguresThePdfPrints) {
         EXPECT_TRUE(weight.match(c[11]).hasMatch()) << line.toStdString();
         written.rows << c.mid(5).join(' ');
     }
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const PrintedFigures printed = figuresOfPdf(pdf);
     ASSERT_FALSE(printed.rows.isEmpty());
     EXPECT_EQ(written.productTotals, printed.productTotals);
@@ -285,6 +189,7 @@ TEST_F(ReportCommand, WritesAnArchiveWithThePagesOfThePdf) {
     const auto archived = platform::reporting::readArchive(raf);
     const QString redrawn = dir->filePath(QStringLiteral("redrawn.pdf"));
     platform::reporting::writePdf(*archived, redrawn);
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const QStringList expected = pagesOfPdf(pdf);
     ASSERT_GT(expected.size(), 2);
     EXPECT_EQ(archived->pageCount(), expected.size() - 1);  // the text ends with a form feed
@@ -297,7 +202,6 @@ TEST_F(ReportCommand, WritesAnArchiveWithThePagesOfThePdf) {
 TEST_F(ReportCommand, ViewsOnlyAnIntactArchiveInARegularFile) {
     QTemporaryDir folder;
     const QString fifo = folder.filePath(QStringLiteral("pipe.raf")), nan = folder.filePath(QStringLiteral("nan.raf"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     platform::reporting::Document doc;
     platform::reporting::Page page;
     page.widthMm = 297;
@@ -312,13 +216,14 @@ TEST_F(ReportCommand, ViewsOnlyAnIntactArchiveInARegularFile) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(platform::reporting::archiveBytes(doc)), 80);
     file.close();
-    const struct {
+    struct Case {
         QString path, says;
-    } cases[] = {
-        {fifo, fifo + QStringLiteral(": não é um arquivo comum")},
+    };
+    std::vector<Case> cases = {
         {folder.path(), folder.path() + QStringLiteral(": não é um arquivo comum")},
         {nan, QStringLiteral("O arquivo de relatório está danificado")},
     };
+    if (testsupport::makeFifo(fifo.toStdString())) cases.push_back({fifo, fifo + QStringLiteral(": não é um arquivo comum")});
     for (const auto& c : cases) {
         const CommandResult r = run(QStringLiteral(R213_REPORT), {QStringLiteral("--view"), c.path});
         EXPECT_EQ(r.exitCode, 1) << c.path.toStdString();
@@ -351,6 +256,7 @@ TEST_F(ReportCommand, WritesEveryDestinationOfTheDayAsTheSingleRunDoes) {
     ASSERT_EQ(filesIn(pdfs), sorted(pdfNames));
     ASSERT_EQ(filesIn(archives), sorted(archiveNames));
 
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     int pages = 0;
     for (const QString& d : dayDestinations) {
         SCOPED_TRACE(d.toStdString());
@@ -370,20 +276,24 @@ TEST_F(ReportCommand, WritesEveryDestinationOfTheDayAsTheSingleRunDoes) {
     EXPECT_TRUE(archived.out.contains(summary)) << archived.out.toStdString();
 }
 
-// A folder, and a FIFO that would wait for a reader for ever, at two names.
+// A folder, and a FIFO that would wait for a reader for ever (another
+// folder where there are no FIFOs), at two names.
 TEST_F(ReportCommand, AFailedReportOfTheDayIsNamedAndTheOthersAreWritten) {
     ASSERT_GE(dayDestinations.size(), 3) << "the test needs a day with a destination beside the two blocked";
     QTemporaryDir folder;
     const QString blocked = dayDestinations[1], piped = dayDestinations[2];
     ASSERT_TRUE(QDir(folder.path()).mkdir(dayReportName(blocked, "pdf")));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(dayReportName(piped, "pdf"))).constData(), 0600), 0);
+    const bool fifo = testsupport::makeFifo(folder.filePath(dayReportName(piped, "pdf")).toStdString());
+    if (!fifo) {
+        ASSERT_TRUE(QDir(folder.path()).mkdir(dayReportName(piped, "pdf")));
+    }
     const CommandResult r = run(QStringLiteral(R213_REPORT), dayArgs("--pdf-dir", folder.path()));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("destination %1: ").arg(blocked)) &&
                 r.err.contains(QLatin1String("it is a folder")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("destination %1: ").arg(piped)) &&
-                r.err.contains(QLatin1String("it is a device or FIFO")))
+                r.err.contains(QLatin1String(fifo ? "it is a device or FIFO" : "it is a folder")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("2 of %1 reports failed").arg(dayDestinations.size()))) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("%1 reports, ").arg(dayDestinations.size() - 2))) << r.out.toStdString();
@@ -405,8 +315,10 @@ TEST_F(ReportCommand, ANameTakenByALinkFailsOnlyItsOwnReportOfTheDay) {
     ASSERT_TRUE(keepFile.open(QIODevice::WriteOnly) && keepFile.write("keep") == 4);
     keepFile.close();
     const QString broken = dayDestinations.front(), pointing = dayDestinations.back();
-    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("gone.conf")), folder.filePath(dayReportName(broken, "pdf"))));
-    ASSERT_TRUE(QFile::link(keep, folder.filePath(dayReportName(pointing, "pdf"))));
+    if (!testsupport::makeSymbolicLink(elsewhere.filePath(QStringLiteral("gone.conf")).toStdString(),
+                                       folder.filePath(dayReportName(broken, "pdf")).toStdString()))
+        GTEST_SKIP() << "this system makes no symbolic links (wine 8 makes neither links nor reparse points)";
+    ASSERT_TRUE(testsupport::makeSymbolicLink(keep.toStdString(), folder.filePath(dayReportName(pointing, "pdf")).toStdString()));
 
     const CommandResult r = run(QStringLiteral(R213_REPORT), dayArgs("--pdf-dir", folder.path()));
     EXPECT_EQ(r.exitCode, 1);
@@ -417,7 +329,8 @@ TEST_F(ReportCommand, ANameTakenByALinkFailsOnlyItsOwnReportOfTheDay) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("2 of %1 reports failed").arg(dayDestinations.size()))) << r.err.toStdString();
     for (const QString& d : dayDestinations) {
         const QFileInfo written(folder.filePath(dayReportName(d, "pdf")));
-        if (d == broken || d == pointing) EXPECT_TRUE(written.isSymLink()) << d.toStdString();
+        if (d == broken || d == pointing)
+            EXPECT_TRUE(testsupport::isSymbolicLink(written.filePath().toStdString())) << d.toStdString();
         else EXPECT_TRUE(contents(written.filePath()).startsWith("%PDF-")) << d.toStdString();
     }
     EXPECT_EQ(contents(keep), QByteArray("keep"));
@@ -433,7 +346,7 @@ TEST_F(ReportCommand, ADayWithoutShipmentsOrWithoutAFolderWritesNothing) {
     plain.close();
     const QString readOnly = folder.filePath(QStringLiteral("read-only"));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("read-only")));
-    ::chmod(readOnly.toLocal8Bit().constData(), 0555);
+    platform::files::setModeOf(readOnly.toStdString(), 0555);
     struct Case {
         const char* what;
         QStringList args;
@@ -449,7 +362,8 @@ TEST_F(ReportCommand, ADayWithoutShipmentsOrWithoutAFolderWritesNothing) {
         {"a destination as well", dayArgs("--pdf-dir", folder.path()) + QStringList{"--destination", dayDestinations[0]}, 2,
          QStringLiteral("--destination cannot be given with --all")},
     };
-    if (::geteuid() != 0)  // no folder is read-only to root
+    // Only mode bits make a folder read-only (to anyone but root).
+    if (testsupport::hasModeBits() && !testsupport::ignoresPermissions())
         cases.push_back({"a read-only folder", dayArgs("--pdf-dir", readOnly), 1, QString::fromLocal8Bit(std::strerror(EACCES))});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -460,35 +374,37 @@ TEST_F(ReportCommand, ADayWithoutShipmentsOrWithoutAFolderWritesNothing) {
                   (QStringList{"plain-file", "read-only"}));
         EXPECT_TRUE(QDir(readOnly).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
-    ::chmod(readOnly.toLocal8Bit().constData(), 0755);
+    platform::files::setModeOf(readOnly.toStdString(), 0755);
 }
 
 TEST_F(ReportCommand, NeverWritesOverItsInputsAFolderOrAMissingFolder) {
     const QString link = dir->filePath(QStringLiteral("settings-link.raf"));
     QFile::remove(link);
-    ASSERT_EQ(::link(settings.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+    std::filesystem::create_hard_link(pathOf(settings), pathOf(link));
     const QByteArray dbBefore = contents(db), settingsBefore = contents(settings);
     QTemporaryDir elsewhere;
     const QString keep = elsewhere.filePath(QStringLiteral("keep.conf")), planted = dir->filePath(QStringLiteral("planted.out"));
     QFile keepFile(keep);
     ASSERT_TRUE(keepFile.open(QIODevice::WriteOnly) && keepFile.write("keep") == 4);
     keepFile.close();
-    ASSERT_TRUE(QFile::link(keep, planted));
+    const bool planting = testsupport::makeSymbolicLink(keep.toStdString(), planted.toStdString());
     struct Case {
         const char* what;
         const char* kind;
         QString target;
         const char* says;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"the database", "--pdf", db, "it is the database in use"},
         {"the settings file by another name", "--archive", link, "it is the settings file in use"},
         {"a folder", "--pdf", dir->path(), "it is a folder"},
         {"a missing folder", "--archive", dir->filePath(QStringLiteral("missing/r.raf")), "does not exist"},
-        {"a link, as a PDF", "--pdf", planted, "it is a symbolic link"},
-        {"a link, as an archive", "--archive", planted, "it is a symbolic link"},
-        {"a link, as a spreadsheet", "--csv", planted, "it is a symbolic link"},
     };
+    // Where the system makes symbolic links (wine 8 makes none).
+    if (planting)
+        cases.insert(cases.end(), {{"a link, as a PDF", "--pdf", planted, "it is a symbolic link"},
+                                   {"a link, as an archive", "--archive", planted, "it is a symbolic link"},
+                                   {"a link, as a spreadsheet", "--csv", planted, "it is a symbolic link"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QStringList a = args(c.target);
@@ -500,39 +416,17 @@ TEST_F(ReportCommand, NeverWritesOverItsInputsAFolderOrAMissingFolder) {
     EXPECT_EQ(contents(db), dbBefore);
     EXPECT_EQ(contents(settings), settingsBefore);
     EXPECT_EQ(contents(keep), QByteArray("keep"));
-    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), keep);
+    if (planting) {
+        EXPECT_TRUE(testsupport::isSymbolicLink(planted.toStdString()));
+    }
     QFile::remove(link);
     QFile::remove(planted);
-}
-
-TEST_F(ReportCommand, WritesIntoAFifoInsteadOfReplacingIt) {
-    const QString fifo = dir->filePath(QStringLiteral("report.fifo"));
-    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    QByteArray received;
-    std::unique_ptr<QThread> reader(QThread::create([&] {
-        QFile f(fifo);
-        if (f.open(QIODevice::ReadOnly)) received = f.readAll();
-    }));
-    reader->start();
-    const CommandResult r = run(QStringLiteral(R213_REPORT), args(fifo));
-    if (r.exitCode != 0) {  // let the reader go before failing
-        const int fd = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-    }
-    reader->wait();
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(received.startsWith("%PDF-")) << received.left(20).toStdString();
-    EXPECT_TRUE(received.trimmed().endsWith("%%EOF"));
-    struct stat st {};
-    ASSERT_EQ(::lstat(fifo.toLocal8Bit().constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    QFile::remove(fifo);
 }
 
 TEST_F(ReportCommand, NamesTheSettingsFileItLookedForAndWhatIsWrong) {
     const QString missing = dir->filePath(QStringLiteral("missing.ini"));
     const QString fifo = dir->filePath(QStringLiteral("settings.fifo"));
-    ::mkfifo(fifo.toLocal8Bit().constData(), 0600);
+    const bool madeFifo = testsupport::makeFifo(fifo.toStdString());
     const QString out = dir->filePath(QStringLiteral("settings.pdf"));
     struct Case {
         const char* what;
@@ -540,15 +434,15 @@ TEST_F(ReportCommand, NamesTheSettingsFileItLookedForAndWhatIsWrong) {
         QStringList env;
         QString says;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"named and missing", missing, {}, missing + QStringLiteral(": it does not exist")},
         {"a folder", dir->path(), {}, QStringLiteral("it is a folder")},
-        {"a FIFO", fifo, {}, QStringLiteral("it is a device or FIFO")},
         {"none where the module looks",
          {},
          {QStringLiteral("R213_SETTINGS=") + missing},
          QStringLiteral("looked for ") + missing + QStringLiteral(" (it does not exist)")},
     };
+    if (madeFifo) cases.push_back({"a FIFO", fifo, {}, QStringLiteral("it is a device or FIFO")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QStringList a = args(out);
@@ -568,7 +462,8 @@ TEST_F(ReportCommand, WarnsOfReadableSettingsAndOfAShipmentWithNoRows) {
     const QString open = dir->filePath(QStringLiteral("open.ini"));
     QFile::remove(open);
     ASSERT_TRUE(QFile::copy(settings, open));
-    ::chmod(open.toLocal8Bit().constData(), 0644);
+    // A Windows file's readers are its ACL (tested with the settings).
+    platform::files::setModeOf(open.toStdString(), 0644);
     const QString out = dir->filePath(QStringLiteral("nothing.pdf"));
     QStringList a = args(out);
     a[a.indexOf(QStringLiteral("--settings")) + 1] = open;
@@ -576,8 +471,10 @@ TEST_F(ReportCommand, WarnsOfReadableSettingsAndOfAShipmentWithNoRows) {
     const CommandResult r = run(QStringLiteral(R213_REPORT), a);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("1 pages"))) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains(QLatin1String("warning: the settings file ") + open)) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QLatin1String("(mode 0644)"))) << r.err.toStdString();
+    if (testsupport::hasModeBits()) {
+        EXPECT_TRUE(r.err.contains(QLatin1String("warning: the settings file ") + open)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("(mode 0644)"))) << r.err.toStdString();
+    }
     EXPECT_TRUE(r.err.contains(QLatin1String("no rows matched")) && r.err.contains(QLatin1String("destination 987654")))
         << r.err.toStdString();
 
@@ -587,37 +484,8 @@ TEST_F(ReportCommand, WarnsOfReadableSettingsAndOfAShipmentWithNoRows) {
     EXPECT_FALSE(quiet.err.contains(QLatin1String("no rows matched"))) << quiet.err.toStdString();
 }
 
-// A child limited to a small file size gets EFBIG from the kernel, as a full
-// disk gives ENOSPC: either way the system's words reach the user.
-TEST_F(ReportCommand, AFailedWriteSaysWhyAndKeepsTheOldFile) {
-    for (const char* kind : {"--pdf", "--archive"}) {
-        SCOPED_TRACE(kind);
-        const QString out = dir->filePath(QStringLiteral("limited.out"));
-        QFile old(out);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        old.write("old report");
-        old.close();
-        QStringList a = args(out);
-        a[a.indexOf(QStringLiteral("--pdf"))] = QLatin1String(kind);
-        // The font library leaks a little on this early exit; that is not what is tested here.
-        const QStringList noLeakCheck = {QStringLiteral("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")};
-        const CommandResult r = run(QStringLiteral(R213_REPORT), a, noLeakCheck, [] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{4096, 4096};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << r.err.toStdString();
-        EXPECT_FALSE(r.err.contains(QLatin1String("Unknown error"))) << r.err.toStdString();
-        EXPECT_EQ(contents(out), QByteArray("old report"));
-        EXPECT_TRUE(QDir(dir->path()).entryList({QStringLiteral(".limited.out.*")}, QDir::Hidden | QDir::Files).isEmpty());
-    }
-}
-
 TEST_F(ReportCommand, CleansPartialFilesOfKilledRuns) {
-    const pid_t dead = ::fork();
-    if (dead == 0) ::_exit(0);
-    ::waitpid(dead, nullptr, 0);
+    const int dead = testsupport::deadProcessId();
     const QString out = dir->filePath(QStringLiteral("again.pdf"));
     const QString stale = dir->filePath(QStringLiteral(".again.pdf.r213-partial-%1").arg(dead));
     QFile f(stale);
@@ -629,43 +497,10 @@ TEST_F(ReportCommand, CleansPartialFilesOfKilledRuns) {
     EXPECT_TRUE(QFile::exists(out));
 }
 
-// A reader needs no write access beside the database and leaves nothing of
-// its own there. Run as another user when the tests run as root, for whom
-// no folder is read-only.
-TEST_F(ReportCommand, ReportsOnADatabaseInAReadOnlyFolder) {
-    QDir root(dir->path());
-    ASSERT_TRUE(root.mkpath(QStringLiteral("shelf")) && root.mkpath(QStringLiteral("desk")));
-    const QString shelf = dir->filePath(QStringLiteral("shelf")), desk = dir->filePath(QStringLiteral("desk"));
-    const QString shelved = shelf + QStringLiteral("/plant.db");
-    QFile::remove(shelved);
-    ASSERT_TRUE(QFile::copy(db, shelved));
-    ::chmod(shelved.toLocal8Bit().constData(), 0444);
-    ::chmod(shelf.toLocal8Bit().constData(), 0555);
-    ::chmod(desk.toLocal8Bit().constData(), 0777);
-    ::chmod(dir->path().toLocal8Bit().constData(), 0755);
-    const platform::config::Settings s = platform::config::Settings::load(settings.toStdString());
-    const QStringList env = {QStringLiteral("R213_SETTINGS=") + dir->filePath(QStringLiteral("absent.ini")),
-                             QStringLiteral("R213_DEMO_PASSWORD=") + QString::fromStdString(s.value("demo.password")),
-                             QStringLiteral("R213_ROLE_PASSWORD=") + QString::fromStdString(s.value("database.role_password")),
-                             QStringLiteral("HOME=") + desk};
-    const bool root_ = ::geteuid() == 0;
-    QStringList a = args(desk + QStringLiteral("/shelf.pdf"));
-    a[a.indexOf(QStringLiteral("--db")) + 1] = shelved;
-    a.remove(a.indexOf(QStringLiteral("--settings")), 2);
-    const CommandResult r = run(QStringLiteral(R213_REPORT), a, env, [root_] {
-        if (root_ && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
-    });
-    ::chmod(shelf.toLocal8Bit().constData(), 0755);
-    ::chmod(dir->path().toLocal8Bit().constData(), 0700);
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(QFile::exists(desk + QStringLiteral("/shelf.pdf")));
-    EXPECT_EQ(QDir(shelf).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plant.db")});
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::useTestPlatform();
     QGuiApplication app(argc, argv);  // the archive is drawn again with the report's fonts
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

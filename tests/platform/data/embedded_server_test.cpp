@@ -12,6 +12,8 @@
 #include "platform/data/query.h"
 #include "server/embedded/database.h"
 #include "server/embedded/embedded_driver.h"
+#include "tests/support/system_features.h"
+#include "tests/support/temporary_folder.h"
 
 using namespace platform::data;
 
@@ -30,10 +32,7 @@ std::string randomText(size_t n) {
 class EmbeddedServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "r213-data-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        path = dir + "/plant.db";
+        path = dir.file("plant.db");
         rolePassword = randomText(29);
         const std::string password = randomText(12);
         server::embedded::createDatabase(path, {rolePassword, {{"EXPEDICAO", password, {}}}});
@@ -58,13 +57,10 @@ protected:
             role.execSQL();
         });
     }
-    void TearDown() override {
-        conn.close();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void TearDown() override { conn.close(); }
 
-    std::string dir, path, rolePassword;
+    testsupport::TempDir dir{"r213-data-"};
+    std::string path, rolePassword;
     int setups = 0;
     Connection conn{"Ora"};
 };
@@ -145,7 +141,8 @@ protected:
     void SetUp() override {
         EmbeddedServerTest::SetUp();
         saved = setlocale(LC_NUMERIC, nullptr);
-        if (!setlocale(LC_NUMERIC, "pt_BR.UTF-8")) GTEST_SKIP() << "no pt_BR.UTF-8 locale on this machine";
+        if (!setlocale(LC_NUMERIC, testsupport::brazilianLocale()))
+            GTEST_SKIP() << "no " << testsupport::brazilianLocale() << " locale on this machine";
     }
     void TearDown() override {
         setlocale(LC_NUMERIC, saved.c_str());

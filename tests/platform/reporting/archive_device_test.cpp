@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +16,9 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <vector>
+
+#include "tests/support/system_features.h"
 
 namespace {
 
@@ -345,22 +346,23 @@ TEST(ArchiveDevice, OpensRegularFilesOnlyAndNoneLargerThanAnArchiveCanBe) {
     QFile sparseZeros(zeros);
     ASSERT_TRUE(sparseZeros.open(QIODevice::WriteOnly) && sparseZeros.resize(qint64(60) << 20));
     sparseZeros.close();
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     RegisterReport f({{1, "P1", 1, 2}});
     const auto doc = f.report.generate();
     writeArchive(*doc, good);
-    ASSERT_TRUE(QFile::link(good, dir.filePath("link.raf")));
-    EXPECT_TRUE(*readArchive(dir.filePath("link.raf")) == *doc) << "reading through a link harms nothing";
+    if (testsupport::makeSymbolicLink(good.toStdString(), dir.filePath("link.raf").toStdString())) {
+        EXPECT_TRUE(*readArchive(dir.filePath("link.raf")) == *doc) << "reading through a link harms nothing";
+    }
 
-    const struct {
+    struct Case {
         QString path;
         QString says;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {huge, huge + ": tem mais de 64 MB"},
         {zeros, "O arquivo não é um arquivo de relatório"},
         {dir.path(), dir.path() + ": não é um arquivo comum"},
-        {fifo, fifo + ": não é um arquivo comum"},
     };
+    if (testsupport::makeFifo(fifo.toStdString())) cases.push_back({fifo, fifo + ": não é um arquivo comum"});
     for (const auto& c : cases) {
         try {
             readArchive(c.path);

@@ -6,6 +6,7 @@
 #include "platform/reporting/print_progress.h"
 #include "platform/reporting/printer_device.h"
 #include "platform/ui/print_dialog.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/support/temporary_home.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,7 @@ TEST(PdfDevice, TextsLandWhereTheLayoutPutThemAndFontsAreEmbeddedSubsets) {
                                        {"1.234.567,000", 200, 30, 40, Align::Right, 8, false}};
     const auto doc = placedDocument(items);
     writePdf(*doc, path);
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const auto words = wordsOf(path);
     ASSERT_FALSE(words.empty()) << "pdftotext gave nothing";
     const double margin = 6.35;
@@ -141,6 +143,61 @@ TEST(PdfDevice, TextsLandWhereTheLayoutPutThemAndFontsAreEmbeddedSubsets) {
     const QFileInfo ttf("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
     ASSERT_TRUE(ttf.exists());
     EXPECT_LT(QFileInfo(path).size(), ttf.size() / 4);
+}
+
+// The file holds the bytes the writer wrote, not a text file's (every line
+// feed stays one byte, as the cross-reference table's offsets count them),
+// and the report's font travels in it: Liberation Sans, or Arial itself on
+// a Windows PC.
+TEST(PdfDevice, TheFileIsTheWritersBytesAndCarriesTheReportsFont) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Report.pdf");
+    writePdf(*placedDocument({{"RELATÓRIO", 10, 10, 60, Align::Left, 12, true}, {"Peso:", 10, 20, 30, Align::Left, 8, false}}),
+             path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("%PDF-"));
+    const qsizetype start = bytes.lastIndexOf("startxref");
+    ASSERT_GT(start, 0);
+    const qsizetype xref = bytes.mid(start + 9).trimmed().split('\n').value(0).trimmed().toLongLong();
+    ASSERT_TRUE(bytes.mid(xref).startsWith("xref")) << "startxref points at byte " << xref;
+    // "xref", then "0 COUNT", then a 20-byte entry per object: offset, generation, n or f.
+    const QList<QByteArray> header = bytes.mid(xref, 64).split('\n');
+    ASSERT_GE(header.size(), 2);
+    const int count = header[1].trimmed().split(' ').value(1).toInt();
+    ASSERT_GT(count, 5);
+    const qsizetype entries = bytes.indexOf('\n', bytes.indexOf('\n', xref) + 1) + 1;
+    int objects = 0;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray entry = bytes.mid(entries + 20 * i, 20);
+        if (entry.mid(17, 1) != "n") continue;
+        const qsizetype at = entry.left(10).toLongLong();
+        EXPECT_TRUE(bytes.mid(at).startsWith(QByteArray::number(i) + " 0 obj")) << "object " << i << " not at byte " << at;
+        ++objects;
+    }
+    EXPECT_GT(objects, 5);
+    EXPECT_TRUE(bytes.contains("/FontFile2"));
+    EXPECT_TRUE(
+        QRegularExpression("/FontName\\s*/[A-Z]{6}\\+(LiberationSans|Arial)").match(QString::fromLatin1(bytes)).hasMatch());
+}
+
+// Liberation Sans has Arial's widths: a word measures on Windows (Arial,
+// or Liberation Sans standing in for it under wine) what it measures on
+// Linux, to the hundredth of a millimetre.
+TEST(TextMeasure, AWordIsAsWideAsWithArialsMetrics) {
+    const auto doc = placedDocument({{"RELATÓRIO", 10, 10, 60, Align::Left, 12, true},
+                                     {"Rastreabilidade", 10, 20, 60, Align::Left, 8, false},
+                                     {"1.234.567,000", 10, 30, 60, Align::Left, 8, false}});
+    const struct {
+        const char* text;
+        double widthMm;
+    } words[] = {{"RELATÓRIO", 24.928}, {"Rastreabilidade", 19.610}, {"1.234.567,000", 18.048}};  // as laid out on Linux
+    for (const auto& w : words) {
+        const Primitive* p = doc->pages[0].findText(QString::fromUtf8(w.text));
+        ASSERT_NE(p, nullptr) << w.text;
+        EXPECT_NEAR(doc->pages[0].lines[p->firstLine].widthMm, w.widthMm, 0.01) << w.text;
+    }
 }
 
 // The same paint path draws images: at any resolution the ink covers the
@@ -255,6 +312,7 @@ TEST(PrinterDevice, PrintsTheChosenPageRangeAndNothingWhenCancelled) {
     EXPECT_FALSE(QFile::exists(out));
 
     ASSERT_TRUE(printReport(f.report, nullptr, dialog(true, 2, 3)));
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const QString info = run("pdfinfo", {out});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
     const auto words = wordsOf(out);
@@ -327,6 +385,7 @@ TEST(PrinterDevice, ACancelOnThePrinterStopsAtAPageBoundary) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("spooled.pdf"));
     EXPECT_FALSE(printDocument(*doc, printer, [](int done, int) { return done < 2; }));
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const QString info = run("pdfinfo", {dir.filePath("spooled.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
     const auto words = wordsOf(dir.filePath("spooled.pdf"));
@@ -383,6 +442,12 @@ using testsupport::TemporaryHome;
 // documents folder may not), named by its kind as the name changes; showing
 // it creates nothing.
 TEST(PrintDialog, OffersAFileInAFolderThatExistsAndNamesBothKinds) {
+    {
+        QPrinter probe;
+        const platform::ui::ReportPrintDialog widgets(&probe, nullptr, QString());
+        if (!widgets.findChild<QComboBox*>(QStringLiteral("printers")))
+            GTEST_SKIP() << "the system's own print dialog (Windows), not Qt's: it has no widgets to drive";
+    }
     TemporaryHome home;
     const QString documents = home.path() + "/Documents";
     QString offered, fileEntry, pdfKind, archiveKind;
@@ -425,6 +490,12 @@ TEST(PrintDialog, OffersAFileInAFolderThatExistsAndNamesBothKinds) {
 // that did not exist); the folder a file went to is offered next time, as
 // long as it exists.
 TEST(PrintDialog, TheDefaultsPrintToAFileAtOnceAndItsFolderIsOfferedNext) {
+    {
+        QPrinter probe;
+        const platform::ui::ReportPrintDialog widgets(&probe, nullptr, QString());
+        if (!widgets.findChild<QComboBox*>(QStringLiteral("printers")))
+            GTEST_SKIP() << "the system's own print dialog (Windows), not Qt's: it has no widgets to drive";
+    }
     TemporaryHome home;
     const QString documents = home.path() + "/Documents";
     const QString other = home.path() + "/expedicao";

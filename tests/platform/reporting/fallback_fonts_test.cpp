@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include "tests/support/pdf_tools.h"
 
 namespace {
 
@@ -25,6 +28,14 @@ const QString kChinese = QStringLiteral("牛肉");
 const QString kCheck = QStringLiteral("✓");
 const QString kArabic = QStringLiteral("مصر");
 const QString kCombining = QStringLiteral("q\u0303");  // no precomposed form: the mark must sit on the q
+
+// The fallback families are the Linux desktop's (fonts-dejavu, fonts-noto-cjk).
+bool haveFallbackFamilies() {
+    const QStringList families = QFontDatabase::families();
+    return families.contains(QStringLiteral("DejaVu Sans")) && families.contains(QStringLiteral("Noto Sans CJK SC"));
+}
+
+constexpr const char* kNoFallbackFamilies = "this system has no DejaVu Sans or Noto Sans CJK SC (the fallback families)";
 
 QString run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -98,9 +109,11 @@ QImage drawnBy(const Page& page, const Primitive& p, const QString& family, doub
 }
 
 TEST(FallbackFonts, ThePdfEmbedsDejaVuAndNotoAndReadsTheTextBack) {
+    if (!haveFallbackFamilies()) GTEST_SKIP() << kNoFallbackFamilies;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("glyphs.pdf"));
     writePdf(*document({QStringLiteral("Produto ") + kChinese, kCheck + QStringLiteral(" OK"), kArabic, kCombining}), path);
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     // Columns: name, type, encoding, embedded, subset, unicode map, object, generation.
     const QString fonts = run(QStringLiteral("pdffonts"), {path});
     for (const char* family : {"LiberationSans", "DejaVuSans", "NotoSansCJK"}) {
@@ -118,6 +131,7 @@ TEST(FallbackFonts, ThePdfEmbedsDejaVuAndNotoAndReadsTheTextBack) {
 // The image path is the screen's and the printer's: each character shows as
 // its fallback font draws it, where layout measured it, not as the box.
 TEST(FallbackFonts, TheScreenAndPaperShowTheFallbackGlyphsNotBoxes) {
+    if (!haveFallbackFamilies()) GTEST_SKIP() << kNoFallbackFamilies;
     const auto doc = document({kChinese, kCheck});
     const Page& page = doc->pages[0];
     const double dpi = 150, pixelsPerMm = dpi / 25.4;
@@ -133,12 +147,14 @@ TEST(FallbackFonts, TheScreenAndPaperShowTheFallbackGlyphsNotBoxes) {
         EXPECT_GT(overlap(shown, inkOf(drawnBy(page, *p, c.family, dpi), *p, pixelsPerMm)), 0.9);
         EXPECT_LT(overlap(shown, inkOf(drawnBy(page, *p, QStringLiteral("Liberation Sans"), dpi, true), *p, pixelsPerMm)), 0.3);
         // Measured at the fallback's advance: the box's glyph is another width.
+        // Taken at a large size and scaled, as a small one comes in whole
+        // pixels on Windows.
         QRawFont fallback = QRawFont::fromFont(QFont(c.family));
-        fallback.setPixelSize(28 * 25.4 / 72);  // a pixel per millimetre
+        fallback.setPixelSize(1000);
         double advance = 0;
         for (const QPointF& a :
              fallback.advancesForGlyphIndexes(fallback.glyphIndexesForString(c.text), QRawFont::UseDesignMetrics))
-            advance += a.x();
+            advance += a.x() * (28 * 25.4 / 72) / 1000;  // in millimetres
         EXPECT_NEAR(page.lines[p->firstLine].widthMm, advance, 0.05);
     }
 }

@@ -231,15 +231,18 @@ TEST_F(ViewerFixture, LaysTheReportOutInSlicesAndEndsWithTheSamePages) {
     EXPECT_EQ(viewer.statusText(), QString("Page 1 of %1…").arg(first));
 
     // The count grows slice by slice between events, page 1 staying on show;
-    // every product takes as many pages, so a slice adds ten products' pages at most.
+    // every product takes as many pages, so a slice adds ten products' pages
+    // at most. Each slice that completes pages says so in the status line
+    // (on Windows one call of processEvents may run every slice).
     const int perProduct = expected->pageCount() / 300;
     ASSERT_EQ(perProduct * 300, expected->pageCount());
     const int slicesBefore = viewer.slicesLaidOut();
     std::vector<int> counts{first};
-    while (viewer.isGenerating()) {
-        QCoreApplication::processEvents();
+    viewer.setOnStatusChange([&] {
+        statuses.push_back(viewer.statusText());
         if (viewer.pageCount() != counts.back()) counts.push_back(viewer.pageCount());
-    }
+    });
+    while (viewer.isGenerating()) QCoreApplication::processEvents();
     const int slices = viewer.slicesLaidOut() - slicesBefore;
     EXPECT_GE(slices, (300 - first) / 10);
     EXPECT_GT(counts.size(), 2u);

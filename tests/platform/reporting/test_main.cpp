@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include "tests/support/gui_platform.h"
+
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::useTestPlatform(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

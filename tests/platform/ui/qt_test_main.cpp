@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include "tests/support/gui_platform.h"
+
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::useTestPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("R213"));
     ::testing::InitGoogleTest(&argc, argv);

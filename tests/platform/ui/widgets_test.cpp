@@ -257,7 +257,8 @@ TEST_F(WidgetsTest, SpeedButtonAcceleratorClicksWithoutTakingFocus) {
     ASSERT_TRUE(clicks.count() == 1 || clicks.wait(2000));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 2);
-    EXPECT_TRUE(other->hasFocus());
+    // The window's focus, whether or not another program's window is active.
+    EXPECT_EQ(window.focusWidget(), other);
     EXPECT_EQ(button->toolTip().toStdString(), "Exibir o relatório em vídeo");
 }
 
@@ -312,7 +313,8 @@ TEST(OpenLists, KeysPressedInAnOpenListStayInTheList) {
 
 TEST(Fonts, LayoutFontsMapToInstalledFamilies) {
     // Arial where the system has it (Windows), else its metric twin.
-    const QString arial = QFontDatabase::hasFamily(QStringLiteral("Arial")) ? QStringLiteral("Arial") : QStringLiteral("Liberation Sans");
+    const QString arial =
+        QFontDatabase::hasFamily(QStringLiteral("Arial")) ? QStringLiteral("Arial") : QStringLiteral("Liberation Sans");
     const struct {
         const char* family;
         int height;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/files/host.h"
 #include "server/demo/setup.h"
 
 namespace server::demo {
@@ -15,7 +16,7 @@ class DemoSetup : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* v : {"R213_ROLE_PASSWORD", "R213_DEMO_USER", "R213_DEMO_PASSWORD", "R213_PDV_USER", "R213_PDV_PASSWORD"})
-            unsetenv(v);
+            platform::files::unsetEnvironment(v);
     }
     void TearDown() override { SetUp(); }
 };
@@ -55,9 +56,9 @@ TEST_F(DemoSetup, NoPointOfSaleUserWithoutItsPassword) {
 }
 
 TEST_F(DemoSetup, EnvironmentWinsOverTheFile) {
-    setenv("R213_ROLE_PASSWORD", "FROMENV", 1);
-    setenv("R213_DEMO_USER", "EMBARQUE", 1);
-    setenv("R213_DEMO_PASSWORD", "envpw", 1);
+    platform::files::setEnvironment("R213_ROLE_PASSWORD", "FROMENV");
+    platform::files::setEnvironment("R213_DEMO_USER", "EMBARQUE");
+    platform::files::setEnvironment("R213_DEMO_PASSWORD", "envpw");
     const auto setup =
         serverSetup(Settings::parse("[database]\nrole_password=FILE\npdv_password=filepdv\n[demo]\nuser=X\npassword=filepw\n"));
     EXPECT_EQ(setup.rolePassword, "FROMENV");

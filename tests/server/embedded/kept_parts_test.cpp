@@ -3,16 +3,15 @@
 // earlier shipment or from before a write, whoever wrote.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "platform/data/driver.h"
 #include "server/embedded/driver.h"
 #include "src/report/report_statements.h"
 #include "tests/support/plant_suite.h"
+#include "tests/support/system_features.h"
 
 using namespace testsupport;
 using platform::data::DriverSession;
@@ -129,27 +128,19 @@ TEST_F(KeptParts, NeverRowsOfAnEarlierShipmentOrFromBeforeAWrite) {
         std::function<void(const std::string&)> write;
     };
     auto other = plant_->db.session();
-    const Writer writers[] = {
+    std::vector<Writer> writers = {
         {"this session", [&](const std::string& sql) { s->execute(sql, {}); }},
         {"another session", [&](const std::string& sql) { other->execute(sql, {}); }},
-        {"another process",
-         [&](const std::string& sql) {
-             const pid_t child = fork();
-             ASSERT_NE(child, -1);
-             if (child == 0) {
-                 int code = 0;
-                 try {
-                     plant_->db.session()->execute(sql, {});
-                 } catch (...) {
-                     code = 3;
-                 }
-                 _exit(code);
-             }
-             int status = 0;
-             ASSERT_EQ(waitpid(child, &status, 0), child);
-             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process failed to write";
-         }},
     };
+    // Another process on the same file, where one can be forked.
+    if (testsupport::canFork())
+        writers.push_back({"another process", [&](const std::string& sql) {
+                               const int code = testsupport::runForked([&] {
+                                   plant_->db.session()->execute(sql, {});
+                                   return 0;
+                               });
+                               ASSERT_EQ(code, 0) << "the other process failed to write";
+                           }});
     int pen = 2;
     for (const auto& writer : writers) {
         pen = pen == 2 ? 9 : 2;

@@ -1,9 +1,5 @@
 // Log-in, the role, the session's server objects and the private scratch list.
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <sqlite3.h>
 
 #include <cmath>
@@ -17,6 +13,7 @@
 #include "server/embedded/driver.h"
 #include "server/embedded/functions.h"
 #include "tests/support/plant_suite.h"
+#include "tests/support/system_features.h"
 
 using namespace testsupport;
 using platform::data::DatabaseError;
@@ -158,28 +155,28 @@ TEST_F(Session, ScratchListIsPrivateToItsSessionAndSurvivesCommits) {
     EXPECT_EQ(show(fetch(*b, kKeyCount, {{"k", Variant(1.0)}})), show(Rows{{i64(0)}}));
     b->execute("INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 99)", {});
     EXPECT_EQ(show(fetch(*a, kKeyCount, {{"k", Variant(1.0)}})), show(Rows{{i64(3)}}));
+}
 
-    // Another process on the same file sees none of it, and its rows stay its own.
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        int code = 0;
-        try {
-            auto c = plant_->db.session();
-            Row r;
-            auto cur = c->open(kKeyCount, {{"k", Variant(1.0)}});
-            if (!cur->next(r) || r[0].toInt64() != 0) code = 2;
-            cur.reset();
-            c->execute("INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 77)", {});
-        } catch (...) {
-            code = 3;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the other process saw rows; 3: it failed";
+// Another process on the same file sees none of a session's scratch list,
+// and its rows stay its own.
+TEST_F(Session, ScratchListOfAnotherProcessIsItsOwn) {
+    if (!testsupport::canFork()) GTEST_SKIP() << "another process on the same file is made with fork";
+    auto a = plant_->db.session();
+    a->execute(
+        "BEGIN DELETE TRIVA.CLAUSULA_IN WHERE CHAVE = 1; INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) "
+        "select 1, id_tabela_pcp from triva_pcp.tabela_pcp; END;",
+        {});
+    a->execute("COMMIT", {});
+    const int code = testsupport::runForked([&] {
+        auto c = plant_->db.session();
+        Row r;
+        auto cur = c->open(kKeyCount, {{"k", Variant(1.0)}});
+        if (!cur->next(r) || r[0].toInt64() != 0) return 2;
+        cur.reset();
+        c->execute("INSERT INTO TRIVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 77)", {});
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << "2: the other process saw rows; 3: it failed";
     EXPECT_EQ(show(fetch(*a, "select numero from TRIVA.CLAUSULA_IN where chave = 1 order by 1")),
               show(Rows{{i64(7)}, {i64(8)}, {i64(9)}}));
 }

@@ -47,29 +47,6 @@ TEST(ConnectionText, Values) {
     for (const Case& c : cases) EXPECT_EQ(ConnectionText::parse(c.text).value(c.name), c.expected) << c.what;
 }
 
-// The text is in the process locale's character set.
-TEST(ConnectionText, ReadInTheLocalesCharacterSet) {
-    struct Case {
-        const char* locale;
-        const char* text;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"C.UTF-8", "SERVER NAME=/home/jos\xC3\xA9/planta \xE2\x82\xAC.db", "/home/jos\xC3\xA9/planta \xE2\x82\xAC.db"},
-        {"C.UTF-8",
-         "SERVER NAME=a\xE9"
-         "b",
-         "a\xEF\xBF\xBD"
-         "b"},  // not UTF-8: the byte is replaced, not guessed
-        {"C", "SERVER NAME=/home/jos\xE9", "/home/jos\xC3\xA9"},
-    };
-    for (const Case& c : cases) {
-        const testsupport::ScopedCharacterSet locale(c.locale);
-        ASSERT_TRUE(locale.ok()) << c.locale;
-        EXPECT_EQ(ConnectionText::parse(c.text).value("SERVER NAME"), c.expected) << c.locale << " " << c.text;
-    }
-}
-
 TEST(ConnectionText, LinesInOrder) {
     const ConnectionText t = ConnectionText::parse("=lead\r\nno equals\n\nA=1\rb= 2 ");
     const std::vector<std::pair<std::string, std::string>> expected = {{"", "lead"}, {"A", "1"}, {"b", " 2 "}};

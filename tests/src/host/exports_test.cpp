@@ -11,6 +11,7 @@
 
 #include "server/embedded/database.h"
 #include "src/host/r213_loader.h"
+#include "tests/support/gui_platform.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST_F(ExportsTest, ExportsAfterLibExitFailCleanly) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::useTestPlatform();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

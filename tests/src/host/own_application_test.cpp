@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "platform/files/host.h"
 #include "src/host/r213_loader.h"
 #include "tests/support/test_database.h"
 
@@ -17,9 +18,14 @@ TEST(ModuleWithoutHostApplication, CreatesItsOwnAndTakesItAwayOnUnload) {
     for (int round = 0; round < 2; ++round) {  // a host may load the module again
         SCOPED_TRACE(round);
         r213::LoadedModule module(R213_MODULE_PATH);
-        EXPECT_NE(QCoreApplication::instance(), nullptr) << "the module's own application object";
+        // On Windows the module starts on its first call, not while the
+        // system's loader holds its lock.
+        if (!platform::files::moduleStartsOnFirstCall()) {
+            EXPECT_NE(QCoreApplication::instance(), nullptr) << "the module's own application object, from the load";
+        }
         const std::string text = db.connectionText("5");
         module.dbSync(0, 0, text.c_str());
+        EXPECT_NE(QCoreApplication::instance(), nullptr) << "the module's own application object";
         module.openReport(0, 0);  // a modeless screen, left open for the unload to take away
         ASSERT_TRUE(module.unload());
         EXPECT_EQ(QCoreApplication::instance(), nullptr) << "gone with the module";

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
@@ -19,6 +16,8 @@
 #include "server/embedded/driver.h"
 #include "src/report/pre_shipment_report.h"
 #include "src/session/global_library.h"
+#include "tests/support/pdf_tools.h"
+#include "tests/support/system_features.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -236,7 +235,7 @@ std::vector<std::string> keysOf(platform::data::Connection& connection) {
     return out;
 }
 
-TEST_F(ReportLayout, TwoSessionsAndTwoProcessesKeepTheirOwnKeys) {
+TEST_F(ReportLayout, TwoSessionsKeepTheirOwnKeys) {
     session::TGlobal_Library other;
     db.configure(other.DBXConnection, "1");
     PreShipmentReport second(other.DBXConnection);
@@ -248,27 +247,28 @@ TEST_F(ReportLayout, TwoSessionsAndTwoProcessesKeepTheirOwnKeys) {
     second.run(large);                       // the other: table 2, lot 2
     EXPECT_EQ(keysOf(library->DBXConnection), (std::vector<std::string>{"1:1", "2:1"}));
     EXPECT_EQ(keysOf(other.DBXConnection), (std::vector<std::string>{"1:2", "2:2"}));
+}
 
-    // A second process on the same file refills its own keys and sees only them.
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        int code = 0;
-        try {
-            session::TGlobal_Library mine;
-            db.configure(mine.DBXConnection, "1");
-            PreShipmentReport r(mine.DBXConnection);
-            r.run(large);
-            code = keysOf(mine.DBXConnection) == std::vector<std::string>{"1:2", "2:2"} ? 0 : 2;
-        } catch (...) {
-            code = 3;
-        }
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the other process read other keys; 3: it failed";
+// A second process on the same file refills its own keys and sees only them.
+TEST_F(ReportLayout, AnotherProcessKeepsItsOwnKeys) {
+    if (!testsupport::canFork()) GTEST_SKIP() << "another process on the same file is made with fork";
+    session::TGlobal_Library other;
+    db.configure(other.DBXConnection, "1");
+    PreShipmentReport second(other.DBXConnection);
+    Shipment large;
+    large.company = Variant(1.0);
+    large.date = platform::data::encodeDate(2024, 3, testsupport::kLargeDay);
+    large.destination = Variant(2.0);
+    generate(testsupport::kShipmentDay, 1);  // this session: production table 1, slaughter lot 1
+    second.run(large);                       // the other: table 2, lot 2
+    const int code = testsupport::runForked([&] {
+        session::TGlobal_Library mine;
+        db.configure(mine.DBXConnection, "1");
+        PreShipmentReport r(mine.DBXConnection);
+        r.run(large);
+        return keysOf(mine.DBXConnection) == std::vector<std::string>{"1:2", "2:2"} ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << "2: the other process read other keys; 3: it failed";
     EXPECT_EQ(keysOf(library->DBXConnection), (std::vector<std::string>{"1:1", "2:1"}));
     EXPECT_EQ(keysOf(other.DBXConnection), (std::vector<std::string>{"1:2", "2:2"}));
 }
@@ -389,6 +389,7 @@ TEST_F(ReportLayout, PdfTextStandsWhereTheLayoutPutsIt) {
     const auto doc = generate(testsupport::kLargeDay, 2);
     const QString pdf = QString::fromStdString(dir.file("r213.pdf"));
     platform::reporting::writePdf(*doc, pdf);
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const auto words = pdfWords(pdf, 1);
     auto find = [&](const QString& w) {
         auto it = words.find(w);
@@ -565,6 +566,7 @@ TEST(ReportFigures, TheWidestValueOfEveryNumericFieldPrintsWholeInsideItsBox) {
     testsupport::TempDir dir;
     const QString pdf = QString::fromStdString(dir.file("figures.pdf"));
     platform::reporting::writePdf(*doc, pdf);
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     const auto words = pdfWords(pdf);
     for (const QString& figure : figures)
         EXPECT_GT(words.count(figure), 0u) << figure.toStdString() << " is not a word of the PDF";

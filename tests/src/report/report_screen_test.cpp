@@ -18,6 +18,8 @@
 #include "src/report/rcontrole_pre_embarque.h"
 #include "src/screens/preview7.h"
 #include "src/session/global_library.h"
+#include "tests/support/gui_platform.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/support/test_database.h"
 #include "tests/support/text_colour.h"
 
@@ -234,6 +236,7 @@ TEST_F(ReportScreen, PrintingGoesThroughThePrintDialogToThePrinterItChose) {
     EXPECT_EQ(dialogs, 2);
     EXPECT_TRUE(offered.endsWith(QStringLiteral("/R213-1-2024-03-05-1.pdf"))) << offered.toStdString();
     EXPECT_EQ(screen->Relatorio.ppRelatorio.deviceType(), QStringLiteral("Printer"));
+    if (!testsupport::havePdfTools()) GTEST_SKIP() << testsupport::kNoPdfTools;
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
@@ -316,7 +319,7 @@ TEST(ClockCheck, ExactlyThreeHoursApartStillAgrees) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    testsupport::useTestPlatform();
     QApplication app(argc, argv);
     platform::config::RegionalSettings plant;
     plant.decimalSeparator = QLatin1Char(',');

@@ -29,6 +29,7 @@
 #include "platform/ui/translations.h"
 #include "src/screens/cf_print_form7.h"
 #include "tests/support/scoped_locale.h"
+#include "tests/support/system_features.h"
 #include "tests/support/text_colour.h"
 
 using platform::data::Variant;
@@ -98,6 +99,12 @@ protected:
         QTest::keyClicks(preview->NumEdit1, text);
     }
     void press(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        // A shortcut reaches the active window only; under wine another
+        // test's window, on the same desktop, may have taken that.
+        if (!target->window()->isActiveWindow()) {
+            target->window()->activateWindow();
+            (void)QTest::qWaitForWindowActive(target->window());
+        }
         QTest::keyClick(target, Qt::Key(key), mods);
         QCoreApplication::processEvents();
     }
@@ -147,8 +154,8 @@ TEST_F(PreviewTest, EnterGoesToTheTypedPageAndKeepsTheFocus) {
 // Under a Brazilian LC_NUMERIC the C library writes numbers with a comma;
 // the page field still reads the page it hands on.
 TEST_F(PreviewTest, EnterGoesToTheTypedPageUnderABrazilianNumberLocale) {
-    const testsupport::ScopedCharacterSet numbers("pt_BR.UTF-8", LC_NUMERIC);
-    ASSERT_TRUE(numbers.ok()) << "the install script generates pt_BR.UTF-8";
+    const testsupport::ScopedCharacterSet numbers(testsupport::brazilianLocale(), LC_NUMERIC);
+    ASSERT_TRUE(numbers.ok()) << "the install script generates " << testsupport::brazilianLocale();
     typeIntoPageField(QStringLiteral("3"));
     press(preview->NumEdit1, Qt::Key_Return);
     EXPECT_EQ(viewer().absolutePageNo(), 3);

@@ -7,6 +7,7 @@
 #include "platform/config/regional_settings.h"
 #include "platform/data/driver.h"
 #include "platform/data/query.h"
+#include "platform/files/host.h"
 #include "server/embedded/driver.h"
 #include "tests/support/golden_texts.h"
 #include "tests/support/statement_recorder.h"
@@ -163,9 +164,9 @@ TEST_F(GlobalLibraryTest, AFailingSetUpStopsThereAndLeavesTheConnectionOpen) {
     db.configure(wrong.DBXConnection, "5");
     const auto before = server::embedded::statementCount();
     // The password is read when the connect needs it, not when the module starts.
-    setenv("R213_ROLE_PASSWORD", "WRONGPASSWORD1", 1);
+    platform::files::setEnvironment("R213_ROLE_PASSWORD", "WRONGPASSWORD1");
     EXPECT_THROW(wrong.DBXConnection.open(), std::exception);
-    unsetenv("R213_ROLE_PASSWORD");
+    platform::files::unsetEnvironment("R213_ROLE_PASSWORD");
     EXPECT_TRUE(wrong.DBXConnection.connected());
     EXPECT_EQ(server::embedded::statementCount(), before + 1) << "only the set-role command ran";
 }
@@ -183,9 +184,9 @@ TEST_F(GlobalLibraryTest, OfflineSecondConnectionNamesThePointOfSaleDriverAndAcc
     session::TGlobal_Library offline;
     offline.setePDVOFFLine(true);
     db.configure(offline.DBXConnection, "5");
-    setenv("R213_PDV_PASSWORD", "pdvsecret123", 1);
+    platform::files::setEnvironment("R213_PDV_PASSWORD", "pdvsecret123");
     offline.SQLconectionThreadsBeforeConnect(offline.SQLconectionThreads);
-    unsetenv("R213_PDV_PASSWORD");
+    platform::files::unsetEnvironment("R213_PDV_PASSWORD");
     const auto& p = offline.SQLconectionThreads.params();
     EXPECT_EQ(p.value("DriverName"), "Oracle (Core Lab)");
     EXPECT_EQ(p.value("ConnectionName"), "Oracle (Core Lab)");
@@ -218,8 +219,7 @@ TEST_F(GlobalLibraryTest, ServerClockIsADateTimeNearTheLocalClock) {
     db.configure(main(), "1");
     const double server = session::DataHoraServidor();
     const auto now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::files::localTime(now);
     const double expected = platform::data::encodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                                                            local.tm_min, local.tm_sec);
     EXPECT_NEAR(server, expected, 5.0 / 86400);

@@ -1,4 +1,5 @@
-// Text in the system's character set, read into the module's UTF-8.
+// Text in the system's character set where the process locale names it (POSIX
+// systems), read into the module's UTF-8.
 
 #include <gtest/gtest.h>
 
