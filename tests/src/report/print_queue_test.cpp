@@ -186,6 +186,7 @@ TEST_F(PrintQueue, AQueueThatCannotTakeTheJobIsToldAndThePreviewStaysUsable) {
         const char* what;
         std::function<void()> before, whileOpen, after;
         QString told;
+        QString orTold = {};  // where the server's answer depends on timing
     };
     std::vector<Case> cases = {
         {"a stopped queue",
@@ -218,7 +219,9 @@ TEST_F(PrintQueue, AQueueThatCannotTakeTheJobIsToldAndThePreviewStaysUsable) {
                          },
                          {},
                          [filler] { QFile::remove(filler); },
-                         QStringLiteral("não tem espaço para o relatório")});
+                         QStringLiteral("não tem espaço para o relatório"),
+                         // A server whose spool fills while the job arrives may drop the connection instead.
+                         QStringLiteral("O servidor de impressão recusou o relatório para a impressora \"R213_PDF\"")});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,7 +237,8 @@ TEST_F(PrintQueue, AQueueThatCannotTakeTheJobIsToldAndThePreviewStaysUsable) {
         ASSERT_TRUE(visits[0].queueListed);
         EXPECT_TRUE(visits[0].previewStillShown);
         ASSERT_FALSE(messages.empty()) << "the clerk was told nothing";
-        EXPECT_TRUE(messages.front().contains(c.told)) << messages.front().toStdString();
+        EXPECT_TRUE(messages.front().contains(c.told) || (!c.orTold.isEmpty() && messages.front().contains(c.orTold)))
+            << messages.front().toStdString();
         EXPECT_TRUE(messages.front().contains(QStringLiteral("Nada foi"))) << messages.front().toStdString();
         EXPECT_EQ(messages.size(), 1u) << messages.back().toStdString();
         EXPECT_TRUE(jobDone(before)) << "the repaired queue did not print";
